@@ -1,0 +1,58 @@
+// Time as the program sees it: a monotonic millisecond count for pacing and
+// deadlines, and the local date and time of day for the gadgets.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+struct LocalDateTime {
+  int year = 1980;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Milliseconds on a clock that never goes back; its origin is arbitrary.
+  virtual int64_t monotonicMs() const = 0;
+  // The local date and time of day.
+  virtual LocalDateTime localNow() const = 0;
+  // Waits until monotonicMs() reaches the given value (returns at once if it has).
+  virtual void sleepUntilMs(int64_t deadline) = 0;
+};
+
+// The operating system's clocks.
+class SystemClock : public Clock {
+ public:
+  int64_t monotonicMs() const override;
+  LocalDateTime localNow() const override;
+  void sleepUntilMs(int64_t deadline) override;
+};
+
+// A clock that a test sets; sleeping advances it instead of waiting.
+class FakeClock : public Clock {
+ public:
+  int64_t monotonicMs() const override { return ms_; }
+  LocalDateTime localNow() const override;
+  void sleepUntilMs(int64_t deadline) override {
+    if (deadline > ms_) advanceMs(deadline - ms_);
+  }
+
+  // Sets the wall-clock time shown at the current monotonic instant.
+  void setLocal(const LocalDateTime& t);
+  // Moves both clocks forward.
+  void advanceMs(int64_t ms) { ms_ += ms; }
+
+ private:
+  int64_t ms_ = 1'000'000;
+  int64_t localOriginMs_ = 1'000'000;  // monotonic instant at which local_ held
+  LocalDateTime local_{1995, 5, 25, 10, 0, 0, 0};
+};
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+// The free-memory figure and the low-memory reserve. Code that grows (collections,
+// new windows) asks here before it allocates, so that the program stops growing
+// instead of failing when memory runs short.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+class HeapGauge {
+ public:
+  virtual ~HeapGauge() = default;
+  // Bytes still free in the program's heap; changes whenever memory is
+  // allocated or freed.
+  virtual int64_t freeBytes() const = 0;
+};
+
+// The real heap: a fixed budget minus what the allocator has handed out.
+class ProcessHeapGauge : public HeapGauge {
+ public:
+  explicit ProcessHeapGauge(int64_t budgetBytes = kDefaultBudget) : budget_(budgetBytes) {}
+  int64_t freeBytes() const override;
+
+  static constexpr int64_t kDefaultBudget = 64 * 1024 * 1024;
+
+ private:
+  int64_t budget_;
+};
+
+// A gauge a test sets by hand.
+class FakeHeapGauge : public HeapGauge {
+ public:
+  explicit FakeHeapGauge(int64_t freeBytes = 1 << 20) : free_(freeBytes) {}
+  int64_t freeBytes() const override { return free_; }
+  void setFreeBytes(int64_t bytes) { free_ = bytes; }
+
+ private:
+  int64_t free_;
+};
+
+// The gauge in use. Until one is installed the process heap is measured.
+// The installed gauge must outlive its use; nullptr goes back to the default.
+void InstallHeapGauge(const HeapGauge* gauge);
+int64_t FreeHeapBytes();
+
+inline constexpr size_t kDefaultLowMemoryReserve = 64 * 1024;
+// The bytes kept free for the program's own work; tests shrink or grow it to drive
+// the refusal paths.
+void SetLowMemoryReserve(size_t bytes);
+size_t LowMemoryReserve();
+// True when less than the reserve is free.
+bool LowMemory();
+// True when `bytes` can be taken without eating into the reserve.
+bool MayAllocate(size_t bytes);
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+// Run-time I/O errors: failures on the data files for which no recovery exists.
+// They end the program at once; the handler that does so is installed by main().
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// The I/O error codes besides the operating system's error numbers.
+inline constexpr int kShortRead = 100;
+inline constexpr int kShortWrite = 101;
+
+struct IoFailure {
+  std::string file;  // the file's name as the user knows it
+  int code = 0;      // errno, kShortRead or kShortWrite
+};
+
+// The handler must not return (main's restores the terminal, reports and exits;
+// a test's throws).
+using IoFailureHandler = std::function<void(const IoFailure&)>;
+void SetIoFailureHandler(IoFailureHandler handler);
+
+[[noreturn]] void RaiseIoFailure(const IoFailure& failure);
+
+// The one-line report: "LISTFREQ.HRD: I/O error 5 (Input/output error)".
+std::string DescribeIoFailure(const IoFailure& failure);
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// Raw input as the device delivers it: keys already translated to PC BIOS key
+// codes, mouse presses with their cell position. Double clicks are the toolkit's.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "platform/toolkit/geometry.h"
+
+namespace toolkit {
+
+struct InputEvent {
+  enum class Kind {
+    kNone,
+    kKey,           // keyCode holds the BIOS code: scan code << 8 | character
+    kMousePress,    // where, buttons
+    kMouseRelease,  // where, buttons (the ones still held)
+    kMouseMove,     // where, buttons held
+    kResize,        // the screen changed size
+    kTerminate,     // the session must end now: SIGTERM, SIGHUP, SIGINT, terminal gone
+  };
+  Kind kind = Kind::kNone;
+  uint16_t keyCode = 0;
+  Point where;
+  uint8_t buttons = 0;  // bit 0 left, bit 1 right
+};
+
+class Input {
+ public:
+  virtual ~Input() = default;
+  // Blocks until input may be waiting or the timeout passes (none: no limit).
+  // Returns false on time-out.
+  virtual bool wait(std::optional<std::chrono::milliseconds> timeout) = 0;
+  // Takes one input without blocking; false when none is waiting.
+  virtual bool read(InputEvent& out) = 0;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,61 @@
+// The screen model every view draws into: cells of a CP437 character byte and a PC
+// text attribute byte, and the interface of the device that shows them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/toolkit/geometry.h"
+
+namespace toolkit {
+
+// A PC text-mode cell. The attribute holds the background in the high nibble and
+// the foreground in the low nibble (bit 3 of each: bright).
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+class ScreenBuffer {
+ public:
+  ScreenBuffer() = default;
+  ScreenBuffer(int width, int height) { resize(width, height); }
+
+  void resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    cells_.assign(static_cast<size_t>(width) * height, Cell{});
+  }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  Cell& at(int x, int y) { return cells_[static_cast<size_t>(y) * width_ + x]; }
+  const Cell& at(int x, int y) const { return cells_[static_cast<size_t>(y) * width_ + x]; }
+  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<Cell> cells_;
+};
+
+struct CursorState {
+  Point position;
+  bool visible = false;
+  bool insertMode = false;  // block cursor for overwrite, underline for insert
+  friend bool operator==(const CursorState&, const CursorState&) = default;
+};
+
+// The output device: a terminal, or a headless buffer in tests.
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  // Current size in cells; follows a resize of the terminal.
+  virtual Point size() const = 0;
+  // Shows the buffer (of size()) and the cursor; only changed cells need to be sent.
+  virtual void present(const ScreenBuffer& cells, const CursorState& cursor) = 0;
+  // Forgets what the device shows, so that the next present() repaints everything.
+  virtual void invalidate() {}
+};
+
+}  // namespace toolkit
