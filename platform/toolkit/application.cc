@@ -1,0 +1,208 @@
+// The application's event source, idle callback, screen composition and layout.
+#include "platform/toolkit/application.h"
+
+#include "platform/toolkit/canvas.h"
+#include "platform/toolkit/keys.h"
+#include "platform/toolkit/palette.h"
+
+namespace toolkit {
+
+Application* Application::running_ = nullptr;
+
+namespace {
+Rect menuBarBounds(Point s) { return {0, 0, s.x, 1}; }
+Rect statusLineBounds(Point s) { return {0, s.y - 1, s.x, s.y}; }
+Rect desktopBounds(Point s) { return {0, 1, s.x, s.y - 1}; }
+}  // namespace
+
+Application::Application(Environment env, MenuBarFactory menuBar, StatusLineFactory statusLine)
+    : Group(Rect{0, 0, env.screen.size().x, env.screen.size().y}), env_(env) {
+  running_ = this;
+  setState(sfSelected | sfFocused | sfActive | sfModal, true);
+  const Point s = size();
+  buffer_.resize(s.x, s.y);
+  desktop_ = insert(std::make_unique<Desktop>(desktopBounds(s)));
+  statusLine_ = insert(statusLine ? statusLine(statusLineBounds(s))
+                                  : std::make_unique<StatusLine>(statusLineBounds(s),
+                                                                 StatusLine::standardItems()));
+  menuBar_ = insert(menuBar ? menuBar(menuBarBounds(s))
+                            : std::make_unique<MenuBar>(menuBarBounds(s), std::vector<MenuItem>{}));
+  setCurrent(desktop_, SelectMode::kNormal);
+  requestScreenUpdate();
+}
+
+Application::~Application() {
+  if (running_ == this) running_ = nullptr;
+}
+
+Palette Application::getPalette() const { return kApplicationPalette; }
+
+uint16_t Application::run() { return execute(); }
+
+void Application::putEvent(const Event& event) { pending_.push_back(event); }
+
+void Application::handleEvent(Event& event) {
+  Group::handleEvent(event);
+  if (event.what == evCommand && event.message.command == cmQuit) {
+    endModal(cmQuit);
+    clearEvent(event);
+  }
+}
+
+void Application::getEvent(Event& event) {
+  // Views destroyed during a modal run may still have handlers on the stack.
+  if (Group::modalDepth() == 0) Group::collectGarbage();
+  if (!pending_.empty()) {
+    event = pending_.front();
+    pending_.pop_front();
+  } else if (!readInput(event)) {
+    idle();
+    flushScreen();
+    if (!pending_.empty()) {
+      event = pending_.front();
+      pending_.pop_front();
+    } else {
+      waitUntilInputOrDeadline();
+      if (!readInput(event)) event = Event{};
+    }
+  }
+  if (statusLine_ != nullptr &&
+      (event.what == evKeyDown ||
+       (event.what == evMouseDown && statusLine_->containsMouse(event)))) {
+    statusLine_->handleEvent(event);
+  }
+}
+
+void Application::processPendingInput() {
+  for (;;) {
+    Event event;
+    if (!pending_.empty()) {
+      event = pending_.front();
+      pending_.pop_front();
+    } else if (!readInput(event)) {
+      break;
+    }
+    if (statusLine_ != nullptr &&
+        (event.what == evKeyDown ||
+         (event.what == evMouseDown && statusLine_->containsMouse(event)))) {
+      statusLine_->handleEvent(event);
+    }
+    handleEvent(event);
+    if (Group::modalDepth() == 0) Group::collectGarbage();
+  }
+  idle();
+  flushScreen();
+}
+
+bool Application::eventPending() {
+  flushScreen();
+  if (!pending_.empty()) return true;
+  Event event;
+  if (readInput(event)) {
+    pending_.push_front(event);
+    return true;
+  }
+  idle();
+  flushScreen();
+  return !pending_.empty();
+}
+
+bool Application::waitForInput(int64_t ms) {
+  const int64_t until = env_.clock.monotonicMs() + ms;
+  for (;;) {
+    flushScreen();
+    if (!pending_.empty() || Group::terminationRequested()) return true;
+    const int64_t now = env_.clock.monotonicMs();
+    if (now >= until) return false;
+    int64_t wait = until - now;
+    if (const auto deadline = nextDeadlineMs()) wait = std::min(wait, std::max<int64_t>(*deadline - now, 0));
+    if (env_.input.wait(std::chrono::milliseconds(wait))) return true;
+    idle();
+  }
+}
+
+void Application::waitUntilInputOrDeadline() {
+  std::optional<std::chrono::milliseconds> timeout;
+  if (const auto deadline = nextDeadlineMs()) {
+    timeout = std::chrono::milliseconds(std::max<int64_t>(*deadline - env_.clock.monotonicMs(), 0));
+  }
+  env_.input.wait(timeout);
+}
+
+bool Application::readInput(Event& event) {
+  InputEvent in;
+  while (env_.input.read(in)) {
+    switch (in.kind) {
+      case InputEvent::Kind::kKey:
+        if (in.keyCode == kb::kCtrlL) {
+          env_.screen.invalidate();
+          requestScreenUpdate();
+          continue;
+        }
+        event = Event::key(in.keyCode);
+        return true;
+      case InputEvent::Kind::kMousePress:
+      case InputEvent::Kind::kMouseRelease:
+      case InputEvent::Kind::kMouseMove:
+        translateMouse(in, event);
+        return true;
+      case InputEvent::Kind::kResize:
+        screenResized(env_.screen.size());
+        continue;
+      case InputEvent::Kind::kTerminate:
+        Group::requestTermination();
+        event = Event{};
+        return false;
+      case InputEvent::Kind::kNone:
+        continue;
+    }
+  }
+  return false;
+}
+
+void Application::translateMouse(const InputEvent& in, Event& out) {
+  out = Event{};
+  out.mouse.where = in.where;
+  out.mouse.buttons = in.buttons;
+  if (in.kind == InputEvent::Kind::kMousePress) {
+    out.what = evMouseDown;
+    const int64_t now = env_.clock.monotonicMs();
+    out.mouse.doubleClick = in.where == lastPressWhere_ && now - lastPressMs_ <= kDoubleClickMs;
+    // A third press starts a new pair instead of making another double click.
+    lastPressMs_ = out.mouse.doubleClick ? INT64_MIN / 2 : now;
+    lastPressWhere_ = in.where;
+  } else {
+    out.what = in.kind == InputEvent::Kind::kMouseRelease ? evMouseUp : evMouseMove;
+  }
+}
+
+void Application::screenResized(Point s) {
+  buffer_.resize(s.x, s.y);
+  changeBounds({0, 0, s.x, s.y});
+  desktop_->changeBounds(desktopBounds(s));
+  menuBar_->changeBounds(menuBarBounds(s));
+  statusLine_->changeBounds(statusLineBounds(s));
+  env_.screen.invalidate();
+  requestScreenUpdate();
+}
+
+void Application::flushScreen() {
+  if (!takeScreenUpdateRequest()) return;
+  const Point s = env_.screen.size();
+  if (buffer_.width() != s.x || buffer_.height() != s.y) buffer_.resize(s.x, s.y);
+  Canvas canvas(buffer_);
+  canvas.paint(*this, {0, 0}, {0, 0, s.x, s.y});
+  View* leaf = this;
+  while (auto* g = dynamic_cast<Group*>(leaf)) {
+    if (g->current() == nullptr) break;
+    leaf = g->current();
+  }
+  cursor_ = CursorState{};
+  if (leaf->getState(sfCursorVis) && leaf->getState(sfFocused)) {
+    const Point p = leaf->makeGlobal(leaf->cursor());
+    if (canvas.ownerAt(p) == leaf) cursor_ = {p, true, leaf->getState(sfCursorIns)};
+  }
+  env_.screen.present(buffer_, cursor_);
+}
+
+}  // namespace toolkit

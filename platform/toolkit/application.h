@@ -1,0 +1,116 @@
+// The application: the screen, the desktop between the menu bar and the status
+// line, the event source with its queue and idle callback, and the run until quit.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/system/clock.h"
+#include "platform/system/heap.h"
+#include "platform/toolkit/desktop.h"
+#include "platform/toolkit/group.h"
+#include "platform/toolkit/input.h"
+#include "platform/toolkit/menu_bar.h"
+#include "platform/toolkit/screen.h"
+#include "platform/toolkit/status_line.h"
+
+namespace toolkit {
+
+// What the application reaches outside the process. Each must outlive it.
+struct Environment {
+  Screen& screen;
+  Input& input;
+  platform::Clock& clock;
+};
+
+class Application : public Group {
+ public:
+  using MenuBarFactory = std::function<std::unique_ptr<MenuBar>(const Rect&)>;
+  using StatusLineFactory = std::function<std::unique_ptr<StatusLine>(const Rect&)>;
+
+  // Sets up the screen, the desktop, the status line (the standard one unless
+  // given) and the menu bar (empty unless given), and becomes the running
+  // application.
+  explicit Application(Environment env, MenuBarFactory menuBar = nullptr,
+                       StatusLineFactory statusLine = nullptr);
+  ~Application() override;
+
+  // The running application, or nullptr (cleared when start-up fails).
+  static Application* running() { return running_; }
+  static void clearRunning() { running_ = nullptr; }
+
+  Desktop* desktop() const { return desktop_; }
+  MenuBar* menuBar() const { return menuBar_; }
+  StatusLine* statusLine() const { return statusLine_; }
+  platform::Clock& clock() const { return env_.clock; }
+  const ScreenBuffer& screenBuffer() const { return buffer_; }
+
+  // Runs until the quit command (1) and every view agreed to it.
+  uint16_t run();
+
+  // The next event: a queued one, else input; when there is none the idle
+  // callback runs and the loop sleeps until input or the next deadline.
+  void getEvent(Event& event) override;
+  void putEvent(const Event& event) override;
+  bool hasPendingEvents() const { return !pending_.empty(); }
+  // Handles queued events and scripted or typed input until none is left, then
+  // composes the screen. For tests and tools.
+  void processPendingInput();
+  // The pending-event test: non-blocking; runs the idle callback when nothing waits.
+  bool eventPending();
+  // Waits up to `ms` for input (the idle callback keeps its deadlines); true
+  // when input arrived.
+  bool waitForInput(int64_t ms);
+  // Called whenever no event waits.
+  virtual void idle() {}
+  // When the idle callback must run next (monotonic ms); none: only on input.
+  virtual std::optional<int64_t> nextDeadlineMs() { return std::nullopt; }
+
+  void handleEvent(Event& event) override;
+  void eventError(Event&) override {}
+  Palette getPalette() const override;
+
+  // The check of a new view: refused (and destroyed) when memory is low or the
+  // view's validity query with 0 answers false.
+  template <class T>
+  std::unique_ptr<T> validView(std::unique_ptr<T> view) {
+    if (view == nullptr) return nullptr;
+    if (platform::LowMemory()) {
+      view.reset();
+      outOfMemory();
+      return nullptr;
+    }
+    if (!view->valid(cmValid)) return nullptr;
+    return view;
+  }
+  virtual void outOfMemory() {}
+
+  // Composes the screen and hands it to the device when something changed.
+  void flushScreen();
+  // The screen changed size: lay the application out again.
+  virtual void screenResized(Point size);
+
+  // How long two presses on one cell may be apart to make a double click.
+  static constexpr int64_t kDoubleClickMs = 400;
+
+ private:
+  bool readInput(Event& event);
+  void translateMouse(const InputEvent& in, Event& out);
+  void waitUntilInputOrDeadline();
+
+  static Application* running_;
+  Environment env_;
+  Desktop* desktop_ = nullptr;
+  MenuBar* menuBar_ = nullptr;
+  StatusLine* statusLine_ = nullptr;
+  std::deque<Event> pending_;
+  ScreenBuffer buffer_;
+  CursorState cursor_;
+  int64_t lastPressMs_ = INT64_MIN / 2;
+  Point lastPressWhere_{-1, -1};
+};
+
+}  // namespace toolkit

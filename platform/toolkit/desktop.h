@@ -1,0 +1,29 @@
+// The desktop between the menu bar and the status line: a patterned background
+// and the windows, front to back; F6 and Shift+F6 move between the windows.
+#pragma once
+
+#include "platform/toolkit/group.h"
+
+namespace toolkit {
+
+class Background : public View {
+ public:
+  Background(const Rect& bounds, uint8_t pattern);
+  void draw() override;
+
+ private:
+  uint8_t pattern_;
+};
+
+class Desktop : public Group {
+ public:
+  explicit Desktop(const Rect& bounds);
+  void handleEvent(Event& event) override;
+  void changeBounds(const Rect& bounds) override;
+  Background* background() const { return background_; }
+
+ private:
+  Background* background_;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,74 @@
+// Composition of cell rows, including ~-marked texts with a highlighted part.
+#include "platform/toolkit/draw_buffer.h"
+
+#include <algorithm>
+
+namespace toolkit {
+
+void DrawBuffer::moveChar(int indent, uint8_t ch, uint8_t attr, int count) {
+  for (int i = std::max(indent, 0); i < indent + count && i < kMaxWidth; ++i) {
+    if (ch != 0) cells_[i].ch = ch;
+    if (attr != 0) cells_[i].attr = attr;
+  }
+}
+
+int DrawBuffer::moveStr(int indent, std::string_view text, uint8_t attr, int maxWidth) {
+  int n = 0;
+  for (char c : text) {
+    const int i = indent + n;
+    if (n >= maxWidth || i >= kMaxWidth) break;
+    if (i >= 0) {
+      cells_[i].ch = static_cast<uint8_t>(c);
+      if (attr != 0) cells_[i].attr = attr;
+    }
+    ++n;
+  }
+  return n;
+}
+
+int DrawBuffer::moveCStr(int indent, std::string_view text, uint16_t attrs) {
+  bool high = false;
+  int n = 0;
+  for (char c : text) {
+    if (c == '~') {
+      high = !high;
+      continue;
+    }
+    const int i = indent + n;
+    if (i >= kMaxWidth) break;
+    if (i >= 0) {
+      cells_[i].ch = static_cast<uint8_t>(c);
+      cells_[i].attr = static_cast<uint8_t>(high ? attrs >> 8 : attrs & 0xFF);
+    }
+    ++n;
+  }
+  return n;
+}
+
+void DrawBuffer::moveBuf(int indent, const Cell* cells, int count) {
+  for (int k = 0; k < count; ++k) {
+    const int i = indent + k;
+    if (i >= 0 && i < kMaxWidth) cells_[i] = cells[k];
+  }
+}
+
+void DrawBuffer::putAttribute(int indent, uint8_t attr) {
+  if (indent >= 0 && indent < kMaxWidth) cells_[indent].attr = attr;
+}
+
+void DrawBuffer::putChar(int indent, uint8_t ch) {
+  if (indent >= 0 && indent < kMaxWidth) cells_[indent].ch = ch;
+}
+
+int cstrLen(std::string_view text) {
+  return static_cast<int>(text.size() - std::count(text.begin(), text.end(), '~'));
+}
+
+uint8_t hotKey(std::string_view text) {
+  const size_t p = text.find('~');
+  if (p == std::string_view::npos || p + 1 >= text.size()) return 0;
+  const auto c = static_cast<uint8_t>(text[p + 1]);
+  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
+}  // namespace toolkit

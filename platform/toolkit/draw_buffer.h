@@ -1,0 +1,40 @@
+// A row of cells that a view composes before writing it to the screen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/toolkit/screen.h"
+
+namespace toolkit {
+
+class DrawBuffer {
+ public:
+  static constexpr int kMaxWidth = 256;
+
+  // Writes `count` copies from `indent`; a zero character or attribute leaves
+  // that part of the cells as it was.
+  void moveChar(int indent, uint8_t ch, uint8_t attr, int count);
+  // Writes the bytes of `text`; returns the number of cells written.
+  int moveStr(int indent, std::string_view text, uint8_t attr, int maxWidth = kMaxWidth);
+  // Writes `text` in which each '~' switches between the low byte of `attrs`
+  // (normal) and the high byte (highlighted); returns the number of cells written.
+  int moveCStr(int indent, std::string_view text, uint16_t attrs);
+  void moveBuf(int indent, const Cell* cells, int count);
+  void putAttribute(int indent, uint8_t attr);
+  void putChar(int indent, uint8_t ch);
+
+  Cell& operator[](int i) { return cells_[i]; }
+  const Cell* data() const { return cells_.data(); }
+
+ private:
+  std::array<Cell, kMaxWidth> cells_{};
+};
+
+// The number of cells a ~-marked text takes.
+int cstrLen(std::string_view text);
+// The hot letter of a ~-marked text (the first highlighted character), or 0.
+uint8_t hotKey(std::string_view text);
+
+}  // namespace toolkit
