@@ -46,6 +46,8 @@ View* Group::insertView(std::unique_ptr<View> view) {
   v->owner_ = this;
   views_.push_back(std::move(view));
   if (getState(sfActive)) v->setState(sfActive, true);
+  // A new window comes to the front with the focus.
+  if ((v->options & ofTopSelect) != 0 && focusable(*v)) setCurrent(v, SelectMode::kNormal);
   requestScreenUpdate();
   return v;
 }

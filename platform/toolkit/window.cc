@@ -98,7 +98,7 @@ void Frame::handleEvent(Event& event) {
 }
 
 Window::Window(const Rect& bounds, std::string title) : Group(bounds), title_(std::move(title)) {
-  options |= ofSelectable | ofTopSelect;
+  options |= ofSelectable | ofTopSelect | ofFirstClick;
   setState(sfShadow, true);
   frame_ = insert(std::make_unique<Frame>(getExtent()));
 }
@@ -217,8 +217,14 @@ void Window::handleEvent(Event& event) {
 }
 
 void Window::setState(uint16_t flags, bool enable) {
+  // A window is active while it is selected, whatever its owner is.
+  if (!followingSelection_) flags &= ~sfActive;
   Group::setState(flags, enable);
-  if ((flags & sfSelected) != 0) setState(sfActive, enable);
+  if ((flags & sfSelected) != 0) {
+    followingSelection_ = true;
+    setState(sfActive, enable);
+    followingSelection_ = false;
+  }
 }
 
 void Window::sizeLimits(Point& min, Point& max) const {

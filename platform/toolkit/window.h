@@ -57,6 +57,7 @@ class Window : public Group {
   std::string title_;
   Frame* frame_ = nullptr;
   Rect zoomRect_;
+  bool followingSelection_ = false;
 };
 
 }  // namespace toolkit

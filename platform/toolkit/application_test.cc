@@ -1,0 +1,231 @@
+// The application on a headless screen: drawing order and clipping, the status
+// line and menu bar, modal runs, window keys and the idle callback.
+#include "platform/toolkit/application.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/toolkit/dialog.h"
+#include "platform/toolkit/headless.h"
+#include "platform/toolkit/keys.h"
+
+namespace toolkit {
+namespace {
+
+constexpr uint16_t cmTest = 3000;
+
+class CountingApp : public Application {
+ public:
+  using Application::Application;
+  void idle() override {
+    ++idleCalls;
+    if (idleCalls == escAtIdleCall && input != nullptr) input->key(kb::kEsc);
+  }
+  std::optional<int64_t> nextDeadlineMs() override {
+    if (deadlineEveryMs == 0) return std::nullopt;
+    return clock().monotonicMs() + deadlineEveryMs;
+  }
+  void handleEvent(Event& event) override {
+    if (event.what == evCommand && event.message.command == cmTest) {
+      ++testCommands;
+      clearEvent(event);
+    }
+    Application::handleEvent(event);
+  }
+  int idleCalls = 0;
+  int testCommands = 0;
+  int64_t deadlineEveryMs = 0;
+  int escAtIdleCall = 0;
+  ScriptedInput* input = nullptr;
+};
+
+std::unique_ptr<MenuBar> testMenu(const Rect& r) {
+  return std::make_unique<MenuBar>(r, std::vector<MenuItem>{{"~P~resets   ~legend~", cmTest, 0, 0, {}}});
+}
+
+// A view that refuses a command, to stop a modal run or the quit.
+class Refuser : public View {
+ public:
+  explicit Refuser(uint16_t refused) : View({1, 1, 2, 2}), refused_(refused) {}
+  bool valid(uint16_t command) override {
+    ++asked;
+    return command != refused_ || asked > 1;
+  }
+  int asked = 0;
+
+ private:
+  uint16_t refused_;
+};
+
+class ApplicationTest : public ::testing::Test {
+ protected:
+  HeadlessEnvironment env;
+  CountingApp app{{env.screen, env.input, env.clock}, testMenu};
+};
+
+TEST_F(ApplicationTest, ShowsMenuBarDesktopAndStandardStatusLine) {
+  app.flushScreen();
+  EXPECT_EQ(env.screen.rowText(0).substr(0, 20), " Presets   legend   ");
+  EXPECT_EQ(env.screen.attrAt(1, 0), 0x74) << "hot letter";
+  EXPECT_EQ(env.screen.attrAt(2, 0), 0x70);
+  EXPECT_EQ(env.screen.attrAt(11, 0), 0x74) << "legend";
+  EXPECT_EQ(env.screen.rowText(24).substr(0, 12), " Alt-X Exit ");
+  EXPECT_EQ(env.screen.charAt(10, 10), 0xB1);
+  EXPECT_EQ(Application::running(), &app);
+}
+
+TEST_F(ApplicationTest, WindowsAreClippedAndDrawnInZOrderWithShadows) {
+  auto* back = app.desktop()->insert(std::make_unique<Window>(Rect{0, 0, 20, 8}, "Back"));
+  auto* front = app.desktop()->insert(std::make_unique<Window>(Rect{10, 4, 30, 10}, "Front"));
+  app.flushScreen();
+  // The front window covers the back one where they overlap (desktop row 4 = screen row 5).
+  EXPECT_EQ(env.screen.charAt(10, 5), 0xC9) << "front's active double-line corner";
+  EXPECT_EQ(env.screen.charAt(0, 1), 0xDA) << "back is passive: single line";
+  EXPECT_NE(env.screen.find(" Back "), std::nullopt);
+  // The shadow: two columns right of the front window, one row below.
+  EXPECT_EQ(env.screen.attrAt(30, 6), 0x08);
+  EXPECT_EQ(env.screen.attrAt(12, 11), 0x08);
+  back->select();
+  app.flushScreen();
+  EXPECT_EQ(env.screen.charAt(10, 5), ' ') << "back's interior now covers front's corner";
+  EXPECT_EQ(env.screen.charAt(0, 1), 0xC9) << "back is active";
+  EXPECT_EQ(env.screen.charAt(29, 5), 0xBF) << "front is passive";
+  EXPECT_EQ(app.desktop()->current(), back);
+  (void)front;
+}
+
+TEST_F(ApplicationTest, ViewsBeyondTheScreenAreClipped) {
+  app.desktop()->insert(std::make_unique<Window>(Rect{70, 20, 100, 30}, "Wide"));
+  app.flushScreen();
+  EXPECT_EQ(env.screen.charAt(70, 21), 0xC9);
+  EXPECT_EQ(env.screen.rowText(24).substr(0, 5), " Alt-");
+}
+
+TEST_F(ApplicationTest, AltXAndAClickOnExitQuit) {
+  env.input.key(kb::kAltX);
+  EXPECT_EQ(app.run(), cmQuit);
+  env.input.click({3, 24});
+  EXPECT_EQ(app.run(), cmQuit);
+}
+
+TEST_F(ApplicationTest, QuitIsRefusedByAView) {
+  auto* refuser = app.desktop()->insert(std::make_unique<Refuser>(cmQuit));
+  env.input.key(kb::kAltX);
+  env.input.key(kb::kAltX);
+  EXPECT_EQ(app.run(), cmQuit);
+  EXPECT_EQ(refuser->asked, 2);
+}
+
+TEST_F(ApplicationTest, MenuItemSendsItsCommandByAltLetterF10AndClick) {
+  env.input.key(altCode('P'));
+  env.input.key(kb::kF10);
+  env.input.key(kb::kEnter);
+  env.input.click({3, 0});
+  app.processPendingInput();
+  EXPECT_EQ(app.testCommands, 3);
+}
+
+TEST_F(ApplicationTest, ModalDialogEndsWithTheCommandAfterTheControlsAgree) {
+  auto dialog = std::make_unique<Dialog>(Rect{10, 5, 40, 15}, "Modal");
+  auto* refuser = dialog->insert(std::make_unique<Refuser>(cmOK));
+  env.input.push({});
+  app.putEvent(Event::command(cmOK));
+  app.putEvent(Event::command(cmOK));
+  EXPECT_EQ(app.desktop()->execView(dialog), cmOK);
+  EXPECT_EQ(refuser->asked, 2) << "the first OK was refused";
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->owner(), nullptr);
+}
+
+TEST_F(ApplicationTest, EscCancelsAModalDialogWithoutAskingTheControls) {
+  auto dialog = std::make_unique<Dialog>(Rect{10, 5, 40, 15}, "Modal");
+  auto* refuser = dialog->insert(std::make_unique<Refuser>(cmCancel));
+  env.input.key(kb::kEsc);
+  EXPECT_EQ(app.desktop()->execView(dialog), cmCancel);
+  EXPECT_EQ(refuser->asked, 0);
+}
+
+TEST_F(ApplicationTest, IdleRunsInsideModalLoopsAndTheLoopSleepsUntilTheDeadline) {
+  // Given a deadline each second and no input, the modal loop should sleep until
+  // each deadline, run the idle callback there, and go on when the key comes.
+  auto dialog = std::make_unique<Dialog>(Rect{10, 5, 40, 15}, "Modal");
+  app.deadlineEveryMs = 1000;
+  app.escAtIdleCall = 3;
+  app.input = &env.input;
+  const int64_t before = env.clock.monotonicMs();
+  EXPECT_EQ(app.desktop()->execView(dialog), cmCancel);
+  EXPECT_EQ(app.idleCalls, 3);
+  EXPECT_EQ(env.clock.monotonicMs() - before, 2000);
+}
+
+TEST_F(ApplicationTest, DoubleClickNeedsTheSameCellWithinTheInterval) {
+  struct Case {
+    Point second;
+    int64_t delayMs;
+    bool doubleClick;
+  };
+  const Case cases[] = {{{5, 5}, 100, true}, {{6, 5}, 100, false}, {{5, 5}, 500, false}};
+  for (const Case& c : cases) {
+    env.clock.advanceMs(10'000);
+    env.input.press({5, 5});
+    env.input.release({5, 5});
+    Event e;
+    app.getEvent(e);
+    EXPECT_FALSE(e.mouse.doubleClick);
+    app.getEvent(e);
+    env.clock.advanceMs(c.delayMs);
+    env.input.press(c.second);
+    app.getEvent(e);
+    EXPECT_EQ(e.what, evMouseDown);
+    EXPECT_EQ(e.mouse.doubleClick, c.doubleClick);
+  }
+}
+
+TEST_F(ApplicationTest, WindowKeysCycleCloseAndMoveWindows) {
+  auto* w1 = app.desktop()->insert(std::make_unique<Window>(Rect{0, 0, 20, 8}, "One"));
+  auto* w2 = app.desktop()->insert(std::make_unique<Window>(Rect{30, 0, 50, 8}, "Two"));
+  w2->select();
+  env.input.key(kb::kF6);
+  app.processPendingInput();
+  EXPECT_EQ(app.desktop()->current(), w1);
+  env.input.key(kb::kShiftF6);
+  app.processPendingInput();
+  EXPECT_EQ(app.desktop()->current(), w2);
+  // Ctrl+F5, two steps right, Enter.
+  env.input.key(kb::kCtrlF5);
+  env.input.key(kb::kRight);
+  env.input.key(kb::kRight);
+  env.input.key(kb::kEnter);
+  app.processPendingInput();
+  EXPECT_EQ(w2->getBounds().left, 32);
+  // Ctrl+F5 and Esc puts it back.
+  env.input.key(kb::kCtrlF5);
+  env.input.key(kb::kDown);
+  env.input.key(kb::kEsc);
+  app.processPendingInput();
+  EXPECT_EQ(w2->getBounds().top, 0);
+  env.input.key(kb::kAltF3);
+  app.processPendingInput();
+  EXPECT_FALSE(app.desktop()->contains(w2));
+  EXPECT_EQ(app.desktop()->current(), w1);
+}
+
+TEST_F(ApplicationTest, DraggingTheTitleBarMovesTheWindow) {
+  auto* w = app.desktop()->insert(std::make_unique<Window>(Rect{0, 0, 20, 8}, "Drag"));
+  env.input.press({8, 1});
+  env.input.move({12, 4});
+  env.input.release({13, 5});
+  app.processPendingInput();
+  EXPECT_EQ(w->getBounds().topLeft(), (Point{5, 4}));
+}
+
+TEST_F(ApplicationTest, ValidViewRefusesWhenMemoryIsLow) {
+  platform::FakeHeapGauge gauge(1000);
+  platform::InstallHeapGauge(&gauge);
+  EXPECT_EQ(app.validView(std::make_unique<View>(Rect{})), nullptr);
+  gauge.setFreeBytes(10 << 20);
+  EXPECT_NE(app.validView(std::make_unique<View>(Rect{})), nullptr);
+  platform::InstallHeapGauge(nullptr);
+}
+
+}  // namespace
+}  // namespace toolkit
