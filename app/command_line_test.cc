@@ -1,0 +1,75 @@
+// Command-line parsing, as a table of argument lists and what they give.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace pr2250 {
+namespace {
+
+CommandLine parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "pr2250rc");
+  return parseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLine, NoArgumentsGiveTheDefaults) {
+  const CommandLine c = parse({});
+  EXPECT_EQ(c.error, "");
+  EXPECT_EQ(c.comPorts, defaultComPorts());
+  EXPECT_EQ(c.comOverridden, (std::array<bool, 4>{}));
+  EXPECT_FALSE(c.help || c.version);
+}
+
+TEST(CommandLine, ComPortOverrides) {
+  const struct {
+    std::vector<const char*> args;
+    ComPortMap ports;
+  } cases[] = {
+      {{"--com3", "/dev/ttyUSB0"}, {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyS3"}},
+      {{"--com1=/dev/serial/by-id/usb-FTDI_A=1"},
+       {"/dev/serial/by-id/usb-FTDI_A=1", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"}},
+      {{"--com4", "/dev/pts/3", "--com2=/dev/ttyACM0", "--com4", "/dev/pts/4"},
+       {"/dev/ttyS0", "/dev/ttyACM0", "/dev/ttyS2", "/dev/pts/4"}},
+  };
+  for (const auto& c : cases) {
+    const CommandLine result = parse(c.args);
+    EXPECT_EQ(result.error, "") << c.args[0];
+    EXPECT_EQ(result.comPorts, c.ports) << c.args[0];
+  }
+  EXPECT_EQ(parse({"--com2", "/dev/x"}).comOverridden, (std::array<bool, 4>{false, true}));
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  EXPECT_TRUE(parse({"--help"}).help);
+  EXPECT_TRUE(parse({"--version"}).version);
+  const CommandLine both = parse({"--com1", "/dev/x", "--version", "--help"});
+  EXPECT_TRUE(both.help && both.version && both.error.empty());
+}
+
+TEST(CommandLine, Errors) {
+  const struct {
+    std::vector<const char*> args;
+    const char* error;
+  } cases[] = {
+      {{"--com5", "/dev/x"}, "unknown option '--com5'"},
+      {{"-h"}, "unknown option '-h'"},
+      {{"--helpme"}, "unknown option '--helpme'"},
+      {{"/dev/ttyUSB0"}, "unexpected argument '/dev/ttyUSB0'"},
+      {{"--com1"}, "option '--com1' needs a device PATH"},
+      {{"--com3="}, "option '--com3' needs a device PATH"},
+      {{"--com2", "--help"}, "option '--com2' needs a device PATH"},
+      {{"--version=2"}, "option '--version' takes no value"},
+      {{"--com1", "/dev/a", "extra"}, "unexpected argument 'extra'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.args[0];
+}
+
+TEST(CommandLine, UsageNamesEveryOption) {
+  const std::string usage = usageText();
+  for (const char* word : {"--comN PATH", "--comN=PATH", "--help", "--version", "/dev/ttyUSB0"})
+    EXPECT_NE(usage.find(word), std::string::npos) << word;
+}
+
+}  // namespace
+}  // namespace pr2250

@@ -1,0 +1,128 @@
+// tmux driven from the tests, each session on a server of its own.
+#include "e2e/tmux_session.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "e2e/process.h"
+
+namespace e2e {
+namespace {
+
+std::string shellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') {
+      q += "'\\''";
+    } else {
+      q += c;
+    }
+  }
+  return q + "'";
+}
+
+std::string hexByte(int b) {
+  char buf[4];
+  std::snprintf(buf, sizeof buf, "%02x", b & 0xFF);
+  return buf;
+}
+
+}  // namespace
+
+TmuxSession::TmuxSession(const std::vector<std::string>& command, const std::string& directory,
+                         int width, int height) {
+  static std::atomic<int> counter{0};
+  socket_ = "pr2250rc-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  statusFile_ = directory + "/.exit-status-" + socket_;
+  std::string line = "cd " + shellQuote(directory) + " && env TERM=tmux-256color LANG=C.UTF-8";
+  for (const std::string& arg : command) line += " " + shellQuote(arg);
+  line += "; echo $? > " + shellQuote(statusFile_) + "; sleep 600";
+  run({"new-session", "-d", "-x", std::to_string(width), "-y", std::to_string(height), "sh", "-c",
+       line});
+}
+
+TmuxSession::~TmuxSession() { run({"kill-server"}); }
+
+std::string TmuxSession::run(std::vector<std::string> args) const {
+  std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return runProcess(argv).output;
+}
+
+void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
+  std::vector<std::string> args = {"send-keys", "-t", "0"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  run(args);
+}
+
+void TmuxSession::typeText(const std::string& text) { run({"send-keys", "-t", "0", "-l", text}); }
+
+void TmuxSession::click(int x, int y) {
+  const bool sgr = run({"display", "-p", "-t", "0", "#{mouse_sgr_flag}"}).find('1') == 0;
+  std::string press, release;
+  if (sgr) {
+    press = "\x1b[<0;" + std::to_string(x + 1) + ";" + std::to_string(y + 1) + "M";
+    release = "\x1b[<0;" + std::to_string(x + 1) + ";" + std::to_string(y + 1) + "m";
+  } else {
+    press = std::string("\x1b[M") + static_cast<char>(32) + static_cast<char>(33 + x) +
+            static_cast<char>(33 + y);
+    release = std::string("\x1b[M") + static_cast<char>(35) + static_cast<char>(33 + x) +
+              static_cast<char>(33 + y);
+  }
+  for (const std::string& report : {press, release}) {
+    std::vector<std::string> args = {"send-keys", "-t", "0", "-H"};
+    for (unsigned char c : report) args.push_back(hexByte(c));
+    run(args);
+  }
+}
+
+std::vector<std::string> TmuxSession::screen() const {
+  std::istringstream in(run({"capture-pane", "-p", "-t", "0"}));
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(in, row);) rows.push_back(row);
+  return rows;
+}
+
+std::string TmuxSession::screenText() const { return run({"capture-pane", "-p", "-t", "0"}); }
+
+bool TmuxSession::waitFor(const std::string& text, std::chrono::milliseconds deadline) const {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  do {
+    if (screenText().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
+bool TmuxSession::waitForGone(const std::string& text, std::chrono::milliseconds deadline) const {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  do {
+    if (screenText().find(text) == std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
+std::optional<int> TmuxSession::waitForExit(std::chrono::milliseconds deadline) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  do {
+    std::ifstream in(statusFile_);
+    int status = 0;
+    if (in >> status) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  } while (std::chrono::steady_clock::now() < end);
+  return std::nullopt;
+}
+
+int TmuxSession::programPid() const {
+  const std::string shellPid = run({"display", "-p", "-t", "0", "#{pane_pid}"});
+  const ProcessResult children = runProcess({"pgrep", "-P", shellPid.substr(0, shellPid.find('\n'))});
+  return std::atoi(children.output.c_str());
+}
+
+}  // namespace e2e

@@ -1,0 +1,49 @@
+// The console running in a tmux pane of its own server: send keys and clicks,
+// read the screen, wait for text, and learn the exit status.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+class TmuxSession {
+ public:
+  // Starts `command` (argv, no shell) in `directory` in an 80 x 25 pane (or the
+  // size given) with TERM=tmux-256color and a UTF-8 locale.
+  TmuxSession(const std::vector<std::string>& command, const std::string& directory,
+              int width = 80, int height = 25);
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // Keys in tmux's names ("Escape", "M-x", "F10", "KP+") or literal text.
+  void sendKeys(const std::vector<std::string>& keys);
+  void typeText(const std::string& text);
+  // A left click on the cell (0-based column and row), in the pane's mouse mode.
+  void click(int x, int y);
+
+  // The pane's text, one string per row.
+  std::vector<std::string> screen() const;
+  std::string screenText() const;
+  // Polls the screen until `text` appears; false when the deadline passes.
+  bool waitFor(const std::string& text,
+               std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
+  bool waitForGone(const std::string& text,
+                   std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
+  // Waits for the program to end and returns its exit status.
+  std::optional<int> waitForExit(std::chrono::milliseconds deadline = std::chrono::seconds(15));
+  // The process id of the program in the pane.
+  int programPid() const;
+
+ private:
+  std::vector<std::string> tmux(std::vector<std::string> args) const;
+  std::string run(std::vector<std::string> args) const;
+
+  std::string socket_;
+  std::string statusFile_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,29 @@
+// The recording serial device used by tests.
+#include "platform/serial/fake_serial_device.h"
+
+namespace platform {
+
+SerialStatus FakeSerialDevice::open(const std::string& path, const LineSettings& settings) {
+  open_ = false;
+  openAttempts_.push_back(path);
+  settings_ = settings;
+  if (!openError_.empty()) return {openError_};
+  open_ = true;
+  return {};
+}
+
+SerialStatus FakeSerialDevice::write(std::span<const uint8_t> bytes) {
+  if (!open_) return {"Bad file descriptor"};
+  if (!writeError_.empty()) return {writeError_};
+  written_.insert(written_.end(), bytes.begin(), bytes.end());
+  writes_.emplace_back(bytes.begin(), bytes.end());
+  return {};
+}
+
+int FakeSerialDevice::outputQueueBytes() const {
+  if (!open_) return 0;
+  if (clock_ && clock_->monotonicMs() >= heldUntilMs_) return 0;
+  return heldBytes_;
+}
+
+}  // namespace platform

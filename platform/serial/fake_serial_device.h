@@ -1,0 +1,61 @@
+// A serial device for tests: keeps every byte written and every open asked for, and
+// can be told to refuse opening, to fail or stall writes, or to hold a full queue.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/serial/serial_device.h"
+#include "platform/system/clock.h"
+
+namespace platform {
+
+class FakeSerialDevice : public SerialDevice {
+ public:
+  // `clock` (optional, must outlive the device) times holdOutputQueue().
+  explicit FakeSerialDevice(const Clock* clock = nullptr) : clock_(clock) {}
+
+  SerialStatus open(const std::string& path, const LineSettings& settings) override;
+  void close() override { open_ = false; }
+  bool isOpen() const override { return open_; }
+  SerialStatus write(std::span<const uint8_t> bytes) override;
+  int outputQueueBytes() const override;
+
+  // Every later open fails with `reason` (e.g. "Permission denied"); "" allows opening.
+  void refuseOpen(std::string reason) { openError_ = std::move(reason); }
+  // Every later write fails with `reason` and writes nothing; "" lets writes through.
+  void failWrites(std::string reason) { writeError_ = std::move(reason); }
+  // Writes fail as a real device's do when the line does not move for a second.
+  void stallWrites() { writeError_ = kWriteTimedOut; }
+  // The output queue reports `bytes` until the clock reaches `untilMs` (forever
+  // without a clock).
+  void holdOutputQueue(int bytes, int64_t untilMs) {
+    heldBytes_ = bytes;
+    heldUntilMs_ = untilMs;
+  }
+
+  // Bytes of every successful write, in order.
+  const std::vector<uint8_t>& written() const { return written_; }
+  // One entry per successful write call.
+  const std::vector<std::vector<uint8_t>>& writes() const { return writes_; }
+  // Paths of every open asked for, successful or not.
+  const std::vector<std::string>& openAttempts() const { return openAttempts_; }
+  // Settings of the last open asked for.
+  const std::optional<LineSettings>& settings() const { return settings_; }
+
+ private:
+  const Clock* clock_;
+  bool open_ = false;
+  std::string openError_;
+  std::string writeError_;
+  int heldBytes_ = 0;
+  int64_t heldUntilMs_ = 0;
+  std::vector<uint8_t> written_;
+  std::vector<std::vector<uint8_t>> writes_;
+  std::vector<std::string> openAttempts_;
+  std::optional<LineSettings> settings_;
+};
+
+}  // namespace platform

@@ -1,0 +1,110 @@
+// termios serial device: non-blocking open and writes, each write bounded by poll().
+#include "platform/serial/real_serial_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+#include <utility>
+
+namespace platform {
+namespace {
+
+constexpr std::array<std::pair<int, speed_t>, 6> kSpeeds{
+    {{1200, B1200}, {2400, B2400}, {4800, B4800}, {9600, B9600}, {19200, B19200}, {38400, B38400}}};
+
+constexpr std::array<std::pair<int, tcflag_t>, 4> kCharSizes{
+    {{5, CS5}, {6, CS6}, {7, CS7}, {8, CS8}}};
+
+template <typename Table>
+const typename Table::value_type* find(const Table& table, int key) {
+  for (const auto& entry : table)
+    if (entry.first == key) return &entry;
+  return nullptr;
+}
+
+SerialStatus errnoStatus(int e) { return {std::generic_category().message(e)}; }
+
+}  // namespace
+
+bool makeTermios(const LineSettings& settings, termios& t) {
+  const auto* speed = find(kSpeeds, settings.bitsPerSecond);
+  const auto* size = find(kCharSizes, settings.dataBits);
+  if (!speed || !size || (settings.stopBits != 1 && settings.stopBits != 2)) return false;
+
+  cfmakeraw(&t);
+  t.c_iflag &= ~(IXON | IXOFF | IXANY);
+  t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | CREAD);
+  t.c_cflag |= size->second | CLOCAL;
+  if (settings.parity != Parity::kNone) t.c_cflag |= PARENB;
+  if (settings.parity == Parity::kOdd) t.c_cflag |= PARODD;
+  if (settings.stopBits == 2) t.c_cflag |= CSTOPB;
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  return cfsetispeed(&t, speed->second) == 0 && cfsetospeed(&t, speed->second) == 0;
+}
+
+SerialStatus RealSerialDevice::open(const std::string& path, const LineSettings& settings) {
+  close();
+  // O_NONBLOCK: neither the open nor a later write waits for carrier or a full buffer.
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errnoStatus(errno);
+  termios t{};
+  if (tcgetattr(fd, &t) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return errnoStatus(e);
+  }
+  if (!makeTermios(settings, t)) {
+    ::close(fd);
+    return {"unsupported line settings"};
+  }
+  if (tcsetattr(fd, TCSANOW, &t) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return errnoStatus(e);
+  }
+  fd_ = fd;
+  return {};
+}
+
+void RealSerialDevice::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+SerialStatus RealSerialDevice::write(std::span<const uint8_t> bytes) {
+  if (fd_ < 0) return errnoStatus(EBADF);
+  using std::chrono::steady_clock;
+  const auto deadline = steady_clock::now() + std::chrono::milliseconds(writeTimeoutMs_);
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes = bytes.subspan(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errnoStatus(errno);
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now());
+    if (left.count() <= 0) return {kWriteTimedOut};
+    pollfd p{fd_, POLLOUT, 0};
+    const int r = poll(&p, 1, static_cast<int>(left.count()));
+    if (r < 0 && errno != EINTR) return errnoStatus(errno);
+    if (r > 0 && !(p.revents & POLLOUT)) return errnoStatus(EIO);  // hung up or error
+  }
+  return {};
+}
+
+int RealSerialDevice::outputQueueBytes() const {
+  int n = 0;
+  if (fd_ < 0 || ioctl(fd_, TIOCOUTQ, &n) != 0) return 0;
+  return n;
+}
+
+}  // namespace platform

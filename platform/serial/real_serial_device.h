@@ -1,0 +1,35 @@
+// The serial device of the operating system (a termios terminal device such as
+// /dev/ttyS0 or /dev/ttyUSB0), set raw, without flow control, written without blocking.
+#pragma once
+
+#include <termios.h>
+
+#include "platform/serial/serial_device.h"
+
+namespace platform {
+
+// Fills `t` (as read by tcgetattr) with raw mode, the given speed, character size,
+// parity and stop bits, no RTS/CTS or XON/XOFF flow control, modem lines ignored,
+// receiver off. Returns false, `t` then half set, for settings it cannot express.
+[[nodiscard]] bool makeTermios(const LineSettings& settings, termios& t);
+
+class RealSerialDevice : public SerialDevice {
+ public:
+  // `writeTimeoutMs` bounds each write.
+  explicit RealSerialDevice(int writeTimeoutMs = 1000) : writeTimeoutMs_(writeTimeoutMs) {}
+  ~RealSerialDevice() override { close(); }
+  RealSerialDevice(const RealSerialDevice&) = delete;
+  RealSerialDevice& operator=(const RealSerialDevice&) = delete;
+
+  SerialStatus open(const std::string& path, const LineSettings& settings) override;
+  void close() override;
+  bool isOpen() const override { return fd_ >= 0; }
+  SerialStatus write(std::span<const uint8_t> bytes) override;
+  int outputQueueBytes() const override;
+
+ private:
+  int writeTimeoutMs_;
+  int fd_ = -1;  // open in non-blocking mode, or -1
+};
+
+}  // namespace platform

@@ -1,0 +1,113 @@
+// The termios line settings, and the real device on a pseudo-terminal.
+#include "platform/serial/real_serial_device.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace platform {
+namespace {
+
+const LineSettings k4800Odd2{4800, 8, Parity::kOdd, 2};
+
+// Given the receiver's line, the settings handed to tcsetattr should be 4800 8O2, raw,
+// with no flow control of any kind.
+TEST(MakeTermios, ReceiverLine) {
+  termios t{};
+  t.c_iflag = IXON | IXOFF | ICRNL;
+  t.c_oflag = OPOST;
+  t.c_lflag = ICANON | ECHO | ISIG;
+  t.c_cflag = CRTSCTS | CS7;
+  ASSERT_TRUE(makeTermios(k4800Odd2, t));
+  EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t{CS8});
+  EXPECT_TRUE(t.c_cflag & PARENB);
+  EXPECT_TRUE(t.c_cflag & PARODD);
+  EXPECT_TRUE(t.c_cflag & CSTOPB);
+  EXPECT_TRUE(t.c_cflag & CLOCAL);
+  EXPECT_FALSE(t.c_cflag & CRTSCTS);
+  EXPECT_FALSE(t.c_iflag & (IXON | IXOFF | ICRNL));
+  EXPECT_FALSE(t.c_oflag & OPOST);
+  EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
+  EXPECT_EQ(cfgetospeed(&t), speed_t{B4800});
+  EXPECT_EQ(cfgetispeed(&t), speed_t{B4800});
+}
+
+TEST(MakeTermios, OtherParitiesAndRefusals) {
+  struct Case {
+    LineSettings settings;
+    bool accepted;
+    tcflag_t parity;  // PARENB|PARODD bits expected when accepted
+  } cases[] = {
+      {{9600, 8, Parity::kNone, 1}, true, 0}, {{9600, 7, Parity::kEven, 1}, true, PARENB},
+      {{4801, 8, Parity::kOdd, 2}, false, 0}, {{4800, 9, Parity::kOdd, 2}, false, 0},
+      {{4800, 8, Parity::kOdd, 3}, false, 0},
+  };
+  for (const Case& c : cases) {
+    termios t{};
+    EXPECT_EQ(makeTermios(c.settings, t), c.accepted) << c.settings.bitsPerSecond;
+    if (c.accepted) {
+      EXPECT_EQ(t.c_cflag & (PARENB | PARODD), c.parity);
+    }
+  }
+}
+
+class PseudoTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    slave_ = ptsname(master_);
+  }
+  void TearDown() override { close(master_); }
+  int master_ = -1;
+  std::string slave_;
+};
+
+TEST_F(PseudoTerminal, WritesReachTheOtherEndWithTheLineSet) {
+  RealSerialDevice device;
+  ASSERT_TRUE(device.open(slave_, k4800Odd2).ok());
+  const std::vector<uint8_t> frame{0xBF, 0x00, 0x0A, 0x0D, 0xB1, 0x08, 0x00, 0x80};
+  ASSERT_TRUE(device.write(frame).ok());
+  std::vector<uint8_t> got;
+  uint8_t buffer[16];
+  pollfd p{master_, POLLIN, 0};
+  while (got.size() < frame.size() && poll(&p, 1, 1000) == 1) {
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.insert(got.end(), buffer, buffer + n);
+  }
+  EXPECT_EQ(got, frame);  // raw: no CR/LF translation
+
+  termios t{};
+  ASSERT_EQ(tcgetattr(master_, &t), 0);
+  EXPECT_EQ(cfgetospeed(&t), speed_t{B4800});
+  EXPECT_FALSE(t.c_iflag & IXON);
+  EXPECT_FALSE(t.c_cflag & CRTSCTS);
+}
+
+// Given a far end that never reads, a write should give up instead of hanging.
+TEST_F(PseudoTerminal, WriteIntoAFullLineIsAbandoned) {
+  RealSerialDevice device(/*writeTimeoutMs=*/0);
+  ASSERT_TRUE(device.open(slave_, k4800Odd2).ok());
+  const std::vector<uint8_t> flood(1 << 20, 0x55);
+  EXPECT_EQ(device.write(flood).error, kWriteTimedOut);
+  EXPECT_TRUE(device.isOpen());
+}
+
+TEST(RealSerialDevice, OpenFailuresNameTheReason) {
+  RealSerialDevice device;
+  EXPECT_EQ(device.open("/nonexistent/ttyS9", k4800Odd2).error, "No such file or directory");
+  EXPECT_EQ(device.open("/dev/null", k4800Odd2).error, "Inappropriate ioctl for device");
+  EXPECT_FALSE(device.isOpen());
+  EXPECT_FALSE(device.write(std::vector<uint8_t>{1}).ok());
+  EXPECT_EQ(device.outputQueueBytes(), 0);
+}
+
+}  // namespace
+}  // namespace platform
