@@ -1,0 +1,10 @@
+// The application's own command numbers (the toolkit's are in platform/toolkit/event.h).
+#pragma once
+
+#include <cstdint>
+
+namespace pr2250 {
+
+inline constexpr uint16_t cmPresets = 3000;
+
+}  // namespace pr2250
