@@ -1,0 +1,22 @@
+// The PC character set as a terminal shows it: CP437 bytes to Unicode glyphs, the
+// way back for typed characters, and a plain-ASCII stand-in for non-UTF-8 locales.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+// The glyph of a CP437 byte. Every byte has a printable glyph of width one
+// (0x00 a blank, 0x01-0x1F and 0x7F the PC's symbols), so no byte of a data
+// file ever reaches the terminal as a control character.
+char32_t cp437ToUnicode(uint8_t ch);
+
+// The CP437 byte whose glyph is `wc`, if CP437 has one. A blank gives 0x20, never 0x00.
+std::optional<uint8_t> unicodeToCp437(char32_t wc);
+
+// A printable ASCII character standing for a CP437 byte: itself for 0x20-0x7E,
+// + - | for box drawing, # for shades and blocks, '?' for the rest, ' ' for 0x00.
+char cp437ToAscii(uint8_t ch);
+
+}  // namespace platform

@@ -1,0 +1,359 @@
+// ncursesw behind the toolkit's Screen and Input.
+#include "platform/terminal/ncurses_terminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/terminal_guard.h"
+#include "platform/toolkit/keys.h"
+
+namespace platform {
+namespace {
+
+using toolkit::InputEvent;
+
+// Short enough that a lone Esc acts at once, long enough for a sequence to arrive.
+constexpr int kEscapeDelayMs = 25;
+// Codes for the sequences we teach ncurses ourselves, clear of its own.
+constexpr int kFirstOwnKeyCode = 1024;
+
+constexpr const char* kMetaSendsEscapeOn = "\033[?1036h";
+constexpr const char* kMetaSendsEscapeOff = "\033[?1036l";
+constexpr const char* kButtonMotionOn = "\033[?1002h";
+constexpr const char* kButtonMotionOff = "\033[?1002l";
+
+// What each mouse report means: press and release change the buttons held.
+struct MouseAction {
+  mmask_t mask;
+  InputEvent::Kind kind;
+  uint8_t button;
+};
+constexpr std::array<MouseAction, 5> kMouseActions = {{
+    {BUTTON1_PRESSED, InputEvent::Kind::kMousePress, 1},
+    {BUTTON1_RELEASED, InputEvent::Kind::kMouseRelease, 1},
+    {BUTTON3_PRESSED, InputEvent::Kind::kMousePress, 2},
+    {BUTTON3_RELEASED, InputEvent::Kind::kMouseRelease, 2},
+    {REPORT_MOUSE_POSITION, InputEvent::Kind::kMouseMove, 0},
+}};
+constexpr mmask_t kMouseMask =
+    BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED | REPORT_MOUSE_POSITION;
+
+std::atomic<NcursesTerminal*> gOpenTerminal{nullptr};
+
+void restoreOpenTerminal() {
+  if (NcursesTerminal* terminal = gOpenTerminal.load()) terminal->restore();
+}
+
+bool validString(const char* s) { return s != nullptr && s != reinterpret_cast<char*>(-1); }
+
+InputEvent simpleEvent(InputEvent::Kind kind) {
+  InputEvent event;
+  event.kind = kind;
+  return event;
+}
+
+}  // namespace
+
+std::unique_ptr<NcursesTerminal> NcursesTerminal::open(const TerminalOptions& options,
+                                                       std::string& error) {
+  if (gOpenTerminal.load() != nullptr) {
+    error = "a terminal is already open";
+    return nullptr;
+  }
+  std::unique_ptr<NcursesTerminal> terminal(new NcursesTerminal);
+  if (!terminal->start(options, error)) return nullptr;
+  gOpenTerminal.store(terminal.get());
+  setTerminalRestorer(restoreOpenTerminal);
+  return terminal;
+}
+
+bool NcursesTerminal::start(const TerminalOptions& options, std::string& error) {
+  // Ours must be in place before newterm, which installs its own SIGINT and
+  // SIGTERM handlers (ending the program unsaved) where it finds the defaults.
+  if (options.catchSignals) {
+    signals_ = TerminationSignals::install();
+    if (!signals_) {
+      error = std::string("cannot make the signal pipe: ") + std::strerror(errno);
+      return false;
+    }
+  }
+  std::setlocale(LC_CTYPE, options.locale);
+  asciiOnly_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0;
+
+  inFd_ = fileno(options.in);
+  outFd_ = fileno(options.out);
+  screen_ = newterm(options.type, options.out, options.in);
+  if (screen_ == nullptr) {
+    const char* type = options.type != nullptr ? options.type : std::getenv("TERM");
+    error = std::string("cannot use terminal type ") + (type != nullptr ? type : "(none)");
+    restored_ = true;
+    return false;
+  }
+  set_term(screen_);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  curs_set(0);
+  cursorMode_ = 0;
+  leaveok(stdscr, TRUE);
+  setUpColours();
+  setUpKeys();
+  // The first refresh sends the start-up sequences (keypad and mouse modes)
+  // before ours, which must come after them.
+  refresh();
+  setUpMouse();
+  if (std::strncmp(termname(), "xterm", 5) == 0) {
+    writeRaw(kMetaSendsEscapeOn);
+    metaSendsEscape_ = true;
+  }
+  return true;
+}
+
+void NcursesTerminal::setUpColours() {
+  if (has_colors()) start_color();
+  depth_ = colourDepthFor(has_colors(), COLORS, COLOR_PAIRS);
+  if (depth_ == ColourDepth::kMonochrome) return;
+  assume_default_colors(cursesColour(7), cursesColour(0));
+  for (int pair = 1; pair < pairCount(depth_); ++pair) {
+    const PairColours colours = pairColours(pair, depth_);
+    init_pair(static_cast<short>(pair), colours.foreground, colours.background);
+  }
+}
+
+void NcursesTerminal::setUpMouse() {
+  // Every press and release at once: no click synthesis, double clicks are the toolkit's.
+  mouseinterval(0);
+  if (mousemask(kMouseMask, nullptr) == 0) return;
+  // ncurses asks xterm-like terminals only for presses and releases; moves with
+  // a button held (to drag a window) need button-event tracking.
+  if (validString(tigetstr("kmous"))) {
+    writeRaw(kButtonMotionOn);
+    buttonMotion_ = true;
+  }
+}
+
+void NcursesTerminal::setUpKeys() {
+  for (const CapabilityBinding& cap : extendedKeyCapabilities()) {
+    const char* sequence = tigetstr(cap.name);
+    if (!validString(sequence)) continue;
+    if (const int code = key_defined(sequence); code > 0) keys_.bind(code, cap.biosCode);
+  }
+  int nextCode = kFirstOwnKeyCode;
+  for (const SequenceBinding& extra : extraKeySequences()) {
+    const int code = key_defined(extra.sequence);
+    if (code > 0) {
+      keys_.bind(code, extra.biosCode);
+    } else if (code == 0) {
+      while (has_key(nextCode)) ++nextCode;
+      if (define_key(extra.sequence, nextCode) == OK) keys_.bind(nextCode++, extra.biosCode);
+    }
+    // -1: a prefix of another key; leave ncurses' own binding alone.
+  }
+}
+
+NcursesTerminal::~NcursesTerminal() {
+  restore();
+  if (screen_ != nullptr) delscreen(screen_);
+  if (gOpenTerminal.load() == this) {
+    setTerminalRestorer(nullptr);
+    gOpenTerminal.store(nullptr);
+  }
+}
+
+void NcursesTerminal::writeRaw(const char* bytes) {
+  size_t left = std::strlen(bytes);
+  while (left > 0) {
+    const ssize_t n = ::write(outFd_, bytes, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal is gone; nothing to restore there
+    bytes += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+void NcursesTerminal::restore() {
+  if (restored_.exchange(true)) return;
+  endwin();
+  if (buttonMotion_) writeRaw(kButtonMotionOff);
+  if (metaSendsEscape_) writeRaw(kMetaSendsEscapeOff);
+}
+
+toolkit::Point NcursesTerminal::size() const { return {getmaxx(stdscr), getmaxy(stdscr)}; }
+
+void NcursesTerminal::writeCell(int x, int y, toolkit::Cell cell) {
+  const CellStyle style = styleOf(cell.attr, depth_);
+  attr_t attrs = A_NORMAL;
+  if (style.bold) attrs |= A_BOLD;
+  if (style.reverse) attrs |= A_REVERSE;
+  const wchar_t text[2] = {asciiOnly_ ? static_cast<wchar_t>(cp437ToAscii(cell.ch))
+                                      : static_cast<wchar_t>(cp437ToUnicode(cell.ch)),
+                           L'\0'};
+  cchar_t glyph;
+  setcchar(&glyph, text, attrs, style.pair, nullptr);
+  // The bottom-right cell reports ERR (the cursor cannot advance) but is drawn.
+  mvwadd_wch(stdscr, y, x, &glyph);
+}
+
+void NcursesTerminal::present(const toolkit::ScreenBuffer& cells,
+                              const toolkit::CursorState& cursor) {
+  if (restored_) return;
+  const toolkit::Point screenSize = size();
+  const int width = std::min(cells.width(), screenSize.x);
+  const int height = std::min(cells.height(), screenSize.y);
+  const bool all =
+      !shownValid_ || shown_.width() != cells.width() || shown_.height() != cells.height();
+  if (all) shown_ = cells;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const toolkit::Cell cell = cells.at(x, y);
+      if (!all && shown_.at(x, y) == cell) continue;
+      shown_.at(x, y) = cell;
+      writeCell(x, y, cell);
+    }
+  }
+  shownValid_ = true;
+  placeCursor(cursor);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void NcursesTerminal::placeCursor(const toolkit::CursorState& cursor) {
+  // Underline while inserting, block while overwriting, as on the PC.
+  const int mode = !cursor.visible ? 0 : cursor.insertMode ? 1 : 2;
+  if (mode != cursorMode_) {
+    curs_set(mode);
+    cursorMode_ = mode;
+  }
+  leaveok(stdscr, cursor.visible ? FALSE : TRUE);
+  if (!cursor.visible) return;
+  const toolkit::Point screenSize = size();
+  wmove(stdscr, std::clamp(cursor.position.y, 0, screenSize.y - 1),
+        std::clamp(cursor.position.x, 0, screenSize.x - 1));
+}
+
+void NcursesTerminal::invalidate() {
+  shownValid_ = false;
+  if (!restored_) clearok(curscr, TRUE);
+}
+
+bool NcursesTerminal::wait(std::optional<std::chrono::milliseconds> timeout) {
+  if (!pending_.empty()) return true;
+  std::array<pollfd, 2> fds{};
+  nfds_t count = 0;
+  if (!terminated_ && !restored_) fds[count++] = {inFd_, POLLIN, 0};
+  if (signals_) fds[count++] = {signals_->fd(), POLLIN, 0};
+  const int ms = timeout ? static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+                               timeout->count(), 0, std::numeric_limits<int>::max()))
+                         : -1;
+  const int ready = poll(fds.data(), count, ms);
+  if (ready < 0) return errno == EINTR;  // a signal, maybe SIGWINCH: read() tells
+  if (ready == 0) return false;
+  if (terminated_ || restored_) {
+    // The session is over; a later signal changes nothing.
+    if (signals_) signals_->takePending();
+    return false;
+  }
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) hangup_ = true;
+  return true;
+}
+
+bool NcursesTerminal::hungUp() {
+  if (hangup_) return true;
+  pollfd fd{inFd_, POLLIN, 0};
+  if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) hangup_ = true;
+  return hangup_;
+}
+
+bool NcursesTerminal::read(toolkit::InputEvent& out) {
+  if (pending_.empty() && !terminated_ && !restored_) {
+    if ((signals_ && signals_->takePending()) || hungUp()) {
+      // Reading a terminal that has gone fails at once with EIO: stop here.
+      terminated_ = true;
+      out = simpleEvent(InputEvent::Kind::kTerminate);
+      return true;
+    }
+    readPending();
+  }
+  if (pending_.empty()) return false;
+  out = pending_.front();
+  pending_.pop_front();
+  return true;
+}
+
+// Takes everything ncurses has, so that nothing waits in its buffer unseen by poll().
+void NcursesTerminal::readPending() {
+  wint_t ch;
+  int kind;
+  while ((kind = wget_wch(stdscr, &ch)) != ERR) {
+    if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
+      shownValid_ = false;
+      pending_.push_back(simpleEvent(InputEvent::Kind::kResize));
+    } else if (kind == KEY_CODE_YES && ch == KEY_MOUSE) {
+      readMouse();
+    } else if (kind == KEY_CODE_YES) {
+      pushKey({TerminalKey::Kind::kKeyCode, static_cast<int>(ch), false});
+    } else if (ch != 27) {
+      pushKey({TerminalKey::Kind::kChar, static_cast<int>(ch), false});
+    } else {
+      // Esc: what is already waiting behind it was typed with Alt.
+      wint_t next;
+      const int nextKind = wget_wch(stdscr, &next);
+      const bool alone = nextKind == ERR || (nextKind == OK && next == 27) ||
+                         (nextKind == KEY_CODE_YES && (next == KEY_MOUSE || next == KEY_RESIZE));
+      if (alone) {
+        pushKey({TerminalKey::Kind::kChar, 27, false});
+        if (nextKind == OK) unget_wch(static_cast<wchar_t>(next));
+        if (nextKind == KEY_CODE_YES) ungetch(static_cast<int>(next));
+      } else {
+        const TerminalKey::Kind k =
+            nextKind == KEY_CODE_YES ? TerminalKey::Kind::kKeyCode : TerminalKey::Kind::kChar;
+        pushKey({k, static_cast<int>(next), true});
+      }
+    }
+  }
+}
+
+void NcursesTerminal::pushKey(const TerminalKey& key) {
+  const uint16_t code = keys_.translate(key);
+  if (code == toolkit::kb::kNoKey) return;
+  InputEvent event = simpleEvent(InputEvent::Kind::kKey);
+  event.keyCode = code;
+  pending_.push_back(event);
+}
+
+void NcursesTerminal::readMouse() {
+  // getmouse() hands out the reports that arrived together newest first.
+  std::vector<MEVENT> reports;
+  MEVENT report;
+  while (getmouse(&report) == OK) reports.push_back(report);
+  for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
+    for (const MouseAction& action : kMouseActions) {
+      if ((it->bstate & action.mask) == 0) continue;
+      if (action.kind == InputEvent::Kind::kMousePress) buttonsHeld_ |= action.button;
+      if (action.kind == InputEvent::Kind::kMouseRelease) buttonsHeld_ &= ~action.button;
+      if (action.kind == InputEvent::Kind::kMouseMove && buttonsHeld_ == 0) continue;
+      InputEvent event = simpleEvent(action.kind);
+      event.where = {it->x, it->y};
+      event.buttons = buttonsHeld_;
+      pending_.push_back(event);
+    }
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+// The real terminal: shows the toolkit's CP437 cells through ncursesw and turns
+// the terminal's keys, mouse reports, resizes and termination signals into the
+// toolkit's input events.
+#pragma once
+
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/terminal/colour_map.h"
+#include "platform/terminal/key_translation.h"
+#include "platform/terminal/termination_signals.h"
+#include "platform/toolkit/input.h"
+#include "platform/toolkit/screen.h"
+
+struct screen;  // ncurses' SCREEN
+
+namespace platform {
+
+struct TerminalOptions {
+  FILE* in = stdin;
+  FILE* out = stdout;
+  // The terminal type; nullptr takes $TERM.
+  const char* type = nullptr;
+  // The character locale (LC_CTYPE only, so number formatting stays "C");
+  // "" takes it from the environment.
+  const char* locale = "";
+  // SIGTERM, SIGHUP and SIGINT become kTerminate events. Only one terminal in
+  // the process may catch them.
+  bool catchSignals = true;
+};
+
+class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
+ public:
+  // Starts curses on the terminal. Only one may be open at a time. On failure
+  // returns nullptr and sets `error`; the terminal is then left as it was.
+  [[nodiscard]] static std::unique_ptr<NcursesTerminal> open(const TerminalOptions& options,
+                                                             std::string& error);
+  // Restores the terminal and frees curses.
+  ~NcursesTerminal() override;
+
+  NcursesTerminal(const NcursesTerminal&) = delete;
+  NcursesTerminal& operator=(const NcursesTerminal&) = delete;
+
+  toolkit::Point size() const override;
+  // Writes the cells that differ from the last present() and moves the cursor,
+  // in one doupdate(). Does nothing once restored.
+  void present(const toolkit::ScreenBuffer& cells, const toolkit::CursorState& cursor) override;
+  // The next present() repaints every cell, and the terminal is cleared first.
+  void invalidate() override;
+
+  // Blocks on the terminal and the signal pipe. Never spins: once the session
+  // has ended (kTerminate delivered) it only waits out the timeout.
+  bool wait(std::optional<std::chrono::milliseconds> timeout) override;
+  // One translated event without blocking. kTerminate comes once, for a signal
+  // or a terminal that went away; after it nothing more is read.
+  bool read(toolkit::InputEvent& out) override;
+
+  // Ends curses and sends the exit sequences. Idempotent; also what
+  // restoreTerminal() runs while this terminal is open.
+  void restore();
+
+  // True when the locale is not UTF-8 and cells are shown in plain ASCII.
+  bool asciiOnly() const { return asciiOnly_; }
+  ColourDepth colourDepth() const { return depth_; }
+
+ private:
+  NcursesTerminal() = default;
+
+  bool start(const TerminalOptions& options, std::string& error);
+  void setUpColours();
+  void setUpMouse();
+  void setUpKeys();
+  void writeRaw(const char* bytes);
+  void writeCell(int x, int y, toolkit::Cell cell);
+  void placeCursor(const toolkit::CursorState& cursor);
+  bool hungUp();
+  void readPending();
+  void readMouse();
+  void pushKey(const TerminalKey& key);
+
+  screen* screen_ = nullptr;
+  int inFd_ = -1;
+  int outFd_ = -1;
+  std::unique_ptr<TerminationSignals> signals_;
+  KeyTranslator keys_;
+  ColourDepth depth_ = ColourDepth::kMonochrome;
+  bool asciiOnly_ = false;
+  bool metaSendsEscape_ = false;  // \E[?1036h was sent
+  bool buttonMotion_ = false;     // \E[?1002h was sent
+  std::atomic<bool> restored_{false};
+  bool terminated_ = false;
+  bool hangup_ = false;
+  toolkit::ScreenBuffer shown_;  // what the terminal shows, when shownValid_
+  bool shownValid_ = false;
+  int cursorMode_ = -1;  // the last curs_set() value
+  uint8_t buttonsHeld_ = 0;
+  std::deque<toolkit::InputEvent> pending_;
+};
+
+}  // namespace platform

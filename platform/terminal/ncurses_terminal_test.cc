@@ -1,0 +1,290 @@
+// The real terminal on a pseudo-terminal: what present() sends, and keys, mouse
+// reports, resizes, signals and a hang-up as the events read() delivers.
+#include "platform/terminal/ncurses_terminal.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/terminal/pseudo_terminal.h"
+#include "platform/toolkit/keys.h"
+
+namespace platform {
+namespace {
+
+namespace kb = toolkit::kb;
+using std::chrono::milliseconds;
+using toolkit::InputEvent;
+
+constexpr milliseconds kPatience{5000};
+
+class NcursesTerminalTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override { open(false); }
+
+  void open(bool catchSignals) {
+    terminal_.reset();
+    pty_ = PseudoTerminal::open(80, 25);
+    ASSERT_NE(pty_, nullptr);
+    TerminalOptions options;
+    options.in = pty_->in();
+    options.out = pty_->out();
+    options.type = GetParam();
+    options.locale = "C.UTF-8";
+    options.catchSignals = catchSignals;
+    std::string error;
+    terminal_ = NcursesTerminal::open(options, error);
+    ASSERT_NE(terminal_, nullptr) << error;
+    startOutput_ = pty_->takeOutput();
+  }
+
+  void TearDown() override { terminal_.reset(); }
+
+  // The events up to the F10 typed after `bytes`.
+  std::vector<InputEvent> eventsOf(const std::string& bytes) {
+    pty_->type(bytes + "\033[21~");
+    std::vector<InputEvent> events;
+    while (terminal_->wait(kPatience)) {
+      InputEvent event;
+      while (terminal_->read(event)) {
+        if (event.kind == InputEvent::Kind::kKey && event.keyCode == kb::kF10) return events;
+        events.push_back(event);
+      }
+    }
+    ADD_FAILURE() << "no F10 after the input";
+    return events;
+  }
+
+  std::vector<uint16_t> keysOf(const std::string& bytes) {
+    std::vector<uint16_t> keys;
+    for (const InputEvent& e : eventsOf(bytes)) {
+      if (e.kind == InputEvent::Kind::kKey) keys.push_back(e.keyCode);
+    }
+    return keys;
+  }
+
+  InputEvent nextEvent() {
+    InputEvent event;
+    while (!terminal_->read(event)) {
+      if (!terminal_->wait(kPatience)) {
+        ADD_FAILURE() << "no event";
+        return {};
+      }
+    }
+    return event;
+  }
+
+  std::unique_ptr<PseudoTerminal> pty_;
+  std::unique_ptr<NcursesTerminal> terminal_;
+  std::string startOutput_;
+};
+
+toolkit::ScreenBuffer framedScreen() {
+  toolkit::ScreenBuffer buffer(80, 25);
+  for (int x = 0; x < 80; ++x) {
+    buffer.at(x, 0) = {0xCD, 0x1F};
+    buffer.at(x, 24) = {static_cast<uint8_t>('A' + x % 26), 0x70};
+  }
+  return buffer;
+}
+
+TEST_P(NcursesTerminalTest, StartsInUtf8With16Colours) {
+  EXPECT_FALSE(terminal_->asciiOnly());
+  EXPECT_EQ(terminal_->colourDepth(), ColourDepth::k16);
+  EXPECT_EQ(terminal_->size(), (toolkit::Point{80, 25}));
+}
+
+// Given a screen already shown, presenting it again should send nothing, and
+// one changed cell only a few dozen bytes.
+TEST_P(NcursesTerminalTest, PresentSendsOnlyChanges) {
+  toolkit::ScreenBuffer buffer = framedScreen();
+  terminal_->present(buffer, {});
+  const std::string first = pty_->takeOutput();
+  EXPECT_NE(first.find("\u2550"), std::string::npos);
+  EXPECT_NE(first.find("XYZ"), std::string::npos);
+
+  terminal_->present(buffer, {});
+  EXPECT_EQ(pty_->takeOutput(), "");
+
+  buffer.at(40, 12) = {'7', 0x1E};
+  terminal_->present(buffer, {});
+  const std::string change = pty_->takeOutput();
+  EXPECT_NE(change.find('7'), std::string::npos);
+  EXPECT_LE(change.size(), 48u);
+
+  terminal_->invalidate();
+  terminal_->present(buffer, {});
+  EXPECT_GT(pty_->takeOutput().size(), first.size() / 2);
+}
+
+TEST_P(NcursesTerminalTest, ControlBytesNeverReachTheTerminalRaw) {
+  toolkit::ScreenBuffer buffer(80, 25);
+  for (int i = 0; i < 32; ++i) buffer.at(i, 3) = {static_cast<uint8_t>(i), 0x07};
+  buffer.at(40, 3) = {0x7F, 0x07};
+  buffer.at(79, 24) = {0xFF, 0x07};
+  terminal_->present(buffer, {});
+  const std::string out = pty_->takeOutput();
+  // Cursor movement and charset shifts are ncurses' own; a bell or DEL could only be data.
+  EXPECT_EQ(out.find('\a'), std::string::npos);
+  EXPECT_EQ(out.find('\x7f'), std::string::npos);
+  EXPECT_NE(out.find("\u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640"
+                     "\u266A\u266B\u263C\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191"
+                     "\u2193\u2192\u2190\u221F\u2194\u25B2\u25BC"),
+            std::string::npos);
+  EXPECT_NE(out.find("\u2302"), std::string::npos);
+}
+
+TEST_P(NcursesTerminalTest, CursorFollowsTheState) {
+  terminal_->present(framedScreen(), {{5, 7}, true, false});
+  const std::string shown = pty_->takeOutput();
+  EXPECT_NE(shown.find("\033[8;6H"), std::string::npos) << shown;
+  terminal_->present(framedScreen(), {{5, 7}, false, false});
+  EXPECT_NE(pty_->takeOutput().find("\033[?25l"), std::string::npos);
+}
+
+TEST_P(NcursesTerminalTest, KeySequencesBecomeBiosCodes) {
+  const struct {
+    const char* bytes;
+    uint16_t key;
+  } cases[] = {
+      {"\033OA", kb::kUp},
+      {"\033[2~", kb::kIns},
+      {"\033[3~", kb::kDel},
+      {"\033[1~", kb::kHome},
+      {"\033[4~", kb::kEnd},
+      {"\033OH", kb::kHome},
+      {"\033OF", kb::kEnd},
+      {"\033[5~", kb::kPgUp},
+      {"\033[6~", kb::kPgDn},
+      {"\033[5;5~", kb::kCtrlPgUp},
+      {"\033[6;5~", kb::kCtrlPgDn},
+      {"\033[1;5D", kb::kCtrlLeft},
+      {"\033[1;5C", kb::kCtrlRight},
+      {"\033Ok", kb::kGrayPlus},
+      {"\033Om", kb::kGrayMinus},
+      {"\033OM", kb::kEnter},
+      {"\033[15~", kb::kF5},
+      {"\033[15;5~", kb::kCtrlF5},
+      {"\033[17;2~", kb::kShiftF6},
+      {"\033[Z", kb::kShiftTab},
+      {"\r", kb::kEnter},
+      {"\x7f", kb::kBack},
+      {"\x08", kb::kBack},
+      {"\t", kb::kTab},
+      {"\x0c", kb::kCtrlL},
+      {"\033x", kb::kAltX},
+      {"\033X", kb::kAltX},
+      {"\033p", 0x1900},
+      {"+", 0x0D2B},
+      {"-", 0x0C2D},
+      {"\xc3\xa9", 0x0082},
+      {"\xe2\x82\xac", kb::kNoKey},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint16_t> keys = keysOf(c.bytes);
+    std::vector<uint16_t> expected;
+    if (c.key != kb::kNoKey) expected.push_back(c.key);
+    EXPECT_EQ(keys, expected) << "bytes " << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+// Given Esc with nothing behind it, it should act on its own (after the short
+// escape delay), and Esc twice should be two Escs, not Alt+Esc.
+TEST_P(NcursesTerminalTest, LoneEscActsAlone) {
+  for (const std::string bytes : {"\033", "\033\033"}) {
+    pty_->type(bytes);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const InputEvent event = nextEvent();
+      EXPECT_EQ(event.kind, InputEvent::Kind::kKey);
+      EXPECT_EQ(event.keyCode, kb::kEsc);
+    }
+  }
+  InputEvent event;
+  EXPECT_FALSE(terminal_->read(event));
+}
+
+TEST_P(NcursesTerminalTest, MousePressDragAndRelease) {
+  // Both report formats: the one the terminal type asks for, 1-based.
+  const std::string sgr = "\033[<0;5;3M\033[<32;6;3M\033[<32;7;4M\033[<0;7;4m";
+  const std::string legacy = "\033[M %#\033[M@&#\033[M@'$\033[M#'$";
+  const bool usesSgr = startOutput_.find("1006") != std::string::npos;
+  const std::vector<InputEvent> events = eventsOf(usesSgr ? sgr : legacy);
+  ASSERT_EQ(events.size(), 4u);
+  const struct {
+    InputEvent::Kind kind;
+    toolkit::Point where;
+    uint8_t buttons;
+  } expected[] = {
+      {InputEvent::Kind::kMousePress, {4, 2}, 1},
+      {InputEvent::Kind::kMouseMove, {5, 2}, 1},
+      {InputEvent::Kind::kMouseMove, {6, 3}, 1},
+      {InputEvent::Kind::kMouseRelease, {6, 3}, 0},
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(events[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(events[i].where, expected[i].where) << i;
+    EXPECT_EQ(events[i].buttons, expected[i].buttons) << i;
+  }
+}
+
+TEST_P(NcursesTerminalTest, StartAndExitSequences) {
+  const bool xterm = std::string(GetParam()).starts_with("xterm");
+  EXPECT_EQ(startOutput_.find("\033[?1036h") != std::string::npos, xterm);
+  const size_t motion = startOutput_.find("\033[?1002h");
+  ASSERT_NE(motion, std::string::npos);
+  EXPECT_GT(motion, startOutput_.find("1000h"));  // the later mode wins
+  terminal_->restore();
+  terminal_->restore();
+  const std::string exit = pty_->takeOutput();
+  EXPECT_NE(exit.find("\033[?1049l"), std::string::npos);
+  EXPECT_NE(exit.find("\033[?1002l"), std::string::npos);
+  EXPECT_EQ(exit.find("\033[?1036l") != std::string::npos, xterm);
+  // After restoring, drawing must not take the terminal back.
+  terminal_->present(framedScreen(), {});
+  EXPECT_EQ(pty_->takeOutput(), "");
+}
+
+TEST_P(NcursesTerminalTest, ResizeIsReported) {
+  pty_->resize(100, 30);
+  raise(SIGWINCH);  // the kernel sends it only to the terminal's own processes
+  const InputEvent event = nextEvent();
+  EXPECT_EQ(event.kind, InputEvent::Kind::kResize);
+  EXPECT_EQ(terminal_->size(), (toolkit::Point{100, 30}));
+  toolkit::ScreenBuffer buffer(100, 30);
+  buffer.at(99, 29) = {'Z', 0x07};
+  terminal_->present(buffer, {});
+  EXPECT_NE(pty_->takeOutput().find('Z'), std::string::npos);
+}
+
+// Given a terminal that has gone away, read() should report kTerminate once and
+// wait() then only wait out its timeout instead of spinning on EIO.
+TEST_P(NcursesTerminalTest, HangUpTerminatesOnce) {
+  pty_->hangUp();
+  EXPECT_EQ(nextEvent().kind, InputEvent::Kind::kTerminate);
+  InputEvent event;
+  EXPECT_FALSE(terminal_->read(event));
+  EXPECT_FALSE(terminal_->wait(milliseconds{0}));
+  EXPECT_FALSE(terminal_->read(event));
+}
+
+TEST_P(NcursesTerminalTest, TerminationSignalsBecomeAnEvent) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    open(true);
+    raise(signal);
+    EXPECT_EQ(nextEvent().kind, InputEvent::Kind::kTerminate) << signal;
+    InputEvent event;
+    EXPECT_FALSE(terminal_->read(event));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalTypes, NcursesTerminalTest,
+                         ::testing::Values("xterm-256color", "tmux-256color"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('-'));
+                         });
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,34 @@
+// SIGTERM, SIGHUP and SIGINT as input: their handlers only write to a self-pipe
+// that the terminal polls beside the keyboard, so the application can end its
+// session normally (and save) instead of being killed mid-way.
+#pragma once
+
+#include <memory>
+
+namespace platform {
+
+class TerminationSignals {
+ public:
+  // Installs the handlers with sigaction and without SA_RESTART, so a blocked
+  // poll() returns at once. Only one instance may exist at a time; nullptr when
+  // the pipe cannot be made.
+  [[nodiscard]] static std::unique_ptr<TerminationSignals> install();
+  // Puts back the handlers that were there before.
+  ~TerminationSignals();
+
+  TerminationSignals(const TerminationSignals&) = delete;
+  TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+  // Readable once a signal has arrived.
+  int fd() const { return readFd_; }
+  // True when a signal arrived since the last call; empties the pipe.
+  bool takePending();
+
+ private:
+  TerminationSignals(int readFd, int writeFd) : readFd_(readFd), writeFd_(writeFd) {}
+
+  int readFd_;
+  int writeFd_;
+};
+
+}  // namespace platform
