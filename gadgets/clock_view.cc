@@ -1,0 +1,90 @@
+// The clock gadget's drawing, its once-a-second update and the scan tick.
+#include "gadgets/clock_view.h"
+
+#include "gadgets/gadget_text.h"
+#include "gadgets/scan_timer_commands.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/palette.h"
+
+namespace pr2250 {
+namespace {
+
+constexpr int kSecondsPerDay = 24 * 60 * 60;
+
+int secondOfDay(int hour, int minute, int second) { return (hour * 60 + minute) * 60 + second; }
+
+}  // namespace
+
+ClockView::ClockView(const toolkit::Rect& bounds, const platform::Clock& clock)
+    : View(bounds), clock_(clock) {}
+
+void ClockView::draw() {
+  const int width = size().x;
+  const uint8_t color = getColor(toolkit::app_color::kMenuNormal);
+  toolkit::DrawBuffer b;
+  b.moveChar(0, ' ', color, width);
+  b.moveStr(0, TimeText, color, width);
+  writeLine(0, 0, width, 1, b);
+}
+
+std::string ClockView::FormatTime(uint16_t hours, uint16_t minutes, uint16_t seconds) const {
+  return TwoDigits(hours) + ":" + TwoDigits(minutes) + ":" + TwoDigits(seconds);
+}
+
+platform::LocalDateTime ClockView::readClock() {
+  const int64_t before = clock_.monotonicMs();
+  const platform::LocalDateTime now = clock_.localNow();
+  boundary_.sample(before, now.hundredths, clock_.monotonicMs());
+  return now;
+}
+
+bool ClockView::shows(const platform::LocalDateTime& t) const {
+  // Hour and minute count too, so that a clock set by whole minutes shows at once.
+  return LastShown.second() == t.second && LastShown.minute() == t.minute &&
+         LastShown.hour() == t.hour;
+}
+
+void ClockView::Update() {
+  const platform::LocalDateTime now = readClock();
+  const auto h = static_cast<uint16_t>(now.hour);
+  const auto m = static_cast<uint16_t>(now.minute);
+  const auto s = static_cast<uint16_t>(now.second);
+  // Refresh is 1: every new second is shown.
+  if (!shows(now)) {
+    LastShown.setTime(h, m, s);
+    TimeText = FormatTime(h, m, s).substr(0, kMaxText);
+    drawView();
+  }
+  if (TickInterval == 0) return;
+  bool due = LastTick.isNever();
+  if (!due) {
+    int elapsed = secondOfDay(now.hour, now.minute, now.second) -
+                  secondOfDay(LastTick.hour(), LastTick.minute(), LastTick.second());
+    if (elapsed < 0) elapsed += kSecondsPerDay;
+    due = elapsed >= TickInterval;
+  }
+  if (!due) return;
+  // Stored before the broadcast: a receiver that stops the timer while handling the
+  // tick leaves it at never, so that the next start ticks at once.
+  LastTick.setTime(h, m, s);
+  if (toolkit::Application* app = toolkit::Application::running()) {
+    toolkit::message(app->desktop(), toolkit::evBroadcast, cmScanTick);
+  }
+}
+
+void ClockView::startScanTimer(int16_t dwellTime) {
+  TickInterval = dwellTime < 0 ? int16_t{0} : dwellTime;
+}
+
+void ClockView::stopScanTimer() {
+  LastTick = DateTimeRecord::never();
+  TickInterval = 0;
+}
+
+int64_t ClockView::nextUpdateMs() {
+  const platform::LocalDateTime now = readClock();
+  if (!shows(now)) return clock_.monotonicMs();
+  return boundary_.nextWakeMs();
+}
+
+}  // namespace pr2250

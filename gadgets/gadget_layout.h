@@ -1,0 +1,18 @@
+// Where the three status gadgets stand on a screen of a given size: the memory
+// figure on the status-line row, the date and the clock on the menu-bar row.
+#pragma once
+
+#include "platform/toolkit/geometry.h"
+
+namespace pr2250 {
+
+struct GadgetBounds {
+  toolkit::Rect heap;   // (W-10, H-1, W-1, H): the last column stays free
+  toolkit::Rect date;   // (W-22, 0, W-11, 1)
+  toolkit::Rect clock;  // (W-9, 0, W, 1): up to the right edge
+};
+
+// Bounds relative to the application, for a full screen of size.x by size.y cells.
+GadgetBounds gadgetBounds(toolkit::Point size);
+
+}  // namespace pr2250

@@ -1,0 +1,83 @@
+// The free-memory gadget: the figure right-aligned, and redrawn only when it changes.
+#include "gadgets/heap_view.h"
+
+#include <gtest/gtest.h>
+
+#include "gadgets/test_gadget_app.h"
+#include "platform/system/heap.h"
+#include "platform/toolkit/dialog.h"
+
+namespace pr2250 {
+namespace {
+
+class HeapViewTest : public ::testing::Test {
+ protected:
+  HeapViewTest() { platform::InstallHeapGauge(&gauge); }
+  ~HeapViewTest() override { platform::InstallHeapGauge(nullptr); }
+
+  std::string shownFigure() {
+    app.flushScreen();
+    return env.screen.text(70, 24, 9);
+  }
+
+  platform::FakeHeapGauge gauge{123456};
+  toolkit::HeadlessEnvironment env;
+  GadgetApp app{env};
+  HeapView& heap = *app.heap;
+};
+
+TEST_F(HeapViewTest, StartsAtZeroAndShowsTheFigureRightAligned) {
+  EXPECT_EQ(HeapView({0, 0, 9, 1}).lastFree(), 0);
+  EXPECT_EQ(shownFigure(), "   123456");
+  EXPECT_EQ(heap.lastFree(), 123456);
+  gauge.setFreeBytes(7);
+  heap.Update();
+  EXPECT_EQ(shownFigure(), "        7");
+  gauge.setFreeBytes(987654321);
+  heap.Update();
+  EXPECT_EQ(shownFigure(), "987654321");
+}
+
+TEST_F(HeapViewTest, RedrawsOnlyWhenTheFigureChanges) {
+  app.flushScreen();
+  const uint64_t before = toolkit::drawRequestCount();
+  for (int i = 0; i < 100; ++i) heap.Update();
+  EXPECT_EQ(toolkit::drawRequestCount(), before);
+  gauge.setFreeBytes(100000);
+  heap.Update();
+  EXPECT_EQ(toolkit::drawRequestCount(), before + 1);
+  app.flushScreen();
+  heap.Update();
+  EXPECT_EQ(toolkit::drawRequestCount(), before + 1) << "the redraw stored the new figure";
+  EXPECT_EQ(heap.lastFree(), 100000);
+}
+
+TEST_F(HeapViewTest, FigureBeyondThirtyTwoBitsIsHeldAtTheLargest) {
+  gauge.setFreeBytes(int64_t{1} << 40);
+  app.flushScreen();
+  EXPECT_EQ(heap.lastFree(), INT32_MAX);
+}
+
+// Given the process heap, opening and closing a dialog should move the figure shown.
+TEST(HeapViewProcessTest, FollowsADialogOpenedAndClosed) {
+  toolkit::HeadlessEnvironment env;
+  GadgetApp app{env};
+  app.flushScreen();
+  const int32_t idle = app.heap->lastFree();
+  auto* dialog = app.desktop()->insert(
+      std::make_unique<toolkit::Dialog>(toolkit::Rect{0, 0, 40, 10}, "PRESET VALUES"));
+  if (platform::FreeHeapBytes() == idle) GTEST_SKIP() << "allocator statistics not available";
+  const uint64_t before = toolkit::drawRequestCount();
+  app.heap->Update();
+  EXPECT_GT(toolkit::drawRequestCount(), before);
+  app.flushScreen();
+  EXPECT_LT(app.heap->lastFree(), idle);
+  app.desktop()->destroy(dialog);
+  toolkit::Group::collectGarbage();
+  app.heap->Update();
+  app.flushScreen();
+  EXPECT_GT(app.heap->lastFree(), idle - 4096) << "the dialog's memory came back";
+}
+
+}  // namespace
+}  // namespace pr2250
