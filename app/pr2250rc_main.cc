@@ -1,2 +1,86 @@
+// The console's main program: the real terminal, clock, files and serial line,
+// the application's run, and the way out in every outcome.
+#include <unistd.h>
+
 #include <cstdio>
-int main() { std::puts("pr2250rc " PR2250RC_VERSION); }
+#include <string>
+
+#include "app/command_line.h"
+#include "app/remote_app.h"
+#include "link/frame_builder.h"
+#include "platform/serial/real_serial_device.h"
+#include "platform/system/clock.h"
+#include "platform/system/data_dir.h"
+#include "platform/system/io_failure.h"
+#include "platform/terminal/ncurses_terminal.h"
+#include "platform/terminal/terminal_guard.h"
+
+namespace {
+
+constexpr const char* kVitalFileMissing = "Cannot run the program  -- vital file missing -- ";
+
+int usageError(const std::string& error) {
+  std::fprintf(stderr, "pr2250rc: %s\n%s", error.c_str(), pr2250::usageText().c_str());
+  return 2;
+}
+
+// A run-time I/O error ends the program on the spot: terminal first, then the
+// report; no shutdown step and no static destructor runs after it.
+void endOnIoFailure(const platform::IoFailure& failure) {
+  platform::restoreTerminal();
+  const std::string line = "pr2250rc: " + platform::DescribeIoFailure(failure) + "\n";
+  [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+  _exit(failure.code);
+}
+
+void printVitalFileMissing() {
+  if (isatty(STDOUT_FILENO)) std::fputs("\x1b[H\x1b[2J", stdout);
+  std::printf("\n%s\n", kVitalFileMissing);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const pr2250::CommandLine options = pr2250::parseCommandLine(argc, argv);
+  if (!options.error.empty()) return usageError(options.error);
+  if (options.help) {
+    std::fputs(pr2250::usageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("pr2250rc %s\n", PR2250RC_VERSION);
+    return 0;
+  }
+
+  platform::SystemClock clock;
+  platform::RealDataDir dataDir(".");
+  platform::RealSerialDevice serialDevice;
+  pr2250::SerialLink serialLink(clock, serialDevice, options.comPorts);
+
+  std::string error;
+  std::unique_ptr<platform::NcursesTerminal> terminal =
+      platform::NcursesTerminal::open(platform::TerminalOptions{}, error);
+  if (terminal == nullptr) {
+    std::fprintf(stderr, "pr2250rc: cannot start the terminal: %s\n", error.c_str());
+    return 1;
+  }
+  platform::TerminalGuard guard;
+  platform::SetIoFailureHandler(endOnIoFailure);
+
+  pr2250::LastSentData() = pr2250::PanelData{};
+  bool started = false;
+  {
+    pr2250::RemoteApp app({*terminal, *terminal, clock}, {dataDir, serialLink});
+    started = toolkit::Application::running() != nullptr;
+    if (started) app.run();
+  }
+  terminal->restore();
+  if (!started) printVitalFileMissing();
+  const std::string serialReport = serialLink.failureReport();
+  if (!serialReport.empty()) {
+    std::fprintf(stderr, "pr2250rc: frames to the receiver were not sent: %s\n",
+                 serialReport.c_str());
+  }
+  return 0;
+}

@@ -71,12 +71,13 @@ TEST(HeapViewProcessTest, FollowsADialogOpenedAndClosed) {
   app.heap->Update();
   EXPECT_GT(toolkit::drawRequestCount(), before);
   app.flushScreen();
-  EXPECT_LT(app.heap->lastFree(), idle);
+  const int32_t open = app.heap->lastFree();
+  EXPECT_LT(open, idle);
   app.desktop()->destroy(dialog);
   toolkit::Group::collectGarbage();
   app.heap->Update();
   app.flushScreen();
-  EXPECT_GT(app.heap->lastFree(), idle - 4096) << "the dialog's memory came back";
+  EXPECT_GT(app.heap->lastFree(), open) << "the dialog's memory came back";
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ class HeapGauge {
   virtual int64_t freeBytes() const = 0;
 };
 
-// The real heap: a fixed budget minus what the allocator has handed out.
+// The real heap: a fixed budget minus the bytes the program's C++ allocations hold.
 class ProcessHeapGauge : public HeapGauge {
  public:
   explicit ProcessHeapGauge(int64_t budgetBytes = kDefaultBudget) : budget_(budgetBytes) {}

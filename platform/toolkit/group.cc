@@ -22,6 +22,23 @@ bool focusable(const View& v) {
   return (v.state() & (sfVisible | sfDisabled)) == sfVisible && (v.options & ofSelectable) != 0;
 }
 
+// A subview with ofFramed gets a single line around it, in the owner's frame colour.
+void drawFrameAround(Canvas& canvas, const View& owner, const Rect& r, uint8_t attr) {
+  const Rect f = r.grown(1, 1);
+  std::vector<Cell> row(static_cast<size_t>(f.width()), Cell{0xC4, attr});
+  row.front().ch = 0xDA;
+  row.back().ch = 0xBF;
+  canvas.put(owner, f.left, f.top, row.data(), f.width());
+  row.front().ch = 0xC0;
+  row.back().ch = 0xD9;
+  canvas.put(owner, f.left, f.bottom - 1, row.data(), f.width());
+  const Cell side{0xB3, attr};
+  for (int y = r.top; y < r.bottom; ++y) {
+    canvas.put(owner, f.left, y, &side, 1);
+    canvas.put(owner, f.right - 1, y, &side, 1);
+  }
+}
+
 }  // namespace
 
 Group::Group(const Rect& bounds) : View(bounds) {
@@ -177,6 +194,7 @@ void Group::draw() {
     View& v = *views_[i];
     if (!v.getState(sfVisible)) continue;
     const Point at = origin + v.origin();
+    if ((v.options & ofFramed) != 0) drawFrameAround(*canvas, *this, v.getBounds(), getColor(1));
     canvas->paint(v, at, clip);
     if (v.getState(sfShadow)) {
       const Rect own{at.x, at.y, at.x + v.size().x, at.y + v.size().y};

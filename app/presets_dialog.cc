@@ -1,0 +1,60 @@
+// Layout and the OK handling of the presets dialog.
+#include "app/presets_dialog.h"
+
+#include "app/preset_record.h"
+#include "app/range_input_line.h"
+#include "platform/toolkit/button.h"
+#include "platform/toolkit/cluster.h"
+#include "platform/toolkit/label.h"
+
+namespace pr2250 {
+
+using toolkit::Rect;
+
+PresetsDialog::PresetsDialog(const Rect& bounds, std::string title, SerialLink& link)
+    : Dialog(bounds, std::move(title)), link_(link) {
+  flags &= ~(toolkit::wfMove | toolkit::wfClose);
+  struct Field {
+    Rect line;
+    int32_t maxValue;
+    Rect label;
+    const char* text;
+  };
+  const Field fields[] = {
+      {{25, 2, 31, 3}, 63, {3, 2, 24, 3}, "Receiver address"},
+      {{25, 4, 31, 5}, 7990, {3, 4, 24, 5}, "Frequency offset SSB"},
+      {{25, 6, 31, 7}, 7990, {3, 6, 24, 7}, "Frequency offset CW"},
+      {{25, 8, 31, 9}, 7990, {3, 8, 24, 9}, "Frequency offset FSK"},
+  };
+  for (const Field& f : fields) {
+    auto* line = insert(std::make_unique<RangeInputLine>(f.line, 4, 0, f.maxValue));
+    insert(std::make_unique<toolkit::Label>(f.label, f.text, line));
+  }
+  auto* port = insert(std::make_unique<toolkit::RadioButtons>(
+      Rect{7, 11, 28, 13}, std::vector<std::string>{"COM1", "COM2", "COM3", "COM4"}));
+  insert(std::make_unique<toolkit::Label>(Rect{11, 10, 24, 11}, "Serial port", port));
+  insert(std::make_unique<toolkit::Button>(Rect{5, 14, 15, 16}, "~O~k", toolkit::cmOK,
+                                           toolkit::bfNormal));
+  insert(std::make_unique<toolkit::Button>(Rect{18, 14, 28, 16}, "~C~ancel", toolkit::cmCancel,
+                                           toolkit::bfDefault));
+  const auto record = Presets().encode();
+  setData(record);
+  selectNext(false);
+}
+
+void PresetsDialog::handleEvent(toolkit::Event& event) {
+  if (event.what == toolkit::evCommand && event.message.command == toolkit::cmOK) {
+    // The data are taken before the check, which turns empty fields into "0".
+    std::array<uint8_t, PresetRecord::kSize> record{};
+    getData(record);
+    if (!valid(toolkit::cmOK)) {
+      clearEvent(event);
+      return;
+    }
+    Presets().decode(record);
+    link_.InitSerialPort(Presets().SerialPort);
+  }
+  Dialog::handleEvent(event);
+}
+
+}  // namespace pr2250

@@ -1,0 +1,113 @@
+// Start-up, event handling and shutdown of the console.
+#include "app/remote_app.h"
+
+#include "app/commands.h"
+#include "app/preset_record.h"
+#include "app/presets_dialog.h"
+#include "database/data_files.h"
+#include "database/keyed_collection.h"
+#include "gadgets/clock_view.h"
+#include "gadgets/date_view.h"
+#include "gadgets/gadget_layout.h"
+#include "gadgets/gadget_text.h"
+#include "gadgets/heap_view.h"
+#include "gadgets/scan_timer_commands.h"
+#include "scan/dwell_time_source.h"
+#include "platform/toolkit/message_box.h"
+#include "scan/mode_catalogue.h"
+
+namespace pr2250 {
+
+using toolkit::Event;
+using toolkit::Rect;
+
+std::unique_ptr<toolkit::MenuBar> RemoteApp::initMenuBar(const Rect& extent) {
+  const Rect bar{extent.left, extent.top, extent.right, extent.top + 1};
+  std::vector<toolkit::MenuItem> items;
+  items.push_back({"~P~resets   ~Receiver address, offsets, serial port~", cmPresets, 0, 0, {}});
+  return std::make_unique<toolkit::MenuBar>(bar, std::move(items));
+}
+
+RemoteApp::RemoteApp(toolkit::Environment env, AppServices services)
+    : Application(env, initMenuBar),
+      services_(services),
+      dataFiles_(std::make_unique<DataFiles>(services.dataDir)) {
+  RegisterCollectionTypes();
+  const bool filesOk = loadFiles();
+  services_.serialLink.InitSerialPort(Presets().SerialPort);
+  if (!filesOk) {
+    toolkit::messageBox("\x03" "Fatal Error \r\x03Vital file missing.",
+                        toolkit::mfError | toolkit::mfOKButton);
+    clearRunning();
+    return;
+  }
+  buildScreen();
+}
+
+bool RemoteApp::loadFiles() {
+  // Every file is read even after one failed, so that the shutdown writes back
+  // what was read.
+  bool ok = LoadModeCatalogue(services_.dataDir);
+  dataFiles_->loadIndex();
+  ok = dataFiles_->openRecordFile() && ok;
+  ok = LoadPresets(services_.dataDir, Presets()) && ok;
+  return ok;
+}
+
+void RemoteApp::buildScreen() {
+  const std::string today = dateText(todayPackedDate(clock()));
+  toolkit::Window::minimumSize.y = 3;
+  const GadgetBounds bounds = gadgetBounds(size());
+  heapGadget = insert(std::make_unique<HeapView>(bounds.heap));
+  dateGadget = insert(std::make_unique<DateView>(bounds.date, today));
+  clockGadget = insert(std::make_unique<ClockView>(bounds.clock, clock()));
+}
+
+RemoteApp::~RemoteApp() {
+  dataFiles_->saveIndex();
+  SavePresets(services_.dataDir, Presets());
+  dataFiles_->closeRecordFile();
+}
+
+void RemoteApp::handleEvent(Event& event) {
+  if (event.what == toolkit::evBroadcast && event.message.command == cmScanTimerStart) {
+    const auto* scan = static_cast<const DwellTimeSource*>(event.message.infoPtr);
+    if (clockGadget != nullptr && scan != nullptr) clockGadget->startScanTimer(scan->dwellTime());
+    clearEvent(event);
+  } else if (event.what == toolkit::evBroadcast && event.message.command == cmScanTimerStop) {
+    if (clockGadget != nullptr) clockGadget->stopScanTimer();
+    clearEvent(event);
+  } else if (event.what == toolkit::evCommand && event.message.command == cmPresets) {
+    openPresets();
+    clearEvent(event);
+  }
+  Application::handleEvent(event);
+}
+
+void RemoteApp::openPresets() {
+  auto dialog = std::make_unique<PresetsDialog>(Rect{22, 2, 57, 19}, "PRESET VALUES",
+                                                services_.serialLink);
+  desktop()->execView(dialog);
+}
+
+void RemoteApp::idle() {
+  Application::idle();
+  if (heapGadget != nullptr) heapGadget->Update();
+  if (clockGadget != nullptr) clockGadget->Update();
+}
+
+std::optional<int64_t> RemoteApp::nextDeadlineMs() {
+  if (clockGadget == nullptr) return std::nullopt;
+  return clockGadget->nextUpdateMs();
+}
+
+void RemoteApp::screenResized(toolkit::Point newSize) {
+  Application::screenResized(newSize);
+  if (clockGadget == nullptr) return;
+  const GadgetBounds bounds = gadgetBounds(newSize);
+  heapGadget->changeBounds(bounds.heap);
+  dateGadget->changeBounds(bounds.date);
+  clockGadget->changeBounds(bounds.clock);
+}
+
+}  // namespace pr2250

@@ -1,0 +1,55 @@
+// The application object: start-up with the four data files, the one-item menu
+// bar, the scan-timer relay, the idle callback and the shutdown.
+#pragma once
+
+#include <memory>
+
+#include "link/serial_link.h"
+#include "platform/system/data_dir.h"
+#include "platform/toolkit/application.h"
+
+namespace pr2250 {
+
+class DataFiles;
+class HeapView;
+class DateView;
+class ClockView;
+
+// What the application reaches outside the toolkit. Each must outlive it.
+struct AppServices {
+  platform::DataDir& dataDir;
+  SerialLink& serialLink;
+};
+
+class RemoteApp : public toolkit::Application {
+ public:
+  // Runs the start-up sequence. It always completes; when a vital file is missing
+  // it shows the fatal message and clears the running-application pointer.
+  RemoteApp(toolkit::Environment env, AppServices services);
+  // Runs the shutdown sequence: the index and the presets are written, the record
+  // file closed.
+  ~RemoteApp() override;
+
+  static std::unique_ptr<toolkit::MenuBar> initMenuBar(const toolkit::Rect& extent);
+
+  void handleEvent(toolkit::Event& event) override;
+  // The toolkit's idle work, then the memory figure, then the clock (and the scan tick).
+  void idle() override;
+  std::optional<int64_t> nextDeadlineMs() override;
+  void screenResized(toolkit::Point size) override;
+
+  HeapView* heapGadget = nullptr;
+  ClockView* clockGadget = nullptr;
+  DateView* dateGadget = nullptr;
+
+ private:
+  // Reads the data files; false when a vital one is missing.
+  bool loadFiles();
+  void buildScreen();
+  void openPresets();
+
+  AppServices services_;
+  std::unique_ptr<DataFiles> dataFiles_;
+};
+
+}  // namespace pr2250

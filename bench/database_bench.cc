@@ -1,0 +1,104 @@
+// Prints the database's start-up figures on a full-size database in a temporary folder:
+// the index rebuild from 32,767 records, the load of a full 16,380-entry FREQLIST.NDX
+// (alone, and with the check against the records), and the peak memory of the process.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "bench/big_database.h"
+#include "database/data_files.h"
+#include "platform/system/data_dir.h"
+#include "platform/system/temp_dir.h"
+
+namespace {
+
+constexpr int kRuns = 7;
+
+// Median wall time in milliseconds of `kRuns` runs of `run`, each after `prepare`.
+double medianMs(const std::function<void()>& prepare, const std::function<void()>& run) {
+  std::vector<double> times;
+  for (int i = 0; i < kRuns; ++i) {
+    prepare();
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+long peakKiB() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+int main() {
+  pr2250::RegisterCollectionTypes();
+  platform::TempDir temp;
+  platform::RealDataDir dir(temp.path());
+  // The files are built in a child process, so that the peak memory printed below is
+  // that of reading them.
+  if (const pid_t child = fork(); child == 0) {
+    pr2250::bench::WriteBigDatabase(dir);
+    _exit(0);
+  } else {
+    int status = 0;
+    waitpid(child, &status, 0);
+  }
+  const std::vector<uint8_t> indexFile = temp.read(pr2250::kIndexFileName);
+  const long baseKiB = peakKiB();
+
+  int entries = 0;
+  const double rebuildMs = medianMs([] { pr2250::FrequencyIndex.reset(); },
+                                    [&] {
+                                      std::unique_ptr<pr2250::FrequencyRecordFile> file;
+                                      if (!pr2250::FrequencyRecordFile::open(dir, &file).ok())
+                                        return;
+                                      pr2250::FrequencyIndex = pr2250::RebuildIndex(*file);
+                                      entries = pr2250::FrequencyIndex->count();
+                                      file->close();
+                                    });
+  std::printf("rebuild of FREQLIST.NDX from 32767 records: %.2f ms (%d entries)\n", rebuildMs,
+              entries);
+
+  const double loadMs =
+      medianMs([] { pr2250::FrequencyIndex.reset(); },
+               [&] {
+                 pr2250::ObjectStream s(dir, pr2250::kIndexFileName,
+                                        pr2250::ObjectStream::Mode::kOpenExisting);
+                 auto object = s.getObject();
+                 entries = dynamic_cast<pr2250::LongKeyCollection&>(*object).count();
+               });
+  std::printf("load of a full FREQLIST.NDX: %.2f ms (%d entries, %zu bytes)\n", loadMs, entries,
+              indexFile.size());
+
+  bool rebuilt = true;
+  const double startMs = medianMs(
+      [&] {
+        pr2250::FrequencyIndex.reset();
+        temp.write(pr2250::kIndexFileName, indexFile);
+      },
+      [&] {
+        pr2250::DataFiles files(dir);
+        files.loadIndex();
+        if (!files.openRecordFile()) return;
+        rebuilt = files.indexRebuilt();
+        files.closeRecordFile();
+      });
+  std::printf("index load, delete and check against 32767 records: %.2f ms (%s)\n", startMs,
+              rebuilt ? "rebuilt" : "kept");
+
+  std::printf("peak memory (maxrss): %ld KiB (%ld KiB before the first run)\n", peakKiB(), baseKiB);
+  return 0;
+}

@@ -1,0 +1,57 @@
+// Loading, checking, rebuilding and saving the frequency index around the record file.
+#include "database/data_files.h"
+
+#include <memory>
+
+#include "database/object_stream.h"
+#include "platform/system/io_failure.h"
+
+namespace pr2250 {
+
+bool DataFiles::loadIndex() {
+  ObjectStream stream(dir_, kIndexFileName, ObjectStream::Mode::kOpenExisting);
+  std::unique_ptr<Streamable> object = stream.getObject();
+  stream.close();
+  auto* index = dynamic_cast<LongKeyCollection*>(object.get());
+  if (stream.streamStatus() != kStreamOk || index == nullptr || !IndexWellFormed(*index)) {
+    rebuildPending_ = true;
+    FrequencyIndex.reset();
+    return false;
+  }
+  if (platform::IoStatus s = dir_.remove(kIndexFileName); !s.ok()) {
+    platform::RaiseIoFailure({kIndexFileName, s.code});
+  }
+  // An index that cannot grow would leave every new record out of it.
+  if (index->delta() <= 0) index->setDelta(kIndexDelta);
+  object.release();
+  FrequencyIndex.reset(index);
+  return true;
+}
+
+bool DataFiles::openRecordFile() {
+  if (!FrequencyRecordFile::open(dir_, &RecordFile).ok()) return false;
+  if (rebuildPending_ || !FrequencyIndex || !ReconcileIndex(*FrequencyIndex, *RecordFile)) {
+    FrequencyIndex = RebuildIndex(*RecordFile);
+    rebuilt_ = true;
+  }
+  rebuildPending_ = false;
+  return true;
+}
+
+void DataFiles::saveIndex() {
+  if (!FrequencyIndex) {
+    (void)dir_.remove(kIndexFileName);
+    return;
+  }
+  ObjectStream stream(dir_, kIndexFileName, ObjectStream::Mode::kCreate);
+  stream.putObject(FrequencyIndex.get());
+  stream.close();
+}
+
+void DataFiles::closeRecordFile() {
+  if (!RecordFile) return;
+  std::unique_ptr<FrequencyRecordFile> file = std::move(RecordFile);
+  file->close();
+}
+
+}  // namespace pr2250

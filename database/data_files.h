@@ -1,0 +1,48 @@
+// The frequency database's part of start-up and shutdown: FREQLIST.NDX is read and
+// deleted, LISTFREQ.HRD opened (and the index rebuilt from it when needed), and on the
+// way out the index is written back and the record file closed.
+#pragma once
+
+#include "database/frequency_index.h"
+#include "database/frequency_record_file.h"
+#include "platform/system/data_dir.h"
+
+namespace pr2250 {
+
+class DataFiles {
+ public:
+  // `dir` must outlive this object.
+  explicit DataFiles(platform::DataDir& dir) : dir_(dir) {}
+
+  // Start-up: reads FREQLIST.NDX into FrequencyIndex and deletes the file. Returns false
+  // when it cannot be read (missing, short, foreign, malformed, read-only, or holding no
+  // index); the file is then left alone and openRecordFile() rebuilds the index. A failed
+  // delete is a run-time I/O error. Call once, after RegisterCollectionTypes().
+  bool loadIndex();
+
+  // Start-up, after loadIndex(): opens LISTFREQ.HRD as RecordFile. Returns false (a vital
+  // file missing) when it is missing or cannot be opened for reading and writing; no
+  // rebuild is attempted then. Otherwise rebuilds the index when loadIndex() failed, or
+  // checks a loaded index against the records and rebuilds it when it does not match.
+  // Read errors are run-time I/O errors.
+  [[nodiscard]] bool openRecordFile();
+
+  // Shutdown: writes FrequencyIndex to FREQLIST.NDX beside the old name and renames it
+  // into place; a failed write is not reported and leaves any old file as it was. With no
+  // index (a failed start-up that neither read nor rebuilt one) no FREQLIST.NDX is
+  // written and any old one is removed, so the next start rebuilds.
+  void saveIndex();
+
+  // Shutdown: closes RecordFile if it is open; a failed close is a run-time I/O error.
+  void closeRecordFile();
+
+  // Whether the index in use was built from the records at this start-up.
+  bool indexRebuilt() const { return rebuilt_; }
+
+ private:
+  platform::DataDir& dir_;
+  bool rebuildPending_ = false;
+  bool rebuilt_ = false;
+};
+
+}  // namespace pr2250

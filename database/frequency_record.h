@@ -1,0 +1,77 @@
+// The two record layouts of the frequency database: FrequencyRecord, one 121-byte record
+// of LISTFREQ.HRD, and IndexEntry, the 31-byte item of the frequency index. Both are
+// decoded and encoded field by field.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "database/keyed_collection.h"
+
+namespace pr2250 {
+
+// A length-prefixed text field (one length byte, then the characters). The text is cut
+// at the field's end whatever the length byte says.
+std::string LengthPrefixedText(std::span<const uint8_t> field);
+// Stores `text`, cut to the field's capacity, and zeros the bytes after it.
+void SetLengthPrefixedText(std::span<uint8_t> field, std::string_view text);
+
+inline constexpr size_t kModeNameBytes = 21;  // length byte + 20 characters
+inline constexpr size_t kCommentCapacity = 80;
+inline constexpr size_t kPanelBytes = 16;
+
+struct FrequencyRecord {
+  static constexpr size_t kSize = 121;
+  static constexpr size_t kClassFlagsOffset = 21;
+  static constexpr size_t kCommentOffset = 23;  // CommentLength, then CommentText
+  static constexpr size_t kCommentBytes = 82;   // what "keep the old comment" copies
+  static constexpr size_t kPanelOffset = 105;
+
+  std::array<uint8_t, kModeNameBytes> ModeName{};  // bytes after the text kept as read
+  uint16_t ClassFlags = 0;
+  uint16_t CommentLength = 0;
+  std::array<uint8_t, kCommentCapacity> CommentText{};
+  // The PanelData record, raw; its first four bytes are the frequency in hertz.
+  std::array<uint8_t, kPanelBytes> Panel{};
+
+  int32_t frequency() const;
+  void setFrequency(int32_t hertz);
+  std::string modeName() const { return LengthPrefixedText(ModeName); }
+  void setModeName(std::string_view name) { SetLengthPrefixedText(ModeName, name); }
+
+  void encode(std::span<uint8_t, kSize> out) const;
+  std::array<uint8_t, kSize> encode() const;
+  static FrequencyRecord decode(std::span<const uint8_t, kSize> in);
+
+  bool operator==(const FrequencyRecord&) const = default;
+};
+
+struct IndexEntry {
+  static constexpr size_t kSize = 31;
+
+  int32_t Frequency = 0;  // the key
+  std::array<uint8_t, kModeNameBytes> ModeName{};
+  uint16_t ClassFlags = 0;
+  int16_t RecordNumber = 0;
+  uint16_t ScanMark = 0;  // nonzero: the entry takes part in scanning
+
+  std::string modeName() const { return LengthPrefixedText(ModeName); }
+
+  // The entry for record `recordNumber`: its frequency, mode name and class flags, and
+  // no scan mark.
+  static IndexEntry fromRecord(const FrequencyRecord& record, int16_t recordNumber);
+
+  // `block` is an item of the index (31 bytes).
+  void encodeInto(uint8_t* block) const;
+  static IndexEntry decodeFrom(const uint8_t* block);
+  // A new 31-byte item holding this entry.
+  Item toItem() const;
+
+  bool operator==(const IndexEntry&) const = default;
+};
+
+}  // namespace pr2250

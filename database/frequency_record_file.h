@@ -1,0 +1,51 @@
+// LISTFREQ.HRD, the master file of the frequency database: 121-byte FrequencyRecords
+// addressed by record number, open for the whole run. Every failed positioning, read,
+// write or size query ends the program with a run-time I/O error.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "database/frequency_record.h"
+#include "platform/system/data_dir.h"
+#include "platform/system/record_file.h"
+
+namespace pr2250 {
+
+inline constexpr const char* kRecordFileName = "LISTFREQ.HRD";
+// Index entries hold a signed 16-bit record number: records 0..32767 can be indexed.
+inline constexpr int32_t kMaxRecords = 32768;
+
+class FrequencyRecordFile {
+ public:
+  // Opens LISTFREQ.HRD in `dir` for reading and writing; a missing or read-only file
+  // does not open.
+  [[nodiscard]] static platform::IoStatus open(platform::DataDir& dir,
+                                               std::unique_ptr<FrequencyRecordFile>* out);
+
+  int32_t recordCount();
+  FrequencyRecord readRecord(int32_t n);
+  // Overwrites record n, or appends it when n is recordCount(); the record is on the
+  // disk when this returns.
+  void writeRecord(int32_t n, const FrequencyRecord& record);
+  // Appends the record and returns its number; -1 and nothing written when the file
+  // already holds kMaxRecords records, since a further one could not be indexed.
+  [[nodiscard]] int32_t append(const FrequencyRecord& record);
+  // Reads records 0..count-1 in order through one large buffer.
+  void forEachRecord(int32_t count,
+                     const std::function<void(int32_t n, const FrequencyRecord&)>& each);
+  void close();
+
+ private:
+  explicit FrequencyRecordFile(std::unique_ptr<platform::FixedRecordFile> file)
+      : file_(std::move(file)) {}
+  std::unique_ptr<platform::FixedRecordFile> file_;
+};
+
+// The open record file (set at start-up) and the one program-wide record buffer through
+// which the database dialog and the control panel exchange a setting.
+inline std::unique_ptr<FrequencyRecordFile> RecordFile;
+inline FrequencyRecord RecordBuffer;
+
+}  // namespace pr2250

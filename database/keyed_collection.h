@@ -1,0 +1,161 @@
+// Sorted collections of fixed-size raw items keyed by their first bytes: the frequency
+// index (LongKeyCollection, a signed 32-bit key) and the mode catalogue
+// (StringKeyCollection, a length-prefixed string key). Items are separate heap blocks
+// owned by the collection and moved only as pointers. Errors never stop the program;
+// they land in lastError().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "database/object_stream.h"
+
+namespace pr2250 {
+
+// One item: a block of exactly itemSize() bytes.
+using Item = std::unique_ptr<uint8_t[]>;
+
+struct FindResult {
+  bool found = false;
+  // The item with the key when found; otherwise where the key belongs (the first item
+  // with a greater key, or count()).
+  int position = 0;
+};
+
+inline constexpr int kMaxCollectionSize = 16380;
+inline constexpr int kErrorOutOfRange = -1;
+inline constexpr int kErrorNoRoom = -2;
+
+inline constexpr uint16_t kLongKeyCollectionTypeId = 10051;
+inline constexpr uint16_t kStringKeyCollectionTypeId = 10052;
+
+// Registers both collection classes for object streams; the program calls it once at
+// start-up before the first file is read. Further calls change nothing.
+void RegisterCollectionTypes();
+
+// A zero-filled item block of `bytes` bytes.
+Item NewItem(size_t bytes);
+
+class KeyedCollection : public Streamable {
+ public:
+  ~KeyedCollection() override;
+  KeyedCollection(const KeyedCollection&) = delete;
+  KeyedCollection& operator=(const KeyedCollection&) = delete;
+
+  int count() const { return count_; }
+  int limit() const { return limit_; }
+  int delta() const { return delta_; }
+  bool duplicates() const { return duplicates_ != 0; }
+  uint16_t itemSize() const { return itemSize_; }
+  int lastError() const { return lastError_; }
+
+  // The item at `position` (borrowed; valid until it is removed), or nullptr with
+  // lastError() kErrorOutOfRange.
+  uint8_t* itemAt(int position);
+  const uint8_t* itemAt(int position) const;
+
+  // Stores `item` (itemSize() bytes) at `position`, moving the following items up.
+  // Returns nullptr when stored; when refused (position out of range: kErrorOutOfRange;
+  // the collection cannot grow: kErrorNoRoom) hands the item back.
+  [[nodiscard]] Item insertAt(int position, Item item);
+  // Removes and releases the item at `position`; out of range: kErrorOutOfRange.
+  void removeAt(int position);
+  // Sets the capacity to `n`, kept between count() and kMaxCollectionSize. When the
+  // array would eat into the low-memory reserve nothing changes and no error is raised.
+  void setCapacity(int n);
+  void setDelta(int delta) { delta_ = static_cast<int16_t>(delta); }
+
+  // storeCollection: writes itemSize, count, limit, delta, the items and duplicates.
+  void store(ObjectStream& stream) const override;
+
+ protected:
+  KeyedCollection(int limit, int delta, uint16_t itemSize);
+  KeyedCollection() = default;
+
+  // loadCollection after the type id: reads the header and the items in file order,
+  // neither sorting nor testing them. Returns false, with the stream status set, when
+  // the header cannot be read or is not well formed (itemSize below `keyWidth`, count
+  // negative or above kMaxCollectionSize, limit below count: kStreamMalformed) or the
+  // items would eat into the memory reserve (kStreamNoMemory). A read that fails later
+  // leaves the status set and the collection partly loaded: the items read so far, the
+  // one cut short filled with zeros.
+  bool loadCollection(ObjectStream& stream, size_t keyWidth);
+
+  // The binary search: `cmp(item)` compares the item's key with the key sought (-1, 0, +1).
+  template <typename Compare>
+  FindResult search(Compare cmp) const;
+
+ private:
+  std::unique_ptr<Item[]> items_;  // limit_ slots; 0..count_-1 hold items
+  int16_t count_ = 0;
+  int16_t limit_ = 0;
+  int16_t delta_ = 0;
+  uint8_t duplicates_ = 0;  // as stored; nonzero allows equal keys
+  uint16_t itemSize_ = 0;
+  mutable int16_t lastError_ = 0;
+};
+
+class LongKeyCollection : public KeyedCollection {
+ public:
+  // An empty collection, duplicates 0, its capacity set through setCapacity(limit).
+  LongKeyCollection(int limit, int delta, uint16_t itemSize);
+
+  // The key: the signed 32-bit little-endian integer at item offset 0.
+  static int32_t keyOf(const uint8_t* item);
+  static int compareKeys(int32_t key1, int32_t key2);
+
+  FindResult find(int32_t key) const;
+  // Sorted insertion. Returns nullptr when stored; hands the item back when its key is
+  // already present (duplicates 0) or there is no room.
+  [[nodiscard]] Item insert(Item item);
+
+  // Reads one after its type id; nullptr with the stream status set on failure.
+  static std::unique_ptr<LongKeyCollection> load(ObjectStream& stream);
+
+ private:
+  LongKeyCollection() = default;
+};
+
+class StringKeyCollection : public KeyedCollection {
+ public:
+  StringKeyCollection(int limit, int delta, uint16_t itemSize);
+
+  // The key: the length-prefixed string at item offset 0, cut at the item's end.
+  std::string_view keyOf(const uint8_t* item) const;
+  // Byte-wise unsigned comparison; on a common prefix the shorter string is smaller.
+  static int compareKeys(std::string_view key1, std::string_view key2);
+
+  FindResult find(std::string_view key) const;
+  [[nodiscard]] Item insert(Item item);
+
+  static std::unique_ptr<StringKeyCollection> load(ObjectStream& stream);
+
+ private:
+  StringKeyCollection() = default;
+};
+
+template <typename Compare>
+FindResult KeyedCollection::search(Compare cmp) const {
+  int low = 0;
+  int high = count_ - 1;
+  bool found = false;
+  while (low <= high) {
+    const int mid =
+        static_cast<int>((static_cast<unsigned>(low) + static_cast<unsigned>(high)) >> 1);
+    const int c = cmp(items_[mid].get());
+    if (c < 0) {
+      low = mid + 1;
+    } else {
+      high = mid - 1;
+      if (c == 0) {
+        found = true;
+        if (duplicates_ == 0) low = mid;
+      }
+    }
+  }
+  return {found, low};
+}
+
+}  // namespace pr2250

@@ -1,0 +1,183 @@
+// Tests of the keyed collections: the search, sorted and positioned insertion with its
+// refusals, the capacity rules and the string key order.
+#include "database/keyed_collection.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/system/heap.h"
+
+namespace pr2250 {
+namespace {
+
+Item longItem(int32_t key, uint8_t tag = 0) {
+  Item item = NewItem(8);
+  const auto u = static_cast<uint32_t>(key);
+  for (int i = 0; i < 4; ++i) item[i] = static_cast<uint8_t>(u >> (8 * i));
+  item[4] = tag;
+  return item;
+}
+
+Item stringItem(const std::string& key) {
+  Item item = NewItem(23);
+  item[0] = static_cast<uint8_t>(key.size());
+  std::memcpy(item.get() + 1, key.data(), key.size());
+  return item;
+}
+
+std::vector<int32_t> keys(const LongKeyCollection& c) {
+  std::vector<int32_t> result;
+  for (int i = 0; i < c.count(); ++i) result.push_back(LongKeyCollection::keyOf(c.itemAt(i)));
+  return result;
+}
+
+std::vector<std::string> keys(const StringKeyCollection& c) {
+  std::vector<std::string> result;
+  for (int i = 0; i < c.count(); ++i) result.emplace_back(c.keyOf(c.itemAt(i)));
+  return result;
+}
+
+class KeyedCollectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::InstallHeapGauge(&gauge);
+    platform::SetLowMemoryReserve(1024);
+  }
+  void TearDown() override {
+    platform::InstallHeapGauge(nullptr);
+    platform::SetLowMemoryReserve(platform::kDefaultLowMemoryReserve);
+  }
+  platform::FakeHeapGauge gauge{64 << 20};
+};
+
+TEST_F(KeyedCollectionTest, FindGivesTheItemOrWhereTheKeyBelongs) {
+  LongKeyCollection c(10, 5, 8);
+  EXPECT_EQ(c.find(7).found, false);
+  EXPECT_EQ(c.find(7).position, 0);
+  for (int32_t k : {-5, 10, 20, 30}) ASSERT_EQ(c.insert(longItem(k)), nullptr);
+  struct Case {
+    int32_t key;
+    bool found;
+    int position;
+  } cases[] = {{-6, false, 0}, {-5, true, 0}, {0, false, 1},  {10, true, 1},
+               {25, false, 3}, {30, true, 3}, {31, false, 4}, {INT32_MIN, false, 0}};
+  for (const Case& k : cases) {
+    const FindResult r = c.find(k.key);
+    EXPECT_EQ(r.found, k.found) << k.key;
+    EXPECT_EQ(r.position, k.position) << k.key;
+  }
+}
+
+TEST_F(KeyedCollectionTest, InsertKeepsKeyOrderAndHandsBackADuplicate) {
+  LongKeyCollection c(2, 2, 8);
+  for (int32_t k : {30, -1, 20, 0x7FFFFFFF, INT32_MIN}) ASSERT_EQ(c.insert(longItem(k)), nullptr);
+  EXPECT_EQ(keys(c), (std::vector<int32_t>{INT32_MIN, -1, 20, 30, 0x7FFFFFFF}));
+  const uint8_t* stored = c.itemAt(2);
+  Item again = c.insert(longItem(20, /*tag=*/9));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again[4], 9);  // the caller's own item came back
+  EXPECT_EQ(c.count(), 5);
+  EXPECT_EQ(c.itemAt(2), stored);
+  EXPECT_EQ(c.itemAt(2)[4], 0);
+}
+
+TEST_F(KeyedCollectionTest, ItemsMoveAsReferences) {
+  LongKeyCollection c(10, 10, 8);
+  ASSERT_EQ(c.insert(longItem(20)), nullptr);
+  const uint8_t* block = c.itemAt(0);
+  ASSERT_EQ(c.insert(longItem(10)), nullptr);
+  EXPECT_EQ(c.itemAt(1), block);
+  c.removeAt(0);
+  EXPECT_EQ(c.itemAt(0), block);
+}
+
+TEST_F(KeyedCollectionTest, PositionsOutOfRangeSetLastError) {
+  LongKeyCollection c(4, 4, 8);
+  EXPECT_EQ(c.lastError(), 0);
+  ASSERT_EQ(c.insertAt(0, longItem(1)), nullptr);
+  EXPECT_EQ(c.itemAt(1), nullptr);
+  EXPECT_EQ(c.lastError(), kErrorOutOfRange);
+  EXPECT_NE(c.insertAt(2, longItem(2)), nullptr);
+  EXPECT_NE(c.insertAt(-1, longItem(2)), nullptr);
+  c.removeAt(1);
+  EXPECT_EQ(c.count(), 1);
+  EXPECT_EQ(c.lastError(), kErrorOutOfRange);
+  ASSERT_EQ(c.insertAt(1, longItem(5)), nullptr);
+  c.removeAt(0);
+  EXPECT_EQ(keys(c), std::vector<int32_t>{5});
+}
+
+TEST_F(KeyedCollectionTest, CapacityStaysBetweenCountAndTheCap) {
+  LongKeyCollection c(0, 3, 8);
+  EXPECT_EQ(c.limit(), 0);
+  ASSERT_EQ(c.insert(longItem(1)), nullptr);
+  EXPECT_EQ(c.limit(), 3);  // grew by delta
+  ASSERT_EQ(c.insert(longItem(2)), nullptr);
+  c.setCapacity(0);
+  EXPECT_EQ(c.limit(), 2);
+  c.setCapacity(20000);
+  EXPECT_EQ(c.limit(), kMaxCollectionSize);
+  EXPECT_EQ(keys(c), (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(KeyedCollectionTest, FullCollectionRefusesFurtherItems) {
+  LongKeyCollection c(kMaxCollectionSize, 200, 8);
+  for (int32_t k = 0; k < kMaxCollectionSize; ++k) ASSERT_EQ(c.insertAt(k, longItem(k)), nullptr);
+  EXPECT_NE(c.insert(longItem(-1)), nullptr);
+  EXPECT_EQ(c.lastError(), kErrorNoRoom);
+  EXPECT_EQ(c.count(), kMaxCollectionSize);
+  EXPECT_EQ(c.find(-1).found, false);
+}
+
+TEST_F(KeyedCollectionTest, GrowthStopsWhenMemoryIsShort) {
+  LongKeyCollection c(1, 1000, 8);
+  ASSERT_EQ(c.insert(longItem(1)), nullptr);
+  gauge.setFreeBytes(1024 + 1000 * sizeof(Item) - 1);  // one byte short of the new array
+  EXPECT_NE(c.insert(longItem(2)), nullptr);
+  EXPECT_EQ(c.lastError(), kErrorNoRoom);
+  EXPECT_EQ(c.limit(), 1);
+  gauge.setFreeBytes(1024 + 1001 * sizeof(Item));
+  EXPECT_EQ(c.insert(longItem(2)), nullptr);
+  EXPECT_EQ(c.limit(), 1001);
+}
+
+TEST_F(KeyedCollectionTest, StringKeysCompareByteWiseCaseAndPrefixFirst) {
+  struct Case {
+    std::string a, b;
+    int expected;
+  } cases[] = {
+      {"", "", 0},        {"", "A", -1},        {"A", "", 1},      {"USB", "USB", 0},
+      {"USB", "usb", -1}, {"Z", "a", -1},       {"CW", "CWX", -1}, {"CWX", "CW", 1},
+      {"AB", "B", -1},    {"\x7F", "\x80", -1}, {"\xFF", "A", 1},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(StringKeyCollection::compareKeys(k.a, k.b), k.expected) << k.a << " vs " << k.b;
+  }
+  StringKeyCollection c(10, 10, 23);
+  for (const char* k : {"usb", "USB", "FAX", "", "FAX-2", "AM", "\xC0"}) {
+    ASSERT_EQ(c.insert(stringItem(k)), nullptr) << k;
+  }
+  EXPECT_EQ(keys(c), (std::vector<std::string>{"", "AM", "FAX", "FAX-2", "USB", "usb", "\xC0"}));
+  EXPECT_TRUE(c.find("").found);
+  EXPECT_EQ(c.find("FA").position, 2);
+  EXPECT_FALSE(c.find("Usb").found);
+  EXPECT_EQ(c.find("ZZZ").position, 5);
+}
+
+TEST_F(KeyedCollectionTest, StringKeyIsCutAtTheItemsEnd) {
+  StringKeyCollection c(1, 1, 4);
+  Item item = NewItem(4);
+  item[0] = 200;  // claims more than the item holds
+  item[1] = 'A';
+  item[2] = 'B';
+  item[3] = 'C';
+  ASSERT_EQ(c.insert(std::move(item)), nullptr);
+  EXPECT_EQ(c.keyOf(c.itemAt(0)), "ABC");
+  EXPECT_TRUE(c.find("ABC").found);
+}
+
+}  // namespace
+}  // namespace pr2250

@@ -1,0 +1,154 @@
+// The object stream: a 1024-byte buffer over a data file, the type registry, and the
+// little-endian words that object records are made of.
+#include "database/object_stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <utility>
+
+namespace pr2250 {
+namespace {
+
+struct Registry {
+  std::map<uint16_t, StreamLoader> loaders;
+  std::map<std::type_index, uint16_t> ids;
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+}  // namespace
+
+bool registerStreamType(uint16_t typeId, std::type_index cls, StreamLoader loader) {
+  Registry& r = registry();
+  if (typeId == 0 || r.loaders.count(typeId) != 0 || r.ids.count(cls) != 0) return false;
+  r.loaders.emplace(typeId, std::move(loader));
+  r.ids.emplace(cls, typeId);
+  return true;
+}
+
+ObjectStream::ObjectStream(platform::DataDir& dir, const std::string& name, Mode mode,
+                           size_t bufferSize)
+    : buffer_(std::max<size_t>(bufferSize, 1)) {
+  const platform::IoStatus opened = mode == Mode::kOpenExisting ? dir.openExisting(name, &file_)
+                                                                : dir.beginReplace(name, &newFile_);
+  if (!opened.ok()) error(kStreamOpenFailed);
+}
+
+ObjectStream::~ObjectStream() { close(); }
+
+void ObjectStream::error(int status) {
+  if (status_ == kStreamOk) status_ = status;
+}
+
+void ObjectStream::read(std::span<uint8_t> out) {
+  size_t done = 0;
+  while (done < out.size() && status_ == kStreamOk && file_) {
+    if (bufferPos_ == bufferLen_) {
+      filePos_ += static_cast<int64_t>(bufferLen_);
+      bufferPos_ = bufferLen_ = 0;
+      if (!file_->readAt(filePos_, buffer_, &bufferLen_).ok() || bufferLen_ == 0) {
+        error(kStreamReadError);
+        break;
+      }
+    }
+    const size_t n = std::min(out.size() - done, bufferLen_ - bufferPos_);
+    std::memcpy(out.data() + done, buffer_.data() + bufferPos_, n);
+    bufferPos_ += n;
+    done += n;
+  }
+  if (done < out.size()) {
+    if (status_ == kStreamOk) error(kStreamReadError);
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), 0);
+  }
+}
+
+void ObjectStream::write(std::span<const uint8_t> data) {
+  if (!newFile_) error(kStreamWriteError);
+  size_t done = 0;
+  while (done < data.size() && status_ == kStreamOk) {
+    const size_t n = std::min(data.size() - done, buffer_.size() - bufferPos_);
+    std::memcpy(buffer_.data() + bufferPos_, data.data() + done, n);
+    bufferPos_ += n;
+    done += n;
+    if (bufferPos_ == buffer_.size()) flush();
+  }
+}
+
+void ObjectStream::flush() {
+  if (!newFile_ || bufferPos_ == 0 || status_ != kStreamOk) return;
+  if (!newFile_->writeAt(filePos_, std::span(buffer_).first(bufferPos_)).ok()) {
+    error(kStreamWriteError);
+  }
+  filePos_ += static_cast<int64_t>(bufferPos_);
+  bufferPos_ = 0;
+}
+
+void ObjectStream::close() {
+  if (closed_) return;
+  closed_ = true;
+  if (newFile_) {
+    flush();
+    if (status_ == kStreamOk && !newFile_->commit().ok()) error(kStreamWriteError);
+    newFile_.reset();  // an uncommitted replacement is removed here
+  }
+  if (file_) {
+    (void)file_->close();  // nothing was written through it
+    file_.reset();
+  }
+}
+
+uint8_t ObjectStream::readByte() {
+  uint8_t b[1];
+  read(b);
+  return b[0];
+}
+
+uint16_t ObjectStream::readWord() {
+  uint8_t b[2];
+  read(b);
+  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+int16_t ObjectStream::readInt16() { return static_cast<int16_t>(readWord()); }
+
+void ObjectStream::writeByte(uint8_t value) { write(std::span(&value, 1)); }
+
+void ObjectStream::writeWord(uint16_t value) {
+  const uint8_t b[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
+  write(b);
+}
+
+void ObjectStream::writeInt16(int16_t value) { writeWord(static_cast<uint16_t>(value)); }
+
+std::unique_ptr<Streamable> ObjectStream::getObject() {
+  const uint16_t typeId = readWord();
+  if (typeId == 0) return nullptr;
+  const Registry& r = registry();
+  auto it = r.loaders.find(typeId);
+  if (it == r.loaders.end()) {
+    error(kStreamUnregisteredType);
+    return nullptr;
+  }
+  return it->second(*this);
+}
+
+void ObjectStream::putObject(const Streamable* object) {
+  if (object == nullptr) {
+    writeWord(0);
+    return;
+  }
+  const Registry& r = registry();
+  auto it = r.ids.find(std::type_index(typeid(*object)));
+  if (it == r.ids.end()) {
+    error(kStreamUnregisteredClass);
+    return;
+  }
+  writeWord(it->second);
+  object->store(*this);
+}
+
+}  // namespace pr2250

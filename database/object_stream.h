@@ -1,0 +1,104 @@
+// Buffered files of typed objects: FREQLIST.NDX and TRANSMIS.MOD each hold one object
+// record, a 16-bit type id followed by what the object's class stores. Classes take part
+// by registering a type id and a loader once at start-up.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/system/data_dir.h"
+
+namespace pr2250 {
+
+class ObjectStream;
+
+// Stream status codes. The first failure sets the status and it stays set.
+inline constexpr int kStreamOk = 0;
+inline constexpr int kStreamOpenFailed = -2;        // the file cannot be opened or created
+inline constexpr int kStreamReadError = -3;         // a read went past the end or failed
+inline constexpr int kStreamWriteError = -4;        // a write, or putting the file in place, failed
+inline constexpr int kStreamUnregisteredType = -5;  // the type id read is not registered
+inline constexpr int kStreamUnregisteredClass = -6;  // the object's class has no type id
+inline constexpr int kStreamMalformed = -7;          // an object's header is not well formed
+inline constexpr int kStreamNoMemory = -8;           // an object would eat into the memory reserve
+
+// An object that can be written to a stream.
+class Streamable {
+ public:
+  virtual ~Streamable() = default;
+  // Writes the object's fields (not its type id, which putObject writes).
+  virtual void store(ObjectStream& stream) const = 0;
+};
+
+// Builds an object from the stream after its type id has been read. Returns nullptr, with
+// the stream status set, when the object cannot be read.
+using StreamLoader = std::function<std::unique_ptr<Streamable>(ObjectStream&)>;
+
+// Binds `typeId` to the class `cls` and its loader. An id, like a class, is registered
+// only once: a second registration is refused (false) and changes nothing.
+bool registerStreamType(uint16_t typeId, std::type_index cls, StreamLoader loader);
+
+class ObjectStream {
+ public:
+  enum class Mode {
+    kOpenExisting,  // an existing file, opened for reading and writing, read from the start
+    kCreate,        // a new file that replaces an old one whole when the stream is closed
+  };
+  static constexpr size_t kBufferSize = 1024;
+
+  // Opens the stream; a failure shows as streamStatus() kStreamOpenFailed. `dir` must
+  // outlive the stream.
+  ObjectStream(platform::DataDir& dir, const std::string& name, Mode mode,
+               size_t bufferSize = kBufferSize);
+  // Closes the stream if close() was not called.
+  ~ObjectStream();
+  ObjectStream(const ObjectStream&) = delete;
+  ObjectStream& operator=(const ObjectStream&) = delete;
+
+  // Reads one object: nullptr for type id 0 (status unchanged) and for an unregistered
+  // id (status kStreamUnregisteredType); otherwise what the class's loader gives.
+  std::unique_ptr<Streamable> getObject();
+  // Writes the object's type id and fields; nullptr is written as type id 0 alone. An
+  // object whose class has no type id writes nothing (status kStreamUnregisteredClass).
+  void putObject(const Streamable* object);
+
+  int streamStatus() const { return status_; }
+  // Records a failure; the first one stays.
+  void error(int status);
+
+  // Ends the stream. A created file is put in place only when every write succeeded;
+  // otherwise it is discarded and any old file stays as it was.
+  void close();
+
+  // Raw access for loaders and store(). While the status is nonzero reads deliver zeros
+  // and writes are dropped; a read that runs past the end delivers the bytes that were
+  // there and zeros for the rest.
+  void read(std::span<uint8_t> out);
+  void write(std::span<const uint8_t> data);
+  uint8_t readByte();
+  uint16_t readWord();
+  int16_t readInt16();
+  void writeByte(uint8_t value);
+  void writeWord(uint16_t value);
+  void writeInt16(int16_t value);
+
+ private:
+  void flush();
+
+  std::unique_ptr<platform::File> file_;              // kOpenExisting
+  std::unique_ptr<platform::ReplacingFile> newFile_;  // kCreate
+  std::vector<uint8_t> buffer_;
+  size_t bufferPos_ = 0;  // next byte to read, or bytes waiting to be written
+  size_t bufferLen_ = 0;  // bytes read into the buffer
+  int64_t filePos_ = 0;   // file offset of the buffer's start
+  int status_ = kStreamOk;
+  bool closed_ = false;
+};
+
+}  // namespace pr2250

@@ -1,0 +1,34 @@
+// Building the data directory and starting the console for a test.
+#include "e2e/console.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace e2e {
+
+std::vector<unsigned char> shippedModeCatalogue() {
+  std::ifstream in(PR2250RC_TRANSMIS_MOD, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<unsigned char> presetsFile(int address, int portIndex) {
+  std::vector<unsigned char> b = {0, 0, 0, 0, 0xD6, 0x06, 0, 0, 0x20, 0x03, 0, 0, 0xB0, 0x04, 0, 0, 0, 0};
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<unsigned char>(static_cast<unsigned>(address) >> (8 * i));
+  b[16] = static_cast<unsigned char>(portIndex);
+  return b;
+}
+
+Console::Console() {
+  dir_.write("TRANSMIS.MOD", shippedModeCatalogue());
+  dir_.write("LISTFREQ.HRD", {});
+  dir_.write("Plessey.SYS", presetsFile(63, 0));
+}
+
+TmuxSession& Console::start(std::vector<std::string> extraArgs) {
+  std::vector<std::string> command = {PR2250RC_BINARY, "--com1", line_.slavePath()};
+  command.insert(command.end(), extraArgs.begin(), extraArgs.end());
+  session_ = std::make_unique<TmuxSession>(command, dir_.path());
+  return *session_;
+}
+
+}  // namespace e2e

@@ -1,0 +1,36 @@
+// A console run for end-to-end tests: a data directory with the four files, a
+// pseudo-terminal as COM1, and the real binary in a tmux pane.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/process.h"
+#include "e2e/pseudo_terminal.h"
+#include "e2e/tmux_session.h"
+
+namespace e2e {
+
+// The shipped mode catalogue the build wrote.
+std::vector<unsigned char> shippedModeCatalogue();
+// Plessey.SYS with the receiver address and the port index given (offsets default).
+std::vector<unsigned char> presetsFile(int address, int portIndex);
+
+class Console {
+ public:
+  // A directory with TRANSMIS.MOD, an empty LISTFREQ.HRD and Plessey.SYS on COM1.
+  Console();
+  TempDir& dir() { return dir_; }
+  PseudoTerminal& line() { return line_; }
+  // Starts the console with COM1 pointed at the pseudo-terminal.
+  TmuxSession& start(std::vector<std::string> extraArgs = {});
+  TmuxSession& session() { return *session_; }
+
+ private:
+  TempDir dir_;
+  PseudoTerminal line_;
+  std::unique_ptr<TmuxSession> session_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,86 @@
+// The data directory: the folder that holds the program's four data files. Names are
+// matched without regard to case, as DOS did, so PLESSEY.SYS and plessey.sys are one file.
+// Every operation returns an errno-style result; nothing here ends the program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace platform {
+
+// 0 for success, otherwise an errno value (or kShortRead / kShortWrite).
+struct [[nodiscard]] IoStatus {
+  int code = 0;
+  bool ok() const { return code == 0; }
+};
+
+// An open file. Positions are byte offsets from the start.
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to out.size() bytes at `offset`; `*got` is the number read, smaller than
+  // asked only at the end of the file.
+  virtual IoStatus readAt(int64_t offset, std::span<uint8_t> out, size_t* got) = 0;
+  // Writes all of `data` at `offset`, growing the file when needed.
+  virtual IoStatus writeAt(int64_t offset, std::span<const uint8_t> data) = 0;
+  virtual IoStatus size(int64_t* bytes) = 0;
+  // Forces written data to the disk.
+  virtual IoStatus sync() = 0;
+  // Closes the file; further calls fail with EBADF. The destructor closes silently.
+  virtual IoStatus close() = 0;
+};
+
+// A file being written to replace another one whole. The new contents go to a file
+// beside the old one; commit() makes them durable and renames them over the old name in
+// one step, so after a crash either the whole old file or the whole new file is there.
+// Destroying it without commit() removes the new file and leaves the old one alone.
+class ReplacingFile : public File {
+ public:
+  virtual IoStatus commit() = 0;
+};
+
+class DataDir {
+ public:
+  virtual ~DataDir() = default;
+  // Opens an existing file for reading and writing. A read-only file (no write
+  // permission bit, or a read-only disk) does not open: EACCES or EROFS.
+  virtual IoStatus openExisting(const std::string& name, std::unique_ptr<File>* file) = 0;
+  // Creates `name`, or truncates the file it finds. A read-only file is refused.
+  virtual IoStatus create(const std::string& name, std::unique_ptr<File>* file) = 0;
+  // Starts replacing the file `name` finds (or creating `name` when there is none).
+  virtual IoStatus beginReplace(const std::string& name, std::unique_ptr<ReplacingFile>* file) = 0;
+  // Deletes the file. ENOENT when there is none; a read-only file is refused.
+  virtual IoStatus remove(const std::string& name) = 0;
+  virtual IoStatus fileSize(const std::string& name, int64_t* bytes) = 0;
+  virtual bool exists(const std::string& name) = 0;
+};
+
+// Files in a folder of the real file system. The exact name is tried first, then the
+// folder is scanned for a name that differs only in letter case; a missing file is
+// created under the name the caller gives.
+class RealDataDir : public DataDir {
+ public:
+  explicit RealDataDir(std::string folder);
+  IoStatus openExisting(const std::string& name, std::unique_ptr<File>* file) override;
+  IoStatus create(const std::string& name, std::unique_ptr<File>* file) override;
+  IoStatus beginReplace(const std::string& name, std::unique_ptr<ReplacingFile>* file) override;
+  IoStatus remove(const std::string& name) override;
+  IoStatus fileSize(const std::string& name, int64_t* bytes) override;
+  bool exists(const std::string& name) override;
+
+  // The path the name stands for: the existing file's (whatever its case) or, when there
+  // is none, the name as given.
+  std::string resolve(const std::string& name) const;
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::string folder_;
+};
+
+// The suffix of the file a replacement is written to before it is renamed into place.
+inline constexpr const char* kReplacementSuffix = ".new";
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+// Fixed-size record access with run-time I/O errors on every failure.
+#include "platform/system/record_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "platform/system/io_failure.h"
+
+namespace platform {
+
+IoStatus FixedRecordFile::open(DataDir& dir, const std::string& name, size_t recordSize,
+                               std::unique_ptr<FixedRecordFile>* out) {
+  std::unique_ptr<File> file;
+  if (IoStatus s = dir.openExisting(name, &file); !s.ok()) return s;
+  out->reset(new FixedRecordFile(name, recordSize, std::move(file)));
+  return {};
+}
+
+IoStatus FixedRecordFile::create(DataDir& dir, const std::string& name, size_t recordSize,
+                                 std::unique_ptr<FixedRecordFile>* out) {
+  std::unique_ptr<File> file;
+  if (IoStatus s = dir.create(name, &file); !s.ok()) return s;
+  out->reset(new FixedRecordFile(name, recordSize, std::move(file)));
+  return {};
+}
+
+FixedRecordFile::FixedRecordFile(std::string name, size_t recordSize, std::unique_ptr<File> file)
+    : name_(std::move(name)), recordSize_(recordSize), file_(std::move(file)) {}
+
+FixedRecordFile::~FixedRecordFile() = default;
+
+void FixedRecordFile::fail(int code) const { RaiseIoFailure({name_, code}); }
+
+File& FixedRecordFile::file() {
+  if (!file_) fail(EBADF);
+  return *file_;
+}
+
+int64_t FixedRecordFile::recordCount() {
+  int64_t bytes = 0;
+  if (IoStatus s = file().size(&bytes); !s.ok()) fail(s.code);
+  return bytes / static_cast<int64_t>(recordSize_);
+}
+
+void FixedRecordFile::read(int64_t n, std::span<uint8_t> record) {
+  if (n < 0 || record.size() < recordSize_) fail(EINVAL);
+  size_t got = 0;
+  if (IoStatus s =
+          file().readAt(n * static_cast<int64_t>(recordSize_), record.first(recordSize_), &got);
+      !s.ok()) {
+    fail(s.code);
+  }
+  if (got < recordSize_) fail(kShortRead);
+}
+
+void FixedRecordFile::write(int64_t n, std::span<const uint8_t> record) {
+  if (n < 0 || record.size() < recordSize_) fail(EINVAL);
+  if (IoStatus s = file().writeAt(n * static_cast<int64_t>(recordSize_), record.first(recordSize_));
+      !s.ok()) {
+    fail(s.code);
+  }
+  if (IoStatus s = file().sync(); !s.ok()) fail(s.code);
+}
+
+void FixedRecordFile::readSequential(
+    int64_t first, int64_t count,
+    const std::function<void(int64_t n, std::span<const uint8_t>)>& each) {
+  if (first < 0) fail(EINVAL);
+  const int64_t perChunk = std::max<int64_t>(1, kBufferBytes / recordSize_);
+  std::vector<uint8_t> buffer(static_cast<size_t>(perChunk) * recordSize_);
+  for (int64_t n = first; n < first + count;) {
+    const int64_t records = std::min(perChunk, first + count - n);
+    const size_t bytes = static_cast<size_t>(records) * recordSize_;
+    size_t got = 0;
+    if (IoStatus s = file().readAt(n * static_cast<int64_t>(recordSize_),
+                                   std::span(buffer).first(bytes), &got);
+        !s.ok()) {
+      fail(s.code);
+    }
+    if (got < bytes) fail(kShortRead);
+    for (int64_t i = 0; i < records; ++i) {
+      each(n + i, std::span<const uint8_t>(buffer).subspan(static_cast<size_t>(i) * recordSize_,
+                                                           recordSize_));
+    }
+    n += records;
+  }
+}
+
+void FixedRecordFile::close() {
+  std::unique_ptr<File> file = std::move(file_);
+  if (!file) return;
+  if (IoStatus s = file->close(); !s.ok()) fail(s.code);
+}
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+// Layout and modal run of the message box.
+#include "platform/toolkit/message_box.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/button.h"
+#include "platform/toolkit/static_text.h"
+
+namespace toolkit {
+namespace {
+
+constexpr std::array<const char*, 4> kTitles = {"Warning", "Error", "Information", "Confirm"};
+
+struct ButtonKind {
+  uint16_t option;
+  const char* title;
+  uint16_t command;
+};
+constexpr std::array<ButtonKind, 4> kButtons = {{
+    {mfYesButton, "~Y~es", cmYes},
+    {mfNoButton, "~N~o", cmNo},
+    {mfOKButton, "O~K~", cmOK},
+    {mfCancelButton, "Cancel", cmCancel},
+}};
+
+constexpr int kButtonWidth = 10;
+constexpr int kButtonGap = 2;
+constexpr int kMinBoxWidth = 30;
+constexpr int kMaxTextWidth = 60;
+// Frame and two blank columns on each side of the text.
+constexpr int kSideMargin = 3;
+
+// The longest paragraph (the text between line breaks) in cells.
+int longestParagraph(std::string_view text) {
+  int longest = 0;
+  int current = 0;
+  for (char c : text) {
+    if (c == kLineBreak) {
+      current = 0;
+    } else if (c != kCentreMark && c != '\n') {
+      longest = std::max(longest, ++current);
+    }
+  }
+  return longest;
+}
+
+}  // namespace
+
+std::unique_ptr<Dialog> makeMessageBox(std::string_view text, uint16_t options, Point desktopSize) {
+  int buttons = 0;
+  for (const ButtonKind& b : kButtons) buttons += (options & b.option) != 0 ? 1 : 0;
+  const int buttonsWidth = buttons * (kButtonWidth + kButtonGap) - kButtonGap;
+  const int maxText = std::max(std::min(kMaxTextWidth, desktopSize.x - 2 * kSideMargin - 4), 10);
+  int textWidth = std::min(longestParagraph(text), maxText);
+  textWidth = std::max({textWidth, buttonsWidth, kMinBoxWidth - 2 * kSideMargin});
+  const int lines = std::max(static_cast<int>(layoutText(text, textWidth).size()), 1);
+  const int width = textWidth + 2 * kSideMargin;
+  // Frame, blank, the text, blank, the buttons with their shadow row, frame.
+  const int height = lines + 6;
+
+  auto dialog = std::make_unique<Dialog>(Rect{0, 0, width, height}, kTitles[options & 0x3]);
+  dialog->options |= ofCentered;
+  dialog->insert(std::make_unique<StaticText>(
+      Rect{kSideMargin, 2, kSideMargin + textWidth, 2 + lines}, std::string(text)));
+  int x = (width - buttonsWidth) / 2;
+  for (const ButtonKind& b : kButtons) {
+    if ((options & b.option) == 0) continue;
+    dialog->insert(std::make_unique<Button>(Rect{x, height - 3, x + kButtonWidth, height - 1},
+                                            b.title, b.command, bfNormal));
+    x += kButtonWidth + kButtonGap;
+  }
+  dialog->selectNext(false);
+  return dialog;
+}
+
+uint16_t messageBox(std::string_view text, uint16_t options) {
+  Application* app = Application::running();
+  if (app == nullptr || app->desktop() == nullptr) return cmCancel;
+  auto dialog = makeMessageBox(text, options, app->desktop()->size());
+  return app->desktop()->execView(dialog);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,117 @@
+// mode-catalogue: writes TRANSMIS.MOD from a list of mode names, and lists the modes and
+// scan selections of an existing TRANSMIS.MOD.
+//
+//   mode-catalogue write LIST OUT   LIST: one name per line, '#' starts a comment line
+//   mode-catalogue list FILE
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/keyed_collection.h"
+#include "database/object_stream.h"
+#include "platform/system/data_dir.h"
+#include "scan/mode_catalogue.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: mode-catalogue write LIST OUT   write TRANSMIS.MOD from a list of names\n"
+               "       mode-catalogue list FILE        show the modes of a TRANSMIS.MOD\n");
+  return 2;
+}
+
+std::string trim(const std::string& s) {
+  const size_t first = s.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+// The folder and the file name of a path, for the data directory.
+std::pair<std::string, std::string> split(const std::string& path) {
+  const std::filesystem::path p(path);
+  const std::string folder = p.parent_path().string();
+  return {folder.empty() ? "." : folder, p.filename().string()};
+}
+
+int writeCatalogue(const std::string& listPath, const std::string& outPath) {
+  std::ifstream in(listPath);
+  if (!in) {
+    std::fprintf(stderr, "mode-catalogue: cannot read %s\n", listPath.c_str());
+    return 1;
+  }
+  std::vector<std::string> names;
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string name = trim(line);
+    if (name.empty() || name[0] == '#') continue;
+    names.push_back(name);
+  }
+  if (const std::string problem = pr2250::CheckModeNames(names); !problem.empty()) {
+    std::fprintf(stderr, "mode-catalogue: %s: %s\n", listPath.c_str(), problem.c_str());
+    return 1;
+  }
+  const auto catalogue = pr2250::BuildModeCatalogue(names);
+  const auto [folder, file] = split(outPath);
+  platform::RealDataDir dir(folder);
+  pr2250::ObjectStream out(dir, file, pr2250::ObjectStream::Mode::kCreate);
+  out.putObject(catalogue.get());
+  out.close();
+  if (out.streamStatus() != pr2250::kStreamOk) {
+    std::fprintf(stderr, "mode-catalogue: cannot write %s (stream status %d)\n", outPath.c_str(),
+                 out.streamStatus());
+    return 1;
+  }
+  std::printf("%s: %d modes\n", outPath.c_str(), catalogue->count());
+  return 0;
+}
+
+int listCatalogue(const std::string& path) {
+  const auto [folder, file] = split(path);
+  platform::RealDataDir dir(folder);
+  pr2250::ObjectStream in(dir, file, pr2250::ObjectStream::Mode::kOpenExisting);
+  std::unique_ptr<pr2250::Streamable> object = in.getObject();
+  in.close();
+  auto* catalogue = dynamic_cast<pr2250::StringKeyCollection*>(object.get());
+  if (in.streamStatus() != pr2250::kStreamOk || catalogue == nullptr) {
+    std::fprintf(stderr,
+                 "mode-catalogue: %s is not a readable mode catalogue (stream status %d%s)\n",
+                 path.c_str(), in.streamStatus(), object ? "" : ", no catalogue object");
+    return 1;
+  }
+  if (catalogue->itemSize() < pr2250::ModeItem::kSize) {
+    std::fprintf(stderr, "mode-catalogue: %s has %d-byte items, fewer than 23\n", path.c_str(),
+                 catalogue->itemSize());
+    return 1;
+  }
+  int problems = 0;
+  std::string previous;
+  for (int i = 0; i < catalogue->count(); ++i) {
+    const pr2250::ModeItem m = pr2250::ModeItem::decodeFrom(catalogue->itemAt(i));
+    std::printf("%-20s  %s\n", m.name().c_str(), m.Selected != 0 ? "selected" : "-");
+    if (i > 0 && pr2250::StringKeyCollection::compareKeys(previous, m.name()) >= 0) {
+      std::fprintf(stderr, "mode-catalogue: warning: \"%s\" is out of order or listed twice\n",
+                   m.name().c_str());
+      ++problems;
+    }
+    previous = m.name();
+  }
+  std::printf("%d modes, item size %d\n", catalogue->count(), catalogue->itemSize());
+  if (!catalogue->find(pr2250::kUnknownMode).found) {
+    std::fprintf(stderr, "mode-catalogue: warning: the mode \"UNKNOWN\" is missing\n");
+    ++problems;
+  }
+  return problems == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pr2250::RegisterCollectionTypes();
+  if (argc == 4 && std::string(argv[1]) == "write") return writeCatalogue(argv[2], argv[3]);
+  if (argc == 3 && std::string(argv[1]) == "list") return listCatalogue(argv[2]);
+  return usage();
+}
