@@ -31,16 +31,21 @@ constexpr uint16_t cmShowInformation = 2003;
 constexpr uint16_t cmShowConfirmation = 2004;
 constexpr uint16_t cmShowData = 2005;
 
-constexpr std::array<const char*, 8> kModes = {"AM", "CW", "FAX", "FSK", "ISB", "LSB",
-                                               "UNKNOWN", "USB"};
+constexpr std::array<const char*, 8> kModes = {"AM",  "CW",  "FAX",     "FSK",
+                                               "ISB", "LSB", "UNKNOWN", "USB"};
 
 std::string commandName(uint16_t command) {
   switch (command) {
-    case cmOK: return "OK";
-    case cmYes: return "Yes";
-    case cmNo: return "No";
-    case cmCancel: return "Cancel";
-    default: return std::to_string(command);
+    case cmOK:
+      return "OK";
+    case cmYes:
+      return "Yes";
+    case cmNo:
+      return "No";
+    case cmCancel:
+      return "Cancel";
+    default:
+      return std::to_string(command);
   }
 }
 
@@ -100,11 +105,12 @@ Gallery buildGallery(Desktop& desktop) {
   d->insert(std::make_unique<StaticText>(
       Rect{2, 1, 74, 2}, "\x03Tab moves, Alt+letter jumps, Enter presses the default button."));
 
-  const std::array<std::pair<const char*, uint16_t>, 5> buttons = {{{"~E~rror", cmShowError},
-                                                                    {"~W~arning", cmShowWarning},
-                                                                    {"~I~nfo", cmShowInformation},
-                                                                    {"~C~onfirm", cmShowConfirmation},
-                                                                    {"D~a~ta", cmShowData}}};
+  const std::array<std::pair<const char*, uint16_t>, 5> buttons = {
+      {{"~E~rror", cmShowError},
+       {"~W~arning", cmShowWarning},
+       {"~I~nfo", cmShowInformation},
+       {"~C~onfirm", cmShowConfirmation},
+       {"D~a~ta", cmShowData}}};
   int x = 2;
   for (const auto& [title, command] : buttons) {
     const uint8_t flags = command == cmShowData ? bfDefault : bfNormal;
@@ -164,12 +170,15 @@ class GalleryApp : public Application {
         break;
       case cmShowWarning:
         result = messageBox(
-            "Transmission mode is not listed.\r\x03" "Find a listed mode or select\r\x03" "UNKNOWN",
+            "Transmission mode is not listed.\r\x03"
+            "Find a listed mode or select\r\x03"
+            "UNKNOWN",
             mfWarning | mfOKButton);
         break;
       case cmShowInformation:
-        result = messageBox("\x03No frequencies complying with the selected transmission mode(s) found.",
-                            mfInformation | mfOKButton);
+        result =
+            messageBox("\x03No frequencies complying with the selected transmission mode(s) found.",
+                       mfInformation | mfOKButton);
         break;
       case cmShowConfirmation:
         result = messageBox("\x03Record is gewijzigd.\r\r\x03 Wijzigingen bewaren ?",

@@ -17,8 +17,10 @@ class ButtonTest : public testing::ControlTest {
  protected:
   ButtonTest() {
     line = dialog->insert(std::make_unique<InputLine>(Rect{2, 2, 20, 3}, 10));
-    first = dialog->insert(std::make_unique<Button>(Rect{2, 5, 14, 7}, "~F~irst", cmFirst, bfNormal));
-    second = dialog->insert(std::make_unique<Button>(Rect{16, 5, 28, 7}, "Se~c~ond", cmSecond, bfNormal));
+    first =
+        dialog->insert(std::make_unique<Button>(Rect{2, 5, 14, 7}, "~F~irst", cmFirst, bfNormal));
+    second = dialog->insert(
+        std::make_unique<Button>(Rect{16, 5, 28, 7}, "Se~c~ond", cmSecond, bfNormal));
     byDefault = dialog->insert(
         std::make_unique<Button>(Rect{30, 5, 42, 7}, "~D~efault", cmDefaultOne, bfDefault));
     dialog->selectNext(false);
@@ -36,19 +38,17 @@ TEST_F(ButtonTest, KeysThatPressAButton) {
     uint16_t command;  // 0: nothing
   };
   const Case cases[] = {
-      {first, kb::kSpace, cmFirst},
-      {first, kb::kEnter, cmFirst},
-      {second, altCode('F'), cmFirst},
-      {first, altCode('C'), cmSecond},
-      {first, keyCodeOfChar('c'), 0},
-      {byDefault, kb::kSpace, cmDefaultOne},
+      {first, kb::kSpace, cmFirst},    {first, kb::kEnter, cmFirst},
+      {second, altCode('F'), cmFirst}, {first, altCode('C'), cmSecond},
+      {first, keyCodeOfChar('c'), 0},  {byDefault, kb::kSpace, cmDefaultOne},
   };
   for (const Case& c : cases) {
     c.focus->select();
     dialog->commands.clear();
     env.input.key(c.key);
     run();
-    const std::vector<uint16_t> want = c.command == 0 ? std::vector<uint16_t>{} : std::vector{c.command};
+    const std::vector<uint16_t> want =
+        c.command == 0 ? std::vector<uint16_t>{} : std::vector{c.command};
     EXPECT_EQ(dialog->commands, want) << std::hex << c.key;
   }
 }

@@ -51,7 +51,8 @@ void Cluster::drawBox(std::string_view icon, uint8_t marker) {
   const uint16_t normal =
       disabled ? getColor2(dialog_color::kClusterDisabled << 8 | dialog_color::kClusterDisabled)
                : getColor2(dialog_color::kClusterHot << 8 | dialog_color::kClusterNormal);
-  const uint16_t selected = getColor2(dialog_color::kClusterHot << 8 | dialog_color::kClusterSelected);
+  const uint16_t selected =
+      getColor2(dialog_color::kClusterHot << 8 | dialog_color::kClusterSelected);
   const int h = size().y;
   const int columns = h > 0 ? (count() + h - 1) / h : 0;
   for (int y = 0; y < h; ++y) {

@@ -45,9 +45,9 @@ TEST_F(ClusterTest, ArrowKeysMoveAndMarkInARadioCluster) {
     int to;
   };
   const Case cases[] = {
-      {0, kb::kDown, 1}, {1, kb::kDown, 2}, {3, kb::kDown, 0}, {0, kb::kUp, 3},
+      {0, kb::kDown, 1},  {1, kb::kDown, 2},  {3, kb::kDown, 0},  {0, kb::kUp, 3},
       {0, kb::kRight, 2}, {1, kb::kRight, 3}, {2, kb::kRight, 1}, {3, kb::kRight, 0},
-      {2, kb::kLeft, 0}, {1, kb::kLeft, 2}, {0, kb::kLeft, 3},
+      {2, kb::kLeft, 0},  {1, kb::kLeft, 2},  {0, kb::kLeft, 3},
   };
   for (const Case& c : cases) {
     radio->sel = c.from;

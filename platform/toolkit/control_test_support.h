@@ -20,7 +20,8 @@ class RecordingDialog : public Dialog {
   using Dialog::Dialog;
   void handleEvent(Event& event) override {
     if (event.what == evCommand) commands.push_back(event.message.command);
-    if (event.what == evBroadcast) broadcasts.push_back({event.message.command, event.message.infoPtr});
+    if (event.what == evBroadcast)
+      broadcasts.push_back({event.message.command, event.message.infoPtr});
     Dialog::handleEvent(event);
   }
   int broadcastCount(uint16_t command) const {

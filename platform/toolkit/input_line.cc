@@ -37,7 +37,8 @@ void InputLine::makeCursorVisible() {
 void InputLine::draw() {
   clampFields();
   const bool disabled = getState(sfDisabled);
-  const uint8_t color = getColor(disabled ? dialog_color::kInputDisabled : dialog_color::kInputNormal);
+  const uint8_t color =
+      getColor(disabled ? dialog_color::kInputDisabled : dialog_color::kInputNormal);
   const int width = size().x;
   DrawBuffer b;
   b.moveChar(0, ' ', color, width);

@@ -47,7 +47,8 @@ TEST_F(InputLineTest, EditingKeys) {
     line->setState(sfCursorIns, false);
     env.input.type(c.typed);
     std::vector<uint16_t> codes;
-    for (uint16_t k : c.keys) codes.push_back(k < 0x100 ? keyCodeOfChar(static_cast<uint8_t>(k)) : k);
+    for (uint16_t k : c.keys)
+      codes.push_back(k < 0x100 ? keyCodeOfChar(static_cast<uint8_t>(k)) : k);
     keys(codes);
     EXPECT_EQ(line->text, c.text) << c.typed;
     EXPECT_EQ(line->curPos, c.curPos) << c.typed;
@@ -58,7 +59,9 @@ TEST_F(InputLineTest, ScrollsWithArrowsWhenTheTextIsLongerThanTheField) {
   env.input.type("abcdefghij");
   run();
   // Six cells of text between the arrow columns; the cursor stands after the j.
-  EXPECT_EQ(textOf(line, 0, 0, 8), "\x11" "efghij ");
+  EXPECT_EQ(textOf(line, 0, 0, 8),
+            "\x11"
+            "efghij ");
   EXPECT_EQ(line->firstPos, 4);
   EXPECT_EQ(env.screen.cursor().position, at(line, 7, 0));
   keys({kb::kHome});

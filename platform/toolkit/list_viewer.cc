@@ -127,8 +127,12 @@ void ListViewer::handleEvent(Event& event) {
       next = focused;
     } else {
       switch (event.keyDown.keyCode) {
-        case kb::kUp: next = focused - 1; break;
-        case kb::kDown: next = focused + 1; break;
+        case kb::kUp:
+          next = focused - 1;
+          break;
+        case kb::kDown:
+          next = focused + 1;
+          break;
         case kb::kRight:
           if (numCols_ == 1) return;
           next = focused + h;
@@ -137,13 +141,26 @@ void ListViewer::handleEvent(Event& event) {
           if (numCols_ == 1) return;
           next = focused - h;
           break;
-        case kb::kPgDn: next = focused + h * numCols_; break;
-        case kb::kPgUp: next = focused - h * numCols_; break;
-        case kb::kHome: next = topItem; break;
-        case kb::kEnd: next = topItem + h * numCols_ - 1; break;
-        case kb::kCtrlPgDn: next = range - 1; break;
-        case kb::kCtrlPgUp: next = 0; break;
-        default: return;
+        case kb::kPgDn:
+          next = focused + h * numCols_;
+          break;
+        case kb::kPgUp:
+          next = focused - h * numCols_;
+          break;
+        case kb::kHome:
+          next = topItem;
+          break;
+        case kb::kEnd:
+          next = topItem + h * numCols_ - 1;
+          break;
+        case kb::kCtrlPgDn:
+          next = range - 1;
+          break;
+        case kb::kCtrlPgUp:
+          next = 0;
+          break;
+        default:
+          return;
       }
     }
     focusItemNum(next);
@@ -180,7 +197,8 @@ void ListBox::newList(int count, TextSource text) {
 std::string ListBox::getText(int item, int maxChars) {
   if (!text_ || item < 0 || item >= range) return {};
   std::string s = text_(item);
-  if (maxChars >= 0 && static_cast<int>(s.size()) > maxChars) s.resize(static_cast<size_t>(maxChars));
+  if (maxChars >= 0 && static_cast<int>(s.size()) > maxChars)
+    s.resize(static_cast<size_t>(maxChars));
   return s;
 }
 

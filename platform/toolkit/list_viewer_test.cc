@@ -29,10 +29,10 @@ TEST_F(ListViewerTest, KeysMoveTheFocusAndScroll) {
     int wantFocused, wantTop;
   };
   const Case cases[] = {
-      {0, 0, kb::kDown, 1, 0},      {4, 0, kb::kDown, 5, 1},      {0, 0, kb::kUp, 0, 0},
-      {5, 3, kb::kUp, 4, 3},        {3, 3, kb::kUp, 2, 2},        {0, 0, kb::kPgDn, 5, 1},
-      {12, 10, kb::kPgUp, 7, 7},    {2, 0, kb::kPgUp, 0, 0},      {7, 5, kb::kHome, 5, 5},
-      {6, 5, kb::kEnd, 9, 5},       {3, 0, kb::kCtrlPgDn, 19, 15}, {17, 15, kb::kCtrlPgUp, 0, 0},
+      {0, 0, kb::kDown, 1, 0},   {4, 0, kb::kDown, 5, 1},       {0, 0, kb::kUp, 0, 0},
+      {5, 3, kb::kUp, 4, 3},     {3, 3, kb::kUp, 2, 2},         {0, 0, kb::kPgDn, 5, 1},
+      {12, 10, kb::kPgUp, 7, 7}, {2, 0, kb::kPgUp, 0, 0},       {7, 5, kb::kHome, 5, 5},
+      {6, 5, kb::kEnd, 9, 5},    {3, 0, kb::kCtrlPgDn, 19, 15}, {17, 15, kb::kCtrlPgUp, 0, 0},
   };
   for (const Case& c : cases) {
     list->topItem = c.top;

@@ -61,7 +61,8 @@ std::vector<Memo::Line> Memo::lines() const {
 Point Memo::cursorLineCol() const {
   const std::vector<Line> all = lines();
   int line = 0;
-  while (line + 1 < static_cast<int>(all.size()) && all[static_cast<size_t>(line) + 1].start <= curPos_) {
+  while (line + 1 < static_cast<int>(all.size()) &&
+         all[static_cast<size_t>(line) + 1].start <= curPos_) {
     ++line;
   }
   return {static_cast<int>(curPos_ - all[static_cast<size_t>(line)].start), line};
@@ -107,14 +108,24 @@ void Memo::insert(std::string_view bytes) {
 bool Memo::handleKey(uint16_t keyCode) {
   const Point c = cursorLineCol();
   switch (keyCode) {
-    case kb::kLeft: curPos_ = prevPos(curPos_); break;
-    case kb::kRight: curPos_ = nextPos(curPos_); break;
+    case kb::kLeft:
+      curPos_ = prevPos(curPos_);
+      break;
+    case kb::kRight:
+      curPos_ = nextPos(curPos_);
+      break;
     case kb::kUp:
       if (c.y > 0) curPos_ = posAt(c.y - 1, c.x);
       break;
-    case kb::kDown: curPos_ = posAt(c.y + 1, c.x); break;
-    case kb::kHome: curPos_ = lineStart(curPos_); break;
-    case kb::kEnd: curPos_ = lineEnd(curPos_); break;
+    case kb::kDown:
+      curPos_ = posAt(c.y + 1, c.x);
+      break;
+    case kb::kHome:
+      curPos_ = lineStart(curPos_);
+      break;
+    case kb::kEnd:
+      curPos_ = lineEnd(curPos_);
+      break;
     case kb::kBack:
       if (curPos_ > 0) {
         const size_t from = prevPos(curPos_);
@@ -125,8 +136,12 @@ bool Memo::handleKey(uint16_t keyCode) {
     case kb::kDel:
       if (curPos_ < text_.size()) text_.erase(curPos_, nextPos(curPos_) - curPos_);
       break;
-    case kb::kEnter: insert(kCRLF); break;
-    case kb::kIns: setState(sfCursorIns, !getState(sfCursorIns)); break;
+    case kb::kEnter:
+      insert(kCRLF);
+      break;
+    case kb::kIns:
+      setState(sfCursorIns, !getState(sfCursorIns));
+      break;
     default: {
       const auto ch = static_cast<char>(keyCode & 0xFF);
       if (static_cast<uint8_t>(ch) < ' ') return false;
@@ -177,8 +192,8 @@ void Memo::getData(std::span<uint8_t> record) {
 
 void Memo::setData(std::span<const uint8_t> record) {
   if (record.size() < 2) return;
-  const size_t len = std::min<size_t>({static_cast<size_t>(record[0] | record[1] << 8), bufSize_,
-                                       record.size() - 2});
+  const size_t len = std::min<size_t>(
+      {static_cast<size_t>(record[0] | record[1] << 8), bufSize_, record.size() - 2});
   setText(std::string(record.begin() + 2, record.begin() + 2 + static_cast<std::ptrdiff_t>(len)));
 }
 

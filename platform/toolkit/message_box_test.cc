@@ -68,7 +68,10 @@ TEST_F(MessageBoxTest, TitlesOfTheKinds) {
 }
 
 TEST_F(MessageBoxTest, IsSizedToItsTextCentredWithBreaksAndCentredLines) {
-  const std::string text = "Transmission mode is not listed.\r\x03" "Find a listed mode or select\r\x03" "UNKNOWN";
+  const std::string text =
+      "Transmission mode is not listed.\r\x03"
+      "Find a listed mode or select\r\x03"
+      "UNKNOWN";
   show(text, mfError | mfOKButton, {kb::kEnter});
   const std::vector<std::string> rows = boxRows();
   // Three text lines: frame, blank, three lines, blank, button and its shadow, frame.

@@ -40,7 +40,8 @@ std::vector<TextLine> layoutText(std::string_view s, int width) {
   return lines;
 }
 
-StaticText::StaticText(const Rect& bounds, std::string text) : View(bounds), text_(std::move(text)) {}
+StaticText::StaticText(const Rect& bounds, std::string text)
+    : View(bounds), text_(std::move(text)) {}
 
 void StaticText::setText(std::string text) {
   text_ = std::move(text);

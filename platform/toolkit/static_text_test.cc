@@ -16,11 +16,21 @@ TEST(LayoutTextTest, WrapsBreaksAndCentres) {
       {"one two three", 9, {"one two", "three"}},
       {"one\rtwo", 20, {"one", "two"}},
       {"one\r\ntwo", 20, {"one", "two"}},
-      {"\x03" "ab\rcd", 6, {"  ab", "cd"}},
-      {"\x03" "ab cd ef", 4, {" ab", " cd", " ef"}},
+      {"\x03"
+       "ab\rcd",
+       6,
+       {"  ab", "cd"}},
+      {"\x03"
+       "ab cd ef",
+       4,
+       {" ab", " cd", " ef"}},
       {"a\r\rb", 5, {"a", "", "b"}},
       {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
-      {"\x03" "Record\r\r\x03" " Ja ?", 10, {"  Record", "", "   Ja ?"}},
+      {"\x03"
+       "Record\r\r\x03"
+       " Ja ?",
+       10,
+       {"  Record", "", "   Ja ?"}},
       {"", 5, {}},
   };
   for (const Case& c : cases) {
@@ -35,7 +45,9 @@ TEST(LayoutTextTest, WrapsBreaksAndCentres) {
 class StaticTextTest : public testing::ControlTest {};
 
 TEST_F(StaticTextTest, DrawsItsLinesInTheStaticTextColour) {
-  auto* t = dialog->insert(std::make_unique<StaticText>(Rect{2, 2, 12, 4}, "\x03" "centred words"));
+  auto* t = dialog->insert(std::make_unique<StaticText>(Rect{2, 2, 12, 4},
+                                                        "\x03"
+                                                        "centred words"));
   run();
   EXPECT_EQ(textOf(t, 0, 0, 10), " centred  ");
   EXPECT_EQ(textOf(t, 0, 1, 10), "  words   ");
