@@ -1,6 +1,8 @@
 // Child processes and temporary folders for the end-to-end tests.
 #include "e2e/process.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,15 +37,24 @@ ProcessResult runProcess(const std::vector<std::string>& argv) {
     close(pipeFds[0]);
     return result;
   }
+  // A daemon the child starts (the tmux server) may keep the pipe open, so the
+  // output is read until the child itself has exited, not until end of file.
+  fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
   char buffer[4096];
+  int status = 0;
+  bool exited = false;
   for (;;) {
+    pollfd p{pipeFds[0], POLLIN, 0};
+    poll(&p, 1, exited ? 0 : 20);
     const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    result.output.append(buffer, static_cast<size_t>(n));
+    if (n > 0) {
+      result.output.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (exited) break;
+    exited = waitpid(pid, &status, WNOHANG) == pid;
   }
   close(pipeFds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }

@@ -40,7 +40,9 @@ void Frame::draw() {
   b.putChar(width - 1, c.topRight);
   if (w != nullptr && !w->title().empty()) {
     const std::string title = " " + w->title() + " ";
-    const int len = std::min<int>(static_cast<int>(title.size()), width - 10);
+    // Room is kept for the close icon on the left when there is one.
+    const bool icon = active && (w->flags & wfClose) != 0;
+    const int len = std::min<int>(static_cast<int>(title.size()), width - (icon ? 12 : 4));
     if (len > 0) b.moveStr((width - len) / 2, title.substr(0, len), attr);
   }
   if (active && w != nullptr && (w->flags & wfClose) != 0 && width >= 6) {

@@ -1,0 +1,173 @@
+// Plays the operator on a pseudo-terminal in front of the control panel, with a second
+// pseudo-terminal as the COM port, and prints: the time from a key reaching the
+// terminal to the first byte of its frame on the serial line (median and worst of 200
+// keys), and the frame rate, final backlog and stop time of a continuous tuning run.
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "link/frame_builder.h"
+#include "link/serial_link.h"
+#include "panel/control_panel.h"
+#include "platform/serial/real_serial_device.h"
+#include "platform/system/clock.h"
+#include "platform/terminal/ncurses_terminal.h"
+#include "platform/terminal/pseudo_terminal.h"
+#include "platform/toolkit/application.h"
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+constexpr int kKeys = 200;
+constexpr int kRunMs = 2000;
+
+double ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Reads the serial line's master side and notes when each byte arrived.
+class LineWatcher {
+ public:
+  explicit LineWatcher(int master) : master_(master), thread_([this] { loop(); }) {}
+  ~LineWatcher() {
+    stop_ = true;
+    thread_.join();
+  }
+  size_t bytes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return arrivals_.size();
+  }
+  Steady::time_point arrival(size_t i) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return arrivals_.at(i);
+  }
+  // Waits up to a second for byte `i`.
+  bool waitFor(size_t i) {
+    const auto until = Steady::now() + std::chrono::seconds(1);
+    while (bytes() <= i) {
+      if (Steady::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+  }
+
+ private:
+  void loop() {
+    char buffer[256];
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      const auto now = Steady::now();
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (ssize_t k = 0; k < n; ++k) arrivals_.push_back(now);
+    }
+  }
+
+  int master_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<Steady::time_point> arrivals_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+int main() {
+  const int serialMaster = posix_openpt(O_RDWR | O_NOCTTY);
+  if (serialMaster < 0 || grantpt(serialMaster) != 0 || unlockpt(serialMaster) != 0) {
+    std::perror("posix_openpt");
+    return 1;
+  }
+  const std::string serialSlave = ptsname(serialMaster);
+  auto console = platform::PseudoTerminal::open(80, 30);
+  if (console == nullptr) {
+    std::fprintf(stderr, "no pseudo-terminal for the console\n");
+    return 1;
+  }
+  std::string error;
+  platform::TerminalOptions options;
+  options.in = console->in();
+  options.out = console->out();
+  options.type = "xterm-256color";
+  options.locale = "C.UTF-8";
+  options.catchSignals = false;
+  auto terminal = platform::NcursesTerminal::open(options, error);
+  if (terminal == nullptr) {
+    std::fprintf(stderr, "terminal: %s\n", error.c_str());
+    return 1;
+  }
+
+  platform::SystemClock clock;
+  platform::RealSerialDevice device;
+  pr2250::SerialLink link(clock, device, {serialSlave, serialSlave, serialSlave, serialSlave});
+  link.InitSerialPort(0);
+  LineWatcher line(serialMaster);
+  pr2250::LastSentData() = {};
+  toolkit::Application app(toolkit::Environment{*terminal, *terminal, clock});
+  auto* panel =
+      app.desktop()->insert(std::make_unique<pr2250::ControlPanel>(link, [] { return 63; }));
+  app.processPendingInput();
+  (void)console->takeOutput();
+
+  // Single keys: PgUp and PgDn in turn, each a 10 Hz step and one frame.
+  std::vector<double> latencies;
+  for (int i = 0; i < kKeys; ++i) {
+    const size_t firstByte = line.bytes();
+    const auto typed = Steady::now();
+    console->type(i % 2 == 0 ? "\033[5~" : "\033[6~");
+    terminal->wait(std::chrono::milliseconds(1000));
+    app.processPendingInput();
+    if (!line.waitFor(firstByte + 7)) {
+      std::fprintf(stderr, "key %d: no frame on the line\n", i);
+      return 1;
+    }
+    latencies.push_back(ms(line.arrival(firstByte) - typed));
+    (void)console->takeOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // no pacing wait
+  }
+  std::sort(latencies.begin(), latencies.end());
+  std::printf(
+      "key to first frame byte on the serial line, %d keys: median %.2f ms, worst %.2f ms\n", kKeys,
+      latencies[latencies.size() / 2], latencies.back());
+
+  // Continuous tuning at 10 Hz steps, stopped by a Space typed after kRunMs.
+  const size_t runStart = line.bytes();
+  Steady::time_point stopTyped;
+  std::thread operatorHand([&] {
+    // The screen updates of 2 s of tuning (a few kilobytes) fit in the terminal's
+    // buffer, so nobody needs to read them meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
+    stopTyped = Steady::now();
+    console->type(" ");
+  });
+  const int32_t before = panel->frequencyReadout()->frequency();
+  console->type("\033Ok");
+  terminal->wait(std::chrono::milliseconds(1000));
+  app.processPendingInput();
+  const int backlogBytes = device.outputQueueBytes();
+  operatorHand.join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const size_t runBytes = line.bytes() - runStart;
+  const size_t frames = runBytes / 8;
+  const int32_t steps = (panel->frequencyReadout()->frequency() - before) / 10;
+  const double spanMs = ms(line.arrival(line.bytes() - 1) - line.arrival(runStart));
+  const double fps = spanMs > 0 ? (static_cast<double>(frames) - 1) * 1000.0 / spanMs : 0;
+  const double stopMs = ms(line.arrival(line.bytes() - 1) - stopTyped);
+  std::printf("continuous tuning: %zu frames in %.0f ms, %.1f frames per second (line limit 50)\n",
+              frames, spanMs, fps);
+  std::printf("readout steps %d, frames received %zu; bytes still queued at the stop: %d\n", steps,
+              frames, backlogBytes);
+  std::printf("last frame byte %.1f ms after the stopping key (one frame is %lld ms)\n", stopMs,
+              static_cast<long long>(pr2250::kFrameMs));
+  terminal->restore();
+  return 0;
+}

@@ -1,0 +1,90 @@
+// ControlPanel: the modeless dialog that shows and edits the receiver's complete
+// setting and sends it to the receiver as a command frame on every accepted change.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "link/panel_data.h"
+#include "link/serial_link.h"
+#include "panel/bfo_readout.h"
+#include "panel/frequency_readout.h"
+#include "panel/panel_clusters.h"
+#include "panel/spin_input_line.h"
+#include "platform/toolkit/dialog.h"
+
+namespace pr2250 {
+
+class ControlPanel : public toolkit::Dialog {
+ public:
+  // The receiver address (0..63) each frame is encoded for, asked afresh per frame.
+  using AddressSource = std::function<int32_t()>;
+
+  static constexpr PanelData kInitialData{10'000'000, 128, 5, 2, 1, 0};
+
+  // Builds the panel with its controls and the initial data, placed at column 40,
+  // row 0 of its owner-to-be, with the frequency readout as its current control.
+  // `link` is borrowed and must outlive the panel. The caller inserts the panel into
+  // the desktop; nothing is sent until the first change.
+  ControlPanel(SerialLink& link, AddressSource receiverAddress);
+
+  void handleEvent(toolkit::Event& event) override;
+
+  // Encodes the controls' data and, when the encoding is accepted, sends the frame.
+  // True when a frame went out.
+  bool sendFrame();
+  // The controls' data as they stand now.
+  PanelData panelData();
+
+  FrequencyReadout* frequencyReadout() const { return frequencyReadout_; }
+  BfoReadout* bfoReadout() const { return bfoReadout_; }
+  ModeCluster* modeCluster() const { return modeCluster_; }
+  FilterCluster* filterCluster() const { return filterCluster_; }
+  AgcCluster* agcCluster() const { return agcCluster_; }
+  SpinInputLine* spinField() const { return spinField_; }
+  // The data of the last encoding asked for.
+  const PanelData& currentData() const { return current_; }
+
+  // The typed kilohertz entry.
+  bool entryActive() const { return entryActive_; }
+  bool decimalSeen() const { return decimalSeen_; }
+  const std::string& integerDigits() const { return integerDigits_; }
+  const std::string& fractionDigits() const { return fractionDigits_; }
+
+ private:
+  void insertControls();
+  void setPanelDataFromRecordBuffer();
+  void putPanelDataIntoRecordBuffer();
+  void handleTypedEntry(const toolkit::KeyDownEvent& key);
+  // Applies an editing key of the entry; false when the key is not one.
+  bool editEntry(const toolkit::KeyDownEvent& key);
+  int32_t entryValue() const;
+  void showEntry();
+  void handleStepKeys(uint16_t keyCode);
+  void tuneContinuously(int32_t step);
+  // Waits up to 500 ms, less when input arrives.
+  void pauseBetweenSteps();
+  // The pending-event test; runs the application's idle work when nothing waits.
+  bool inputPending();
+
+  SerialLink& link_;
+  AddressSource receiverAddress_;
+
+  FrequencyReadout* frequencyReadout_ = nullptr;
+  BfoReadout* bfoReadout_ = nullptr;
+  ModeCluster* modeCluster_ = nullptr;
+  FilterCluster* filterCluster_ = nullptr;
+  AgcCluster* agcCluster_ = nullptr;
+  SpinInputLine* spinField_ = nullptr;
+
+  PanelData initial_ = kInitialData;
+  PanelData current_;
+  bool entryActive_ = false;
+  bool decimalSeen_ = false;
+  std::string integerDigits_;   // at most 5 kilohertz digits before the point
+  std::string fractionDigits_;  // at most 2 digits after it
+  bool stopTuning_ = false;
+};
+
+}  // namespace pr2250
