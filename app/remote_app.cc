@@ -12,6 +12,7 @@
 #include "gadgets/gadget_text.h"
 #include "gadgets/heap_view.h"
 #include "gadgets/scan_timer_commands.h"
+#include "panel/control_panel.h"
 #include "scan/dwell_time_source.h"
 #include "platform/toolkit/message_box.h"
 #include "scan/mode_catalogue.h"
@@ -61,6 +62,8 @@ void RemoteApp::buildScreen() {
   heapGadget = insert(std::make_unique<HeapView>(bounds.heap));
   dateGadget = insert(std::make_unique<DateView>(bounds.date, today));
   clockGadget = insert(std::make_unique<ClockView>(bounds.clock, clock()));
+  desktop()->insert(std::make_unique<ControlPanel>(
+      services_.serialLink, [] { return Presets().ReceiverAddress; }));
 }
 
 RemoteApp::~RemoteApp() {
