@@ -79,8 +79,7 @@ int main(int argc, char** argv) {
   if (!started) printVitalFileMissing();
   const std::string serialReport = serialLink.failureReport();
   if (!serialReport.empty()) {
-    std::fprintf(stderr, "pr2250rc: frames to the receiver were not sent: %s\n",
-                 serialReport.c_str());
+    std::fprintf(stderr, "pr2250rc: receiver link: %s\n", serialReport.c_str());
   }
   return 0;
 }

@@ -23,7 +23,8 @@ class PresetFileTest : public ::testing::Test {
   ~PresetFileTest() override { std::filesystem::remove_all(folder); }
   void write(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream(folder / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   std::vector<uint8_t> read(const std::string& name) {
     std::ifstream in(folder / name, std::ios::binary);

@@ -13,8 +13,8 @@
 #include "gadgets/heap_view.h"
 #include "gadgets/scan_timer_commands.h"
 #include "panel/control_panel.h"
-#include "scan/dwell_time_source.h"
 #include "platform/toolkit/message_box.h"
+#include "scan/dwell_time_source.h"
 #include "scan/mode_catalogue.h"
 
 namespace pr2250 {
@@ -37,8 +37,10 @@ RemoteApp::RemoteApp(toolkit::Environment env, AppServices services)
   const bool filesOk = loadFiles();
   services_.serialLink.InitSerialPort(Presets().SerialPort);
   if (!filesOk) {
-    toolkit::messageBox("\x03" "Fatal Error \r\x03Vital file missing.",
-                        toolkit::mfError | toolkit::mfOKButton);
+    toolkit::messageBox(
+        "\x03"
+        "Fatal Error \r\x03Vital file missing.",
+        toolkit::mfError | toolkit::mfOKButton);
     clearRunning();
     return;
   }
@@ -62,8 +64,8 @@ void RemoteApp::buildScreen() {
   heapGadget = insert(std::make_unique<HeapView>(bounds.heap));
   dateGadget = insert(std::make_unique<DateView>(bounds.date, today));
   clockGadget = insert(std::make_unique<ClockView>(bounds.clock, clock()));
-  desktop()->insert(std::make_unique<ControlPanel>(
-      services_.serialLink, [] { return Presets().ReceiverAddress; }));
+  desktop()->insert(std::make_unique<ControlPanel>(services_.serialLink,
+                                                   [] { return Presets().ReceiverAddress; }));
 }
 
 RemoteApp::~RemoteApp() {
@@ -88,8 +90,8 @@ void RemoteApp::handleEvent(Event& event) {
 }
 
 void RemoteApp::openPresets() {
-  auto dialog = std::make_unique<PresetsDialog>(Rect{22, 2, 57, 19}, "PRESET VALUES",
-                                                services_.serialLink);
+  auto dialog =
+      std::make_unique<PresetsDialog>(Rect{22, 2, 57, 19}, "PRESET VALUES", services_.serialLink);
   desktop()->execView(dialog);
 }
 

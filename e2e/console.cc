@@ -12,8 +12,10 @@ std::vector<unsigned char> shippedModeCatalogue() {
 }
 
 std::vector<unsigned char> presetsFile(int address, int portIndex) {
-  std::vector<unsigned char> b = {0, 0, 0, 0, 0xD6, 0x06, 0, 0, 0x20, 0x03, 0, 0, 0xB0, 0x04, 0, 0, 0, 0};
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<unsigned char>(static_cast<unsigned>(address) >> (8 * i));
+  std::vector<unsigned char> b = {0,    0, 0, 0,    0xD6, 0x06, 0, 0, 0x20,
+                                  0x03, 0, 0, 0xB0, 0x04, 0,    0, 0, 0};
+  for (int i = 0; i < 4; ++i)
+    b[i] = static_cast<unsigned char>(static_cast<unsigned>(address) >> (8 * i));
   b[16] = static_cast<unsigned char>(portIndex);
   return b;
 }

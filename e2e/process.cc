@@ -72,7 +72,8 @@ TempDir::~TempDir() {
 
 void TempDir::write(const std::string& name, const std::vector<unsigned char>& bytes) const {
   std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<unsigned char> TempDir::read(const std::string& name) const {

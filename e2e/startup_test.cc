@@ -1,7 +1,6 @@
 // Start-up and shutdown of the real console: the fatal path, a normal run, the
 // presets and the serial line's settings.
 #include <gtest/gtest.h>
-
 #include <termios.h>
 
 #include "e2e/console.h"

@@ -121,7 +121,8 @@ std::optional<int> TmuxSession::waitForExit(std::chrono::milliseconds deadline) 
 
 int TmuxSession::programPid() const {
   const std::string shellPid = run({"display", "-p", "-t", "0", "#{pane_pid}"});
-  const ProcessResult children = runProcess({"pgrep", "-P", shellPid.substr(0, shellPid.find('\n'))});
+  const ProcessResult children =
+      runProcess({"pgrep", "-P", shellPid.substr(0, shellPid.find('\n'))});
   return std::atoi(children.output.c_str());
 }
 

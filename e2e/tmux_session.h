@@ -13,8 +13,8 @@ class TmuxSession {
  public:
   // Starts `command` (argv, no shell) in `directory` in an 80 x 25 pane (or the
   // size given) with TERM=tmux-256color and a UTF-8 locale.
-  TmuxSession(const std::vector<std::string>& command, const std::string& directory,
-              int width = 80, int height = 25);
+  TmuxSession(const std::vector<std::string>& command, const std::string& directory, int width = 80,
+              int height = 25);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;

@@ -146,14 +146,6 @@ void Group::selectNext(bool backwards) {
   if (next != nullptr) next->select();
 }
 
-bool Group::focusNext(bool backwards) {
-  View* next = findNext(backwards);
-  if (next == nullptr) return true;
-  if (current_ != nullptr && !current_->valid(cmReleasedFocus)) return false;
-  next->select();
-  return true;
-}
-
 void Group::bringToFront(View* view) {
   auto it = std::find_if(views_.begin(), views_.end(),
                          [view](const std::unique_ptr<View>& p) { return p.get() == view; });

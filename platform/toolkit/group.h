@@ -52,9 +52,9 @@ class Group : public View {
   // Selects the frontmost visible selectable view when the current one went away.
   void resetCurrent();
   // Moves the focus to the next (or, backwards, the previous) selectable view.
+  // The view it leaves is not asked: a field is checked only when its dialog is
+  // confirmed.
   void selectNext(bool backwards);
-  // As selectNext, but only when the current view agrees to let go.
-  bool focusNext(bool backwards);
   void bringToFront(View* view);
   void sendToBack(View* view);
   View* firstThat(const std::function<bool(View&)>& test) const;

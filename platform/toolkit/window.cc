@@ -209,10 +209,10 @@ void Window::handleEvent(Event& event) {
     }
   } else if (event.what == evKeyDown) {
     if (event.keyDown.keyCode == kb::kTab) {
-      focusNext(false);
+      selectNext(false);
       clearEvent(event);
     } else if (event.keyDown.keyCode == kb::kShiftTab) {
-      focusNext(true);
+      selectNext(true);
       clearEvent(event);
     }
   }
