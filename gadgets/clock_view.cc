@@ -1,6 +1,7 @@
 // The clock gadget's drawing, its once-a-second update and the scan tick.
 #include "gadgets/clock_view.h"
 
+#include "gadgets/gadget_layout.h"
 #include "gadgets/gadget_text.h"
 #include "gadgets/scan_timer_commands.h"
 #include "platform/toolkit/application.h"
@@ -18,14 +19,7 @@ int secondOfDay(int hour, int minute, int second) { return (hour * 60 + minute) 
 ClockView::ClockView(const toolkit::Rect& bounds, const platform::Clock& clock)
     : View(bounds), clock_(clock) {}
 
-void ClockView::draw() {
-  const int width = size().x;
-  const uint8_t color = getColor(toolkit::app_color::kMenuNormal);
-  toolkit::DrawBuffer b;
-  b.moveChar(0, ' ', color, width);
-  b.moveStr(0, TimeText, color, width);
-  writeLine(0, 0, width, 1, b);
-}
+void ClockView::draw() { drawGadgetLine(*this, TimeText); }
 
 std::string ClockView::FormatTime(uint16_t hours, uint16_t minutes, uint16_t seconds) const {
   return TwoDigits(hours) + ":" + TwoDigits(minutes) + ":" + TwoDigits(seconds);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "gadgets/gadget_layout.h"
 #include "platform/system/heap.h"
 #include "platform/toolkit/palette.h"
 
@@ -22,13 +23,11 @@ HeapView::HeapView(const toolkit::Rect& bounds) : View(bounds) {}
 
 void HeapView::draw() {
   LastFree = freeFigure();
-  const std::string text = std::to_string(LastFree);
-  const int width = size().x;
-  const uint8_t color = getColor(toolkit::app_color::kMenuNormal);
-  toolkit::DrawBuffer b;
-  b.moveChar(0, ' ', color, width);
-  b.moveStr(std::max(0, width - static_cast<int>(text.size())), text, color);
-  writeLine(0, 0, width, 1, b);
+  const std::string figure = std::to_string(LastFree);
+  const size_t width = static_cast<size_t>(size().x);
+  // Right-aligned, so that the figure ends at the gadget's right edge.
+  drawGadgetLine(*this,
+                 std::string(width > figure.size() ? width - figure.size() : 0, ' ') + figure);
 }
 
 void HeapView::Update() {
