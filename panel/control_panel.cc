@@ -186,7 +186,7 @@ bool ControlPanel::inputPending() {
   toolkit::Application* app = toolkit::Application::running();
   // Without an event source nothing could ever stop the run: one step only.
   if (app == nullptr) return true;
-  return app->eventPending() || toolkit::Group::terminationRequested();
+  return app->eventAvail() || toolkit::Group::terminationRequested();
 }
 
 void ControlPanel::tuneContinuously(int32_t step) {

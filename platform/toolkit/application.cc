@@ -66,6 +66,10 @@ void Application::getEvent(Event& event) {
       if (!readInput(event)) event = Event{};
     }
   }
+  preHandle(event);
+}
+
+void Application::preHandle(Event& event) {
   if (statusLine_ != nullptr &&
       (event.what == evKeyDown ||
        (event.what == evMouseDown && statusLine_->containsMouse(event)))) {
@@ -82,11 +86,7 @@ void Application::processPendingInput() {
     } else if (!readInput(event)) {
       break;
     }
-    if (statusLine_ != nullptr &&
-        (event.what == evKeyDown ||
-         (event.what == evMouseDown && statusLine_->containsMouse(event)))) {
-      statusLine_->handleEvent(event);
-    }
+    preHandle(event);
     handleEvent(event);
     if (Group::modalDepth() == 0) Group::collectGarbage();
   }
@@ -94,7 +94,7 @@ void Application::processPendingInput() {
   flushScreen();
 }
 
-bool Application::eventPending() {
+bool Application::eventAvail() {
   flushScreen();
   if (!pending_.empty()) return true;
   Event event;

@@ -60,7 +60,7 @@ class Application : public Group {
   // composes the screen. For tests and tools.
   void processPendingInput();
   // The pending-event test: non-blocking; runs the idle callback when nothing waits.
-  bool eventPending();
+  bool eventAvail() override;
   // Waits up to `ms` for input (the idle callback keeps its deadlines); true
   // when input arrived.
   bool waitForInput(int64_t ms);
@@ -98,6 +98,8 @@ class Application : public Group {
 
  private:
   bool readInput(Event& event);
+  // The status line sees keys, and clicks on itself, before any view.
+  void preHandle(Event& event);
   void translateMouse(const InputEvent& in, Event& out);
   void waitUntilInputOrDeadline();
 

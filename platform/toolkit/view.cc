@@ -156,13 +156,7 @@ void View::putEvent(const Event& event) {
   if (owner_ != nullptr) owner_->putEvent(event);
 }
 
-bool View::eventAvail() {
-  Event event;
-  getEvent(event);
-  if (event.what == evNothing) return false;
-  putEvent(event);
-  return true;
-}
+bool View::eventAvail() { return owner_ != nullptr && owner_->eventAvail(); }
 
 bool View::mouseEvent(Event& event, uint16_t mask) {
   do {

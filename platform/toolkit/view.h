@@ -96,8 +96,9 @@ class View {
   void clearEvent(Event& event);
   virtual void getEvent(Event& event);
   virtual void putEvent(const Event& event);
-  // True when an event waits; when none does, the application's idle work runs.
-  bool eventAvail();
+  // The pending-event test: true when an event waits; when none does, the
+  // application's idle work runs. Never blocks.
+  virtual bool eventAvail();
   // Reads events until one of `mask` or a mouse-up; false on the mouse-up.
   bool mouseEvent(Event& event, uint16_t mask);
   uint16_t eventMask = evMouseDown | evKeyDown | evCommand;
