@@ -9,7 +9,13 @@
 
 #include "platform/terminal/ncurses_terminal.h"
 #include "platform/terminal/pseudo_terminal.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/button.h"
+#include "platform/toolkit/cluster.h"
+#include "platform/toolkit/dialog.h"
+#include "platform/toolkit/headless.h"
 #include "platform/toolkit/screen.h"
+#include "platform/toolkit/static_text.h"
 
 namespace {
 
@@ -21,74 +27,38 @@ constexpr int kWidth = 80;
 constexpr int kHeight = 25;
 constexpr int kClockX = 72;  // "12:34:56" on the menu bar's row
 
-void text(ScreenBuffer& b, int x, int y, const std::string& s, uint8_t attr) {
-  for (char c : s) {
-    if (b.inside(x, y)) b.at(x, y) = {static_cast<uint8_t>(c), attr};
-    ++x;
-  }
-}
-
-// A framed window with a centred title, a filled interior and a shadow (two
-// columns right, one row below) that darkens what lies under it.
-void window(ScreenBuffer& b, int left, int top, int width, int height, const std::string& title,
-            uint8_t frame, uint8_t interior, bool doubleLine) {
-  const uint8_t h = doubleLine ? 0xCD : 0xC4;
-  const uint8_t v = doubleLine ? 0xBA : 0xB3;
-  const uint8_t corners[4] = {static_cast<uint8_t>(doubleLine ? 0xC9 : 0xDA),
-                              static_cast<uint8_t>(doubleLine ? 0xBB : 0xBF),
-                              static_cast<uint8_t>(doubleLine ? 0xC8 : 0xC0),
-                              static_cast<uint8_t>(doubleLine ? 0xBC : 0xD9)};
-  const int right = left + width - 1;
-  const int bottom = top + height - 1;
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) {
-      uint8_t ch = ' ';
-      uint8_t attr = interior;
-      const bool edgeX = x == left || x == right;
-      const bool edgeY = y == top || y == bottom;
-      if (edgeX && edgeY) {
-        ch = corners[(y == bottom ? 2 : 0) + (x == right ? 1 : 0)];
-      } else if (edgeY) {
-        ch = h;
-      } else if (edgeX) {
-        ch = v;
-      }
-      if (edgeX || edgeY) attr = frame;
-      b.at(x, y) = {ch, attr};
-    }
-  }
-  text(b, left + (width - static_cast<int>(title.size())) / 2 - 1, top, " " + title + " ", frame);
-  text(b, left + 3, top, "[\xFE]", frame);
-  for (int y = top + 1; y <= bottom + 1; ++y) {
-    for (int x = left + 2; x <= right + 2; ++x) {
-      const bool under = y == bottom + 1 || x > right;
-      if (under && b.inside(x, y)) b.at(x, y).attr = 0x08;
-    }
-  }
-}
-
+// The first screen as the toolkit composes it: the menu bar, the desktop with two
+// overlapping windows full of text, and the status line.
 ScreenBuffer firstScreen() {
-  ScreenBuffer b(kWidth, kHeight);
-  for (int y = 1; y < kHeight - 1; ++y) {
-    for (int x = 0; x < kWidth; ++x) b.at(x, y) = {0xB1, 0x71};
-  }
-  text(b, 0, 0, std::string(kWidth, ' '), 0x70);
-  text(b, 2, 0, "Presets", 0x70);
-  text(b, kClockX, 0, "12:34:56", 0x70);
-  text(b, 0, kHeight - 1, std::string(kWidth, ' '), 0x70);
-  text(b, 1, kHeight - 1, "Alt-X Exit", 0x70);
-  text(b, 60, kHeight - 1, "Memory 524288", 0x70);
-  window(b, 1, 2, 44, 19, "Frequency database", 0x1F, 0x1E, true);
+  toolkit::HeadlessEnvironment env(kWidth, kHeight);
+  std::vector<toolkit::MenuItem> menu;
+  menu.push_back({"~P~resets   ~Receiver address, offsets, serial port~", 3000, 0, 0, {}});
+  toolkit::Application app({env.screen, env.input, env.clock}, [&](const toolkit::Rect& r) {
+    return std::make_unique<toolkit::MenuBar>(r, menu);
+  });
+  auto* back = app.desktop()->insert(
+      std::make_unique<toolkit::Window>(toolkit::Rect{1, 1, 45, 20}, "FREQUENCY DATABASE"));
   for (int i = 0; i < 15; ++i) {
-    text(b, 3, 4 + i, " 12.345." + std::to_string(100 + i * 37) + "0  USB  8.0  Coast station",
-         0x1E);
+    const std::string line = " 12.345." + std::to_string(100 + i * 37) + "  USB  Coast station";
+    back->insert(std::make_unique<toolkit::StaticText>(toolkit::Rect{2, 2 + i, 42, 3 + i}, line));
   }
-  window(b, 34, 5, 42, 15, "Receiver control", 0x7F, 0x70, true);
-  text(b, 37, 7, "Frequency   14.235.670 Hz", 0x70);
-  text(b, 37, 9, "Mode  ( ) USB  (\x07) LSB  ( ) AM", 0x70);
-  text(b, 37, 11, "Filter [X] 0.1  [ ] 0.3  [ ] 1.2", 0x70);
-  text(b, 40, 16, "  Send  ", 0x2F);
-  text(b, 52, 16, " Cancel ", 0x20);
+  auto* front = app.desktop()->insert(std::make_unique<toolkit::Dialog>(
+      toolkit::Rect{34, 4, 76, 19}, "PLESSEY PR 2250 REMOTE CONTROL"));
+  front->insert(std::make_unique<toolkit::StaticText>(toolkit::Rect{3, 2, 38, 3},
+                                                      "Frequency   14.235.670 Hz"));
+  front->insert(std::make_unique<toolkit::RadioButtons>(
+      toolkit::Rect{3, 4, 38, 7},
+      std::vector<std::string>{"USB", "LSB", "AM", "ISB", "CW", "FSK"}));
+  front->insert(std::make_unique<toolkit::Button>(toolkit::Rect{5, 11, 17, 13}, "~S~end",
+                                                  toolkit::cmOK, toolkit::bfDefault));
+  front->insert(std::make_unique<toolkit::Button>(toolkit::Rect{20, 11, 32, 13}, "~C~ancel",
+                                                  toolkit::cmCancel, toolkit::bfNormal));
+  app.flushScreen();
+  ScreenBuffer b = app.screenBuffer();
+  const std::string clock = "12:34:56";
+  for (size_t i = 0; i < clock.size(); ++i) {
+    b.at(kClockX + static_cast<int>(i), 0) = {static_cast<uint8_t>(clock[i]), 0x70};
+  }
   return b;
 }
 
