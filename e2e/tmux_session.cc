@@ -34,6 +34,23 @@ std::string hexByte(int b) {
 
 }  // namespace
 
+std::string cellText(const std::string& row, int column, int width) {
+  std::string text;
+  int cell = 0;
+  for (size_t i = 0; i < row.size() && cell < column + width;) {
+    size_t length = 1;
+    while (i + length < row.size() && (static_cast<unsigned char>(row[i + length]) & 0xC0) == 0x80)
+      ++length;
+    if (cell >= column) text += row.substr(i, length);
+    i += length;
+    ++cell;
+  }
+  for (; cell < column + width; ++cell) {
+    if (cell >= column) text += ' ';
+  }
+  return text;
+}
+
 TmuxSession::TmuxSession(const std::vector<std::string>& command, const std::string& directory,
                          int width, int height) {
   static std::atomic<int> counter{0};

@@ -9,6 +9,10 @@
 
 namespace e2e {
 
+// The cells [column, column + width) of a captured row, counting one cell per UTF-8
+// character; cells past the end of the row (capture drops trailing blanks) are blanks.
+std::string cellText(const std::string& row, int column, int width);
+
 class TmuxSession {
  public:
   // Starts `command` (argv, no shell) in `directory` in an 80 x 25 pane (or the

@@ -1,0 +1,107 @@
+// Runs the real console idle for 10 seconds on a pseudo-terminal and prints what the
+// idle loop costs: its CPU time, how often it woke up, and the bytes it wrote to the
+// terminal per second while only the clock changed. Then ends it with SIGTERM.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "bench/console_on_pty.h"
+
+namespace {
+
+namespace b = pr2250::bench;
+using b::Steady;
+
+constexpr int kSettleMs = 2000;
+constexpr int kIdleSeconds = 10;
+
+struct Sample {
+  double cpuMs = 0;
+  double runMs = 0;
+  long long voluntary = 0;
+  long long involuntary = 0;
+};
+
+Sample sample(pid_t pid) {
+  Sample s;
+  s.cpuMs = b::procCpuMs(pid).value_or(-1);
+  s.runMs = b::procRunMs(pid).value_or(-1);
+  s.voluntary = b::procStatusField(pid, "voluntary_ctxt_switches").value_or(-1);
+  s.involuntary = b::procStatusField(pid, "nonvoluntary_ctxt_switches").value_or(-1);
+  return s;
+}
+
+// Reads the terminal for `ms` milliseconds without waiting for quiet.
+size_t readFor(b::PtyPair& terminal, std::string& out, int ms) {
+  size_t total = 0;
+  const auto until = Steady::now() + std::chrono::milliseconds(ms);
+  while (Steady::now() < until) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - Steady::now()).count();
+    pollfd p{terminal.master(), POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left) + 1) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(terminal.master(), buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+    total += static_cast<size_t>(n);
+  }
+  return total;
+}
+
+}  // namespace
+
+int main(int /*argc*/, char** argv) {
+  const std::string binary = b::consoleBinary(argv[0]);
+  b::ScratchDir dir;
+  if (!std::filesystem::exists(binary) ||
+      !std::filesystem::copy_file(b::shippedCatalogue(argv[0]), dir.file("TRANSMIS.MOD"))) {
+    std::fprintf(stderr, "console_idle_bench: no %s or TRANSMIS.MOD beside it\n", binary.c_str());
+    return 1;
+  }
+  dir.write("LISTFREQ.HRD", {});
+  dir.write("Plessey.SYS", b::presetsOnCom1());
+
+  b::PtyPair terminal(80, 25);
+  b::PtyPair serialLine(80, 25);
+  b::ConsoleProcess console(binary, dir.path(), terminal, {"--com1", serialLine.slavePath()});
+
+  std::string screen;
+  const auto deadline = Steady::now() + std::chrono::seconds(10);
+  while (screen.find("Exit") == std::string::npos && Steady::now() < deadline) {
+    readFor(terminal, screen, 50);
+  }
+  if (screen.find("Exit") == std::string::npos) {
+    std::fprintf(stderr, "console_idle_bench: the console drew no screen\n");
+    return 1;
+  }
+  readFor(terminal, screen, kSettleMs);
+
+  const Sample before = sample(console.pid());
+  std::string idleOutput;
+  const auto idleStart = Steady::now();
+  const size_t idleBytes = readFor(terminal, idleOutput, kIdleSeconds * 1000);
+  const double seconds = std::chrono::duration<double>(Steady::now() - idleStart).count();
+  const Sample after = sample(console.pid());
+
+  const double cpuMs = after.cpuMs - before.cpuMs;
+  const double runMs = after.runMs - before.runMs;
+  const long long wakeUps = after.voluntary - before.voluntary;
+  std::printf("console idle for %.1f s (80x25, TERM=xterm-256color)\n", seconds);
+  std::printf("  CPU time (utime+stime):      %.0f ms (%.3f %%)\n", cpuMs,
+              100.0 * cpuMs / (seconds * 1000.0));
+  std::printf("  CPU time (schedstat):        %.3f ms\n", runMs);
+  std::printf("  wake-ups (voluntary cs):     %lld (%.2f per second)\n", wakeUps,
+              static_cast<double>(wakeUps) / seconds);
+  std::printf("  involuntary context switches: %lld\n", after.involuntary - before.involuntary);
+  std::printf("  terminal output:             %zu bytes (%.1f bytes per second)\n", idleBytes,
+              static_cast<double>(idleBytes) / seconds);
+
+  const std::optional<int> status = console.terminate(terminal);
+  if (status) {
+    std::printf("  SIGTERM: exit status %d%s\n", *status, *status == 0 ? "" : " (expected 0)");
+  } else {
+    std::printf("  SIGTERM: did not exit normally\n");
+  }
+  return status == 0 ? 0 : 1;
+}
