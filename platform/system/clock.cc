@@ -1,9 +1,8 @@
 // The system clock on POSIX, and the arithmetic of the fake clock.
 #include "platform/system/clock.h"
 
-#include <ctime>
-
 #include <cerrno>
+#include <ctime>
 
 namespace platform {
 namespace {
@@ -45,8 +44,13 @@ LocalDateTime SystemClock::localNow() const {
   clock_gettime(CLOCK_REALTIME, &ts);
   tm local{};
   localtime_r(&ts.tv_sec, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-          local.tm_min,         local.tm_sec,     static_cast<int>(ts.tv_nsec / 10'000'000)};
+  return {local.tm_year + 1900,
+          local.tm_mon + 1,
+          local.tm_mday,
+          local.tm_hour,
+          local.tm_min,
+          local.tm_sec,
+          static_cast<int>(ts.tv_nsec / 10'000'000)};
 }
 
 void SystemClock::sleepUntilMs(int64_t deadline) {
@@ -64,9 +68,9 @@ void FakeClock::setLocal(const LocalDateTime& t) {
 }
 
 LocalDateTime FakeClock::localNow() const {
-  const int64_t originMs =
-      daysFromCivil(local_.year, local_.month, local_.day) * kMsPerDay +
-      ((local_.hour * 60 + local_.minute) * 60 + local_.second) * 1000 + local_.hundredths * 10;
+  const int64_t originMs = daysFromCivil(local_.year, local_.month, local_.day) * kMsPerDay +
+                           ((local_.hour * 60 + local_.minute) * 60 + local_.second) * 1000 +
+                           local_.hundredths * 10;
   const int64_t nowMs = originMs + (ms_ - localOriginMs_);
   int64_t days = nowMs / kMsPerDay;
   int64_t rest = nowMs % kMsPerDay;

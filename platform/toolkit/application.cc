@@ -22,9 +22,9 @@ Application::Application(Environment env, MenuBarFactory menuBar, StatusLineFact
   const Point s = size();
   buffer_.resize(s.x, s.y);
   desktop_ = insert(std::make_unique<Desktop>(desktopBounds(s)));
-  statusLine_ = insert(statusLine ? statusLine(statusLineBounds(s))
-                                  : std::make_unique<StatusLine>(statusLineBounds(s),
-                                                                 StatusLine::standardItems()));
+  statusLine_ = insert(
+      statusLine ? statusLine(statusLineBounds(s))
+                 : std::make_unique<StatusLine>(statusLineBounds(s), StatusLine::standardItems()));
   menuBar_ = insert(menuBar ? menuBar(menuBarBounds(s))
                             : std::make_unique<MenuBar>(menuBarBounds(s), std::vector<MenuItem>{}));
   setCurrent(desktop_, SelectMode::kNormal);
@@ -70,9 +70,8 @@ void Application::getEvent(Event& event) {
 }
 
 void Application::preHandle(Event& event) {
-  if (statusLine_ != nullptr &&
-      (event.what == evKeyDown ||
-       (event.what == evMouseDown && statusLine_->containsMouse(event)))) {
+  if (statusLine_ != nullptr && (event.what == evKeyDown || (event.what == evMouseDown &&
+                                                             statusLine_->containsMouse(event)))) {
     statusLine_->handleEvent(event);
   }
 }
@@ -115,7 +114,8 @@ bool Application::waitForInput(int64_t ms) {
     const int64_t now = env_.clock.monotonicMs();
     if (now >= until) return false;
     int64_t wait = until - now;
-    if (const auto deadline = nextDeadlineMs()) wait = std::min(wait, std::max<int64_t>(*deadline - now, 0));
+    if (const auto deadline = nextDeadlineMs())
+      wait = std::min(wait, std::max<int64_t>(*deadline - now, 0));
     if (env_.input.wait(std::chrono::milliseconds(wait))) return true;
     idle();
   }

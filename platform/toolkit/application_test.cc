@@ -39,7 +39,8 @@ class CountingApp : public Application {
 };
 
 std::unique_ptr<MenuBar> testMenu(const Rect& r) {
-  return std::make_unique<MenuBar>(r, std::vector<MenuItem>{{"~P~resets   ~legend~", cmTest, 0, 0, {}}});
+  return std::make_unique<MenuBar>(
+      r, std::vector<MenuItem>{{"~P~resets   ~legend~", cmTest, 0, 0, {}}});
 }
 
 // A view that refuses a command, to stop a modal run or the quit.

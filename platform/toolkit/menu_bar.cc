@@ -16,8 +16,7 @@ uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(
 // The drop-down box of a submenu; the bar runs its keys.
 class MenuBox : public View {
  public:
-  MenuBox(const Rect& bounds, const std::vector<MenuItem>& items)
-      : View(bounds), items_(items) {}
+  MenuBox(const Rect& bounds, const std::vector<MenuItem>& items) : View(bounds), items_(items) {}
   void draw() override {
     const uint16_t normal = static_cast<uint16_t>(getColor(app_color::kMenuHot) << 8 |
                                                   getColor(app_color::kMenuNormal));
@@ -81,8 +80,8 @@ int MenuBar::findHot(uint8_t letter) const {
 }
 
 void MenuBar::draw() {
-  const uint16_t normal = static_cast<uint16_t>(getColor(app_color::kMenuHot) << 8 |
-                                                getColor(app_color::kMenuNormal));
+  const uint16_t normal =
+      static_cast<uint16_t>(getColor(app_color::kMenuHot) << 8 | getColor(app_color::kMenuNormal));
   const uint16_t chosen = static_cast<uint16_t>(getColor(app_color::kMenuSelectedHot) << 8 |
                                                 getColor(app_color::kMenuSelected));
   DrawBuffer b;

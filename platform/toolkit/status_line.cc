@@ -14,8 +14,9 @@ StatusLine::StatusLine(const Rect& bounds, std::vector<StatusItem> items)
 
 std::vector<StatusItem> StatusLine::standardItems() {
   return {
-      {"~Alt-X~ Exit", kb::kAltX, cmQuit}, {"", kb::kF10, cmMenu},    {"", kb::kAltF3, cmClose},
-      {"", kb::kF5, cmZoom},               {"", kb::kCtrlF5, cmResize}, {"", kb::kF6, cmNext},
+      {"~Alt-X~ Exit", kb::kAltX, cmQuit}, {"", kb::kF10, cmMenu},
+      {"", kb::kAltF3, cmClose},           {"", kb::kF5, cmZoom},
+      {"", kb::kCtrlF5, cmResize},         {"", kb::kF6, cmNext},
       {"", kb::kShiftF6, cmPrev},
   };
 }

@@ -31,7 +31,7 @@ inline constexpr uint16_t sfModal = 0x0200;
 
 // Options.
 inline constexpr uint16_t ofSelectable = 0x0001;
-inline constexpr uint16_t ofTopSelect = 0x0002;  // selecting brings it to the front
+inline constexpr uint16_t ofTopSelect = 0x0002;   // selecting brings it to the front
 inline constexpr uint16_t ofFirstClick = 0x0004;  // the click that selects is handled too
 inline constexpr uint16_t ofFramed = 0x0008;
 inline constexpr uint16_t ofPreProcess = 0x0010;   // sees focused events before the focus
