@@ -1,6 +1,7 @@
 // Start-up and shutdown of the real console: the fatal path, a normal run, the
 // presets and the serial line's settings.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <termios.h>
 
 #include "e2e/console.h"
@@ -87,6 +88,23 @@ TEST(StartupTest, SerialLineIsSetTo4800OddParityTwoStopBitsRaw) {
   EXPECT_FALSE(t.c_oflag & OPOST);
   tmux.sendKeys({"M-x"});
   EXPECT_EQ(tmux.waitForExit(), 0);
+}
+
+TEST(StartupTest, SigtermAndSighupRunTheNormalShutdownWithoutQuestions) {
+  // Given a running console with the presets dialog open, a signal should end it
+  // with status 0 and the index and presets written, as Alt+X would.
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    Console console;
+    TmuxSession& tmux = console.start();
+    ASSERT_TRUE(tmux.waitFor("Alt-X Exit"));
+    ASSERT_FALSE(console.dir().exists("FREQLIST.NDX")) << "the index lives in memory while running";
+    tmux.sendKeys({"M-p"});
+    ASSERT_TRUE(tmux.waitFor("PRESET VALUES"));
+    ASSERT_EQ(kill(tmux.programPid(), signal), 0);
+    EXPECT_EQ(tmux.waitForExit(), 0) << "signal " << signal;
+    EXPECT_TRUE(console.dir().exists("FREQLIST.NDX"));
+    EXPECT_EQ(console.dir().read("Plessey.SYS"), presetsFile(63, 0));
+  }
 }
 
 }  // namespace
