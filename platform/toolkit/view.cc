@@ -175,7 +175,8 @@ void View::setState(uint16_t flags, bool enable) {
   if (owner_ == nullptr || before == state_) return;
   if ((flags & sfVisible) != 0) {
     requestScreenUpdate();
-    if (!enable && owner_->current() == this) owner_->resetCurrent();
+    // A hidden modal view keeps the focus: it still runs and takes the keys.
+    if (!enable && owner_->current() == this && !getState(sfModal)) owner_->resetCurrent();
   }
   if ((flags & sfFocused) != 0) {
     drawView();
