@@ -130,6 +130,13 @@ TEST_F(GroupTest, HidingTheFocusedViewMovesTheFocusAndDestroyIsDeferred) {
   c->hide();
   EXPECT_NE(group.current(), c);
   EXPECT_NE(group.current(), nullptr);
+  // A modal view that hides itself (a scan running behind a hidden dialog) keeps it.
+  c->show();
+  c->select();
+  c->setState(sfModal, true);
+  c->hide();
+  EXPECT_EQ(group.current(), c);
+  c->setState(sfModal, false);
   group.destroy(b);
   EXPECT_FALSE(group.contains(b));
   EXPECT_EQ(group.dataSize(), 4u);
