@@ -72,7 +72,8 @@ size_t reserveBytes = kDefaultLowMemoryReserve;
 
 const HeapGauge& gauge() {
   static const ProcessHeapGauge processGauge;
-  return installedGauge != nullptr ? *installedGauge : processGauge;
+  if (installedGauge != nullptr) return *installedGauge;
+  return processGauge;
 }
 
 }  // namespace
