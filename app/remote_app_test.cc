@@ -1,0 +1,100 @@
+// The application in one process on the headless screen: start-up over data files
+// in memory, the fatal path, the scan-timer relay, and what shutdown writes.
+#include "app/remote_app.h"
+
+#include <gtest/gtest.h>
+
+#include "app/preset_record.h"
+#include "database/object_stream.h"
+#include "gadgets/clock_view.h"
+#include "gadgets/scan_timer_commands.h"
+#include "link/frame_builder.h"
+#include "platform/serial/fake_serial_device.h"
+#include "platform/system/memory_data_dir.h"
+#include "platform/toolkit/headless.h"
+#include "platform/toolkit/keys.h"
+#include "scan/dwell_time_source.h"
+#include "scan/mode_catalogue.h"
+
+namespace pr2250 {
+namespace {
+
+class FixedDwell : public DwellTimeSource {
+ public:
+  explicit FixedDwell(int16_t seconds) : seconds_(seconds) {}
+  int16_t dwellTime() const override { return seconds_; }
+
+ private:
+  int16_t seconds_;
+};
+
+class RemoteAppTest : public ::testing::Test {
+ protected:
+  RemoteAppTest() {
+    Presets() = PresetRecord{};
+    LastSentData() = PanelData{};
+    RegisterCollectionTypes();
+    ObjectStream out(dir, kModeCatalogueFileName, ObjectStream::Mode::kCreate);
+    const auto catalogue = BuildModeCatalogue({"AM", "CW", "FAX", "LSB", "RTTY", "UNKNOWN", "USB"});
+    out.putObject(catalogue.get());
+    out.close();
+    dir.put("LISTFREQ.HRD", {});
+    const auto presets = PresetRecord{}.encode();
+    dir.put("Plessey.SYS", {presets.begin(), presets.end()});
+  }
+  ~RemoteAppTest() override { Presets() = PresetRecord{}; }
+
+  toolkit::HeadlessEnvironment env;
+  platform::MemoryDataDir dir;
+  platform::FakeSerialDevice device;
+  SerialLink link{env.clock, device, {"/dev/com1", "/dev/com2", "/dev/com3", "/dev/com4"}};
+};
+
+TEST_F(RemoteAppTest, StartsWithTheScreenAndWritesTheFilesAtShutdown) {
+  {
+    RemoteApp app({env.screen, env.input, env.clock}, {dir, link});
+    ASSERT_EQ(toolkit::Application::running(), &app);
+    EXPECT_FALSE(dir.exists("FREQLIST.NDX")) << "rebuilt, in memory only";
+    EXPECT_EQ(link.devicePath(), "/dev/com3");
+    app.processPendingInput();
+    EXPECT_NE(env.screen.find("PLESSEY PR 2250 REMOTE CONTROL"), std::nullopt);
+    EXPECT_EQ(env.screen.text(71, 0, 2), "10") << "the clock shows the fake clock's hour";
+    env.input.key(toolkit::kb::kAltX);
+    EXPECT_EQ(app.run(), toolkit::cmQuit);
+    EXPECT_TRUE(device.written().empty()) << "no frame at start-up";
+  }
+  EXPECT_EQ(dir.contents("FREQLIST.NDX").size(), 11u);
+  EXPECT_EQ(dir.contents("Plessey.SYS").size(), PresetRecord::kSize);
+}
+
+TEST_F(RemoteAppTest, MissingPresetsShowTheFatalBoxAndClearTheRunningPointer) {
+  dir.remove("Plessey.SYS").ok();
+  env.input.key(toolkit::kb::kEnter);
+  {
+    RemoteApp app({env.screen, env.input, env.clock}, {dir, link});
+    EXPECT_EQ(toolkit::Application::running(), nullptr);
+    EXPECT_EQ(app.clockGadget, nullptr) << "nothing of the screen is built";
+  }
+  EXPECT_EQ(dir.contents("Plessey.SYS").size(), PresetRecord::kSize) << "written with defaults";
+}
+
+TEST_F(RemoteAppTest, ScanTimerBroadcastsSetAndClearTheClocksTick) {
+  RemoteApp app({env.screen, env.input, env.clock}, {dir, link});
+  ASSERT_NE(app.clockGadget, nullptr);
+  // A stop before any start is harmless.
+  toolkit::message(&app, toolkit::evBroadcast, cmScanTimerStop);
+  EXPECT_EQ(app.clockGadget->tickInterval(), 0);
+  FixedDwell dwell(7);
+  EXPECT_EQ(toolkit::message(&app, toolkit::evBroadcast, cmScanTimerStart, &dwell), &app);
+  EXPECT_EQ(app.clockGadget->tickInterval(), 7);
+  app.processPendingInput();
+  EXPECT_FALSE(app.clockGadget->lastTick().isNever()) << "the first tick comes at once";
+  toolkit::message(&app, toolkit::evBroadcast, cmScanTimerStop);
+  EXPECT_EQ(app.clockGadget->tickInterval(), 0);
+  EXPECT_TRUE(app.clockGadget->lastTick().isNever());
+  env.input.key(toolkit::kb::kAltX);
+  app.run();
+}
+
+}  // namespace
+}  // namespace pr2250
