@@ -53,7 +53,7 @@ size_t readFor(b::PtyPair& terminal, std::string& out, int ms) {
 
 int main(int /*argc*/, char** argv) {
   const std::string binary = b::consoleBinary(argv[0]);
-  b::ScratchDir dir;
+  platform::TempDir dir;
   if (!std::filesystem::exists(binary) ||
       !std::filesystem::copy_file(b::shippedCatalogue(argv[0]), dir.file("TRANSMIS.MOD"))) {
     std::fprintf(stderr, "console_idle_bench: no %s or TRANSMIS.MOD beside it\n", binary.c_str());

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/temp_dir.h"
+
 namespace pr2250::bench {
 
 using Steady = std::chrono::steady_clock;
@@ -47,32 +49,6 @@ inline std::string consoleBinary(const char* argv0) {
 inline std::string shippedCatalogue(const char* argv0) {
   return buildFile(argv0, "TRANSMIS.MOD", "PR2250RC_TRANSMIS_MOD");
 }
-
-// A fresh temporary folder, removed with its contents on destruction.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pr2250rc-bench-XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  }
-
- private:
-  std::string path_;
-};
 
 // A pseudo-terminal pair; the master stays here, the slave is opened by path.
 class PtyPair {

@@ -44,7 +44,7 @@ struct Run {
 };
 
 Run startOnce(const std::string& binary, bool withIndex) {
-  b::ScratchDir dir;
+  platform::TempDir dir;
   platform::RealDataDir data(dir.path());
   b::WriteBigDatabase(data, kRecords, withIndex, true);
   dir.write("Plessey.SYS", b::presetsOnCom1());

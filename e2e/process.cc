@@ -1,4 +1,4 @@
-// Child processes and temporary folders for the end-to-end tests.
+// Child processes for the end-to-end tests.
 #include "e2e/process.h"
 
 #include <fcntl.h>
@@ -7,10 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 extern char** environ;
@@ -58,29 +54,5 @@ ProcessResult runProcess(const std::vector<std::string>& argv) {
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "pr2250rc-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void TempDir::write(const std::string& name, const std::vector<unsigned char>& bytes) const {
-  std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<unsigned char> TempDir::read(const std::string& name) const {
-  std::ifstream in(file(name), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool TempDir::exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
 
 }  // namespace e2e

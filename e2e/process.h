@@ -1,8 +1,11 @@
-// Running a helper program (tmux, stty) and collecting what it prints.
+// Running a helper program (tmux, stty) and collecting what it prints, and the
+// temporary folders the tests work in.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "platform/system/temp_dir.h"
 
 namespace e2e {
 
@@ -14,21 +17,7 @@ struct ProcessResult {
 // Runs argv[0] with the arguments (no shell) and waits for it.
 ProcessResult runProcess(const std::vector<std::string>& argv);
 
-// A fresh temporary directory, removed with everything in it on destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  void write(const std::string& name, const std::vector<unsigned char>& bytes) const;
-  std::vector<unsigned char> read(const std::string& name) const;
-  bool exists(const std::string& name) const;
-
- private:
-  std::string path_;
-};
+// The tests' data directories are the platform's temporary folders.
+using TempDir = platform::TempDir;
 
 }  // namespace e2e
