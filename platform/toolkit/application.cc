@@ -52,21 +52,22 @@ void Application::handleEvent(Event& event) {
 void Application::getEvent(Event& event) {
   // Views destroyed during a modal run may still have handlers on the stack.
   if (Group::modalDepth() == 0) Group::collectGarbage();
-  if (!pending_.empty()) {
-    event = pending_.front();
-    pending_.pop_front();
-  } else if (!readInput(event)) {
+  if (!takeEvent(event)) {
     idle();
     flushScreen();
-    if (!pending_.empty()) {
-      event = pending_.front();
-      pending_.pop_front();
-    } else {
+    if (!takeEvent(event)) {
       waitUntilInputOrDeadline();
       if (!readInput(event)) event = Event{};
     }
   }
   preHandle(event);
+}
+
+bool Application::takeEvent(Event& event) {
+  if (pending_.empty()) return readInput(event);
+  event = pending_.front();
+  pending_.pop_front();
+  return true;
 }
 
 void Application::preHandle(Event& event) {
@@ -79,12 +80,7 @@ void Application::preHandle(Event& event) {
 void Application::processPendingInput() {
   for (;;) {
     Event event;
-    if (!pending_.empty()) {
-      event = pending_.front();
-      pending_.pop_front();
-    } else if (!readInput(event)) {
-      break;
-    }
+    if (!takeEvent(event)) break;
     preHandle(event);
     handleEvent(event);
     if (Group::modalDepth() == 0) Group::collectGarbage();

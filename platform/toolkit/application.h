@@ -98,6 +98,8 @@ class Application : public Group {
 
  private:
   bool readInput(Event& event);
+  // A queued event, else input that is waiting; false when there is neither.
+  bool takeEvent(Event& event);
   // The status line sees keys, and clicks on itself, before any view.
   void preHandle(Event& event);
   void translateMouse(const InputEvent& in, Event& out);
