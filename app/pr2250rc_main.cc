@@ -11,12 +11,15 @@
 #include "platform/serial/real_serial_device.h"
 #include "platform/system/clock.h"
 #include "platform/system/data_dir.h"
+#include "platform/system/data_folder_lock.h"
 #include "platform/system/io_failure.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "platform/terminal/terminal_guard.h"
 
 namespace {
 
+// The data files live in the current directory, as they did under DOS.
+constexpr const char* kDataFolder = ".";
 constexpr const char* kVitalFileMissing = "Cannot run the program  -- vital file missing -- ";
 
 int usageError(const std::string& error) {
@@ -53,8 +56,17 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Held until the process ends, after the last data file is written.
+  platform::DataFolderLock folderLock;
+  if (const platform::IoStatus s = platform::DataFolderLock::acquire(kDataFolder, &folderLock);
+      !s.ok()) {
+    std::fprintf(stderr, "pr2250rc: %s\n",
+                 platform::DescribeDataFolderLockFailure(kDataFolder, s).c_str());
+    return 1;
+  }
+
   platform::SystemClock clock;
-  platform::RealDataDir dataDir(".");
+  platform::RealDataDir dataDir(kDataFolder);
   platform::RealSerialDevice serialDevice;
   pr2250::SerialLink serialLink(clock, serialDevice, options.comPorts);
 
