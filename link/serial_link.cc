@@ -21,6 +21,13 @@ void SerialLink::InitSerialPort(uint16_t portIndex) {
   if (portIndex >= PortBaseTable.size()) return;
   portIndex_ = portIndex;
   uartBase_ = PortBaseTable[portIndex];
+  if (device_.isOpen() && ports_[portIndex] == path_) {
+    // The same device stays open: only its line is set again.
+    const platform::SerialStatus status = device_.configure(kReceiverLine);
+    openFailure_ = status.ok() ? "" : path_ + ": " + status.error;
+    if (!status.ok()) device_.close();
+    return;
+  }
   path_ = ports_[portIndex];
   device_.close();
   openFailure_.clear();

@@ -32,8 +32,9 @@ class SerialLink {
   SerialLink(platform::Clock& clock, platform::SerialDevice& device,
              ComPortMap ports = defaultComPorts());
 
-  // Selects COM1..COM4 (0..3) and (re)opens its device; a failure to open is
-  // remembered, not reported. Any other index changes nothing.
+  // Selects COM1..COM4 (0..3) and opens its device; the device already open stays
+  // open and only has its line set again. A failure is remembered, not reported.
+  // Any other index changes nothing.
   void InitSerialPort(uint16_t portIndex);
 
   // Sends the 8 bytes in order, once the previous frame has had time to leave the line

@@ -53,6 +53,37 @@ TEST_F(SerialLinkTest, IndexOutsideTheTableKeepsThePort) {
   EXPECT_TRUE(device_.isOpen());
 }
 
+// Given COM3 open, confirming the presets should keep the device open and set its
+// line again; another port should close it and open the other device.
+TEST_F(SerialLinkTest, SamePortAgainKeepsTheDeviceAndSetsTheLine) {
+  link_.InitSerialPort(2);
+  link_.InitSerialPort(2);
+  EXPECT_EQ(device_.openAttempts().size(), 1u);
+  EXPECT_EQ(device_.configures(), 1);
+  EXPECT_TRUE(device_.isOpen());
+  EXPECT_EQ(device_.settings(), kReceiverLine);
+  link_.SendCommandFrame(frameOf(0x81));
+  EXPECT_EQ(device_.writes().size(), 1u);
+
+  link_.InitSerialPort(0);
+  EXPECT_EQ(device_.openAttempts(), (std::vector<std::string>{"/dev/ttyUSB0", "/dev/a"}));
+  EXPECT_EQ(device_.configures(), 1);
+  EXPECT_EQ(link_.failureReport(), "");
+}
+
+// Given a device that refuses its line when set again, it should be closed and the
+// next frame should open it afresh.
+TEST_F(SerialLinkTest, SamePortRefusingTheLineIsReopenedByTheNextFrame) {
+  link_.InitSerialPort(2);
+  device_.refuseOpen("Input/output error");
+  link_.InitSerialPort(2);
+  EXPECT_FALSE(device_.isOpen());
+  device_.refuseOpen("");
+  link_.SendCommandFrame(frameOf(0x81));
+  EXPECT_EQ(device_.openAttempts().size(), 2u);
+  EXPECT_EQ(device_.writes().size(), 1u);
+}
+
 TEST_F(SerialLinkTest, IndexOutsideTheTableBeforeAnyPortSelectsNothing) {
   link_.InitSerialPort(7);
   EXPECT_EQ(link_.uartBase(), 0);

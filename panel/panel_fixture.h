@@ -79,6 +79,9 @@ class RecordingDevice : public platform::SerialDevice {
                               const platform::LineSettings& settings) override {
     return inner_.open(path, settings);
   }
+  platform::SerialStatus configure(const platform::LineSettings& settings) override {
+    return inner_.configure(settings);
+  }
   void close() override { inner_.close(); }
   bool isOpen() const override { return inner_.isOpen(); }
   platform::SerialStatus write(std::span<const uint8_t> bytes) override {

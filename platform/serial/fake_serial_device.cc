@@ -12,6 +12,14 @@ SerialStatus FakeSerialDevice::open(const std::string& path, const LineSettings&
   return {};
 }
 
+SerialStatus FakeSerialDevice::configure(const LineSettings& settings) {
+  ++configures_;
+  settings_ = settings;
+  if (!open_) return {"Bad file descriptor"};
+  if (!openError_.empty()) return {openError_};
+  return {};
+}
+
 SerialStatus FakeSerialDevice::write(std::span<const uint8_t> bytes) {
   if (!open_) return {"Bad file descriptor"};
   if (!writeError_.empty()) return {writeError_};

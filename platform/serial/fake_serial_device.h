@@ -18,12 +18,14 @@ class FakeSerialDevice : public SerialDevice {
   explicit FakeSerialDevice(const Clock* clock = nullptr) : clock_(clock) {}
 
   SerialStatus open(const std::string& path, const LineSettings& settings) override;
+  SerialStatus configure(const LineSettings& settings) override;
   void close() override { open_ = false; }
   bool isOpen() const override { return open_; }
   SerialStatus write(std::span<const uint8_t> bytes) override;
   int outputQueueBytes() const override;
 
-  // Every later open fails with `reason` (e.g. "Permission denied"); "" allows opening.
+  // Every later open and configure fails with `reason` (e.g. "Permission denied");
+  // "" allows them.
   void refuseOpen(std::string reason) { openError_ = std::move(reason); }
   // Every later write fails with `reason` and writes nothing; "" lets writes through.
   void failWrites(std::string reason) { writeError_ = std::move(reason); }
@@ -42,8 +44,10 @@ class FakeSerialDevice : public SerialDevice {
   const std::vector<std::vector<uint8_t>>& writes() const { return writes_; }
   // Paths of every open asked for, successful or not.
   const std::vector<std::string>& openAttempts() const { return openAttempts_; }
-  // Settings of the last open asked for.
+  // Settings of the last open or configure asked for.
   const std::optional<LineSettings>& settings() const { return settings_; }
+  // How many times configure was asked for.
+  int configures() const { return configures_; }
 
  private:
   const Clock* clock_;
@@ -56,6 +60,7 @@ class FakeSerialDevice : public SerialDevice {
   std::vector<std::vector<uint8_t>> writes_;
   std::vector<std::string> openAttempts_;
   std::optional<LineSettings> settings_;
+  int configures_ = 0;
 };
 
 }  // namespace platform

@@ -30,6 +30,24 @@ const typename Table::value_type* find(const Table& table, int key) {
 
 SerialStatus errnoStatus(int e) { return {std::generic_category().message(e)}; }
 
+bool parityHolds(Parity wanted, tcflag_t cflag) {
+  if (!(cflag & PARENB)) return true;  // the device keeps no parity
+  return wanted != Parity::kNone && ((cflag & PARODD) != 0) == (wanted == Parity::kOdd);
+}
+
+SerialStatus applySettings(int fd, const LineSettings& settings) {
+  termios t{};
+  if (tcgetattr(fd, &t) != 0) return errnoStatus(errno);
+  if (!makeTermios(settings, t)) return {"unsupported line settings"};
+  if (tcsetattr(fd, TCSANOW, &t) == 0) return {};
+  // A device may refuse a part it cannot keep (a pseudo-terminal that dropped the
+  // parity refuses it the next time): what counts is what the line holds now.
+  const int e = errno;
+  termios now{};
+  if (tcgetattr(fd, &now) == 0 && lineHolds(settings, now)) return {};
+  return errnoStatus(e);
+}
+
 }  // namespace
 
 bool makeTermios(const LineSettings& settings, termios& t) {
@@ -49,28 +67,34 @@ bool makeTermios(const LineSettings& settings, termios& t) {
   return cfsetispeed(&t, speed->second) == 0 && cfsetospeed(&t, speed->second) == 0;
 }
 
+bool lineHolds(const LineSettings& settings, const termios& t) {
+  const auto* speed = find(kSpeeds, settings.bitsPerSecond);
+  const auto* size = find(kCharSizes, settings.dataBits);
+  if (!speed || !size) return false;
+  return cfgetospeed(&t) == speed->second && (t.c_cflag & CSIZE) == size->second &&
+         ((t.c_cflag & CSTOPB) != 0) == (settings.stopBits == 2) &&
+         parityHolds(settings.parity, t.c_cflag) && (t.c_cflag & CLOCAL) &&
+         !(t.c_cflag & CRTSCTS) && !(t.c_oflag & OPOST) &&
+         !(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) && !(t.c_iflag & (IXON | IXOFF | IXANY));
+}
+
 SerialStatus RealSerialDevice::open(const std::string& path, const LineSettings& settings) {
   close();
   // O_NONBLOCK: neither the open nor a later write waits for carrier or a full buffer.
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errnoStatus(errno);
-  termios t{};
-  if (tcgetattr(fd, &t) != 0) {
-    const int e = errno;
+  SerialStatus status = applySettings(fd, settings);
+  if (!status.ok()) {
     ::close(fd);
-    return errnoStatus(e);
-  }
-  if (!makeTermios(settings, t)) {
-    ::close(fd);
-    return {"unsupported line settings"};
-  }
-  if (tcsetattr(fd, TCSANOW, &t) != 0) {
-    const int e = errno;
-    ::close(fd);
-    return errnoStatus(e);
+    return status;
   }
   fd_ = fd;
   return {};
+}
+
+SerialStatus RealSerialDevice::configure(const LineSettings& settings) {
+  if (fd_ < 0) return errnoStatus(EBADF);
+  return applySettings(fd_, settings);
 }
 
 void RealSerialDevice::close() {

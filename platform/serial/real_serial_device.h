@@ -13,6 +13,11 @@ namespace platform {
 // receiver off. Returns false, `t` then half set, for settings it cannot express.
 [[nodiscard]] bool makeTermios(const LineSettings& settings, termios& t);
 
+// True when `t` (as read back with tcgetattr) holds what a line of `settings` needs:
+// the speed, character size and stop bits, raw output, no flow control, modem lines
+// ignored, and the parity unless the device keeps none (a pseudo-terminal drops it).
+[[nodiscard]] bool lineHolds(const LineSettings& settings, const termios& t);
+
 class RealSerialDevice : public SerialDevice {
  public:
   // `writeTimeoutMs` bounds each write.
@@ -22,6 +27,7 @@ class RealSerialDevice : public SerialDevice {
   RealSerialDevice& operator=(const RealSerialDevice&) = delete;
 
   SerialStatus open(const std::string& path, const LineSettings& settings) override;
+  SerialStatus configure(const LineSettings& settings) override;
   void close() override;
   bool isOpen() const override { return fd_ >= 0; }
   SerialStatus write(std::span<const uint8_t> bytes) override;

@@ -55,6 +55,41 @@ TEST(MakeTermios, OtherParitiesAndRefusals) {
   }
 }
 
+// A termios as the receiver's line leaves it, changed in one way per case.
+TEST(LineHolds, WhatTheReceiverLineNeeds) {
+  termios good{};
+  ASSERT_TRUE(makeTermios(k4800Odd2, good));
+  struct Case {
+    const char* what;
+    void (*change)(termios&);
+    bool holds;
+  } cases[] = {
+      {"as set", [](termios&) {}, true},
+      {"parity dropped, as by a pseudo-terminal", [](termios& t) { t.c_cflag &= ~PARENB; }, true},
+      {"receiver on, as by a pseudo-terminal", [](termios& t) { t.c_cflag |= CREAD; }, true},
+      {"even parity", [](termios& t) { t.c_cflag &= ~PARODD; }, false},
+      {"other speed", [](termios& t) { cfsetospeed(&t, B9600); }, false},
+      {"seven data bits", [](termios& t) { t.c_cflag = (t.c_cflag & ~CSIZE) | CS7; }, false},
+      {"one stop bit", [](termios& t) { t.c_cflag &= ~CSTOPB; }, false},
+      {"modem lines watched", [](termios& t) { t.c_cflag &= ~CLOCAL; }, false},
+      {"hardware flow control", [](termios& t) { t.c_cflag |= CRTSCTS; }, false},
+      {"XON/XOFF", [](termios& t) { t.c_iflag |= IXON; }, false},
+      {"output processed", [](termios& t) { t.c_oflag |= OPOST; }, false},
+      {"echo", [](termios& t) { t.c_lflag |= ECHO; }, false},
+      {"canonical", [](termios& t) { t.c_lflag |= ICANON; }, false},
+  };
+  for (const Case& c : cases) {
+    termios t = good;
+    c.change(t);
+    EXPECT_EQ(lineHolds(k4800Odd2, t), c.holds) << c.what;
+  }
+  termios none = good;
+  none.c_cflag &= ~(PARENB | PARODD);
+  EXPECT_TRUE(lineHolds({4800, 8, Parity::kNone, 2}, none));
+  none.c_cflag |= PARENB;
+  EXPECT_FALSE(lineHolds({4800, 8, Parity::kNone, 2}, none));
+}
+
 class PseudoTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -89,6 +124,25 @@ TEST_F(PseudoTerminal, WritesReachTheOtherEndWithTheLineSet) {
   EXPECT_EQ(cfgetospeed(&t), speed_t{B4800});
   EXPECT_FALSE(t.c_iflag & IXON);
   EXPECT_FALSE(t.c_cflag & CRTSCTS);
+}
+
+// Given a pseudo-terminal kept open elsewhere (as the receiver's end keeps it), which
+// drops the parity and then refuses it, a second open and a re-set of the line should
+// both succeed.
+TEST_F(PseudoTerminal, OpensAgainAndTakesTheLineAgain) {
+  const int keeper = open(slave_.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(keeper, 0);
+  RealSerialDevice device;
+  ASSERT_TRUE(device.open(slave_, k4800Odd2).ok());
+  device.close();
+  const SerialStatus reopened = device.open(slave_, k4800Odd2);
+  EXPECT_TRUE(reopened.ok()) << reopened.error;
+  const SerialStatus again = device.configure(k4800Odd2);
+  EXPECT_TRUE(again.ok()) << again.error;
+  EXPECT_TRUE(device.isOpen());
+  EXPECT_FALSE(device.configure({9600, 8, Parity::kOdd, 3}).ok());
+  EXPECT_TRUE(device.isOpen());
+  close(keeper);
 }
 
 // Given a far end that never reads, a write should give up instead of hanging.

@@ -34,6 +34,9 @@ class SerialDevice {
   // Closes any open device, then opens `path` and sets it to `settings`. Never hangs
   // on modem lines. On failure the device stays closed.
   virtual SerialStatus open(const std::string& path, const LineSettings& settings) = 0;
+  // Sets the open device to `settings` again without closing it. The device stays
+  // open on failure too; the caller decides what follows.
+  virtual SerialStatus configure(const LineSettings& settings) = 0;
   virtual void close() = 0;
   virtual bool isOpen() const = 0;
   // Hands all of `bytes` to the device, or gives up after about a second. The device
