@@ -1,4 +1,5 @@
-// Option parsing: --com1..--com4 PATH (or --comN=PATH), --help, --version.
+// Option parsing: --com1..--com4 PATH (or --comN=PATH), -C DIR, --init [DIR], --help,
+// --version.
 #include "app/command_line.h"
 
 #include <string_view>
@@ -6,19 +7,29 @@
 namespace pr2250 {
 namespace {
 
-enum class Option { kCom1, kCom2, kCom3, kCom4, kHelp, kVersion };
+enum class Option { kCom1, kCom2, kCom3, kCom4, kDirectory, kInit, kHelp, kVersion };
+
+// How an option takes its value: none, a required one (the next argument or after
+// '='), or an optional one (after '=' or a next argument that is not an option).
+enum class Value { kNone, kRequired, kOptional };
 
 struct OptionName {
   std::string_view name;
   Option option;
+  Value value;
+  const char* valueName;
 };
 
-constexpr std::array<OptionName, 6> kOptions{{{"--com1", Option::kCom1},
-                                              {"--com2", Option::kCom2},
-                                              {"--com3", Option::kCom3},
-                                              {"--com4", Option::kCom4},
-                                              {"--help", Option::kHelp},
-                                              {"--version", Option::kVersion}}};
+constexpr std::array<OptionName, 8> kOptions{{
+    {"--com1", Option::kCom1, Value::kRequired, "a device PATH"},
+    {"--com2", Option::kCom2, Value::kRequired, "a device PATH"},
+    {"--com3", Option::kCom3, Value::kRequired, "a device PATH"},
+    {"--com4", Option::kCom4, Value::kRequired, "a device PATH"},
+    {"-C", Option::kDirectory, Value::kRequired, "a directory DIR"},
+    {"--init", Option::kInit, Value::kOptional, "a directory DIR"},
+    {"--help", Option::kHelp, Value::kNone, ""},
+    {"--version", Option::kVersion, Value::kNone, ""},
+}};
 
 const OptionName* findOption(std::string_view name) {
   for (const OptionName& o : kOptions)
@@ -26,7 +37,31 @@ const OptionName* findOption(std::string_view name) {
   return nullptr;
 }
 
-bool takesPath(Option o) { return o <= Option::kCom4; }
+void apply(const OptionName& option, std::string_view value, CommandLine& result) {
+  switch (option.option) {
+    case Option::kCom1:
+    case Option::kCom2:
+    case Option::kCom3:
+    case Option::kCom4: {
+      const auto port = static_cast<size_t>(option.option);
+      result.comPorts[port] = std::string(value);
+      result.comOverridden[port] = true;
+      break;
+    }
+    case Option::kDirectory:
+      result.dataDirectory = std::string(value);
+      break;
+    case Option::kInit:
+      result.initDirectory = value.empty() ? std::string(".") : std::string(value);
+      break;
+    case Option::kHelp:
+      result.help = true;
+      break;
+    case Option::kVersion:
+      result.version = true;
+      break;
+  }
+}
 
 }  // namespace
 
@@ -34,48 +69,49 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
   CommandLine result;
   for (int i = 1; i < argc && result.error.empty(); ++i) {
     const std::string_view arg = argv[i];
-    const size_t equals = arg.find('=');
+    const size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
     const std::string_view name = arg.substr(0, equals);
-    const OptionName* option = arg.starts_with("--") ? findOption(name) : nullptr;
+    const OptionName* option = arg.starts_with("-") ? findOption(name) : nullptr;
     if (!option) {
       result.error = arg.starts_with("-") ? "unknown option '" + std::string(arg) + "'"
                                           : "unexpected argument '" + std::string(arg) + "'";
       break;
     }
-    if (!takesPath(option->option)) {
-      if (equals != std::string_view::npos) {
-        result.error = "option '" + std::string(name) + "' takes no value";
-        break;
-      }
-      (option->option == Option::kHelp ? result.help : result.version) = true;
-      continue;
-    }
-    std::string_view path;
-    if (equals != std::string_view::npos) {
-      path = arg.substr(equals + 1);
-    } else if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("-")) {
-      path = argv[++i];
-    }
-    if (path.empty()) {
-      result.error = "option '" + std::string(name) + "' needs a device PATH";
+    const bool hasEquals = equals != std::string_view::npos;
+    if (option->value == Value::kNone && hasEquals) {
+      result.error = "option '" + std::string(name) + "' takes no value";
       break;
     }
-    const auto port = static_cast<size_t>(option->option);
-    result.comPorts[port] = std::string(path);
-    result.comOverridden[port] = true;
+    std::string_view value;
+    if (hasEquals) {
+      value = arg.substr(equals + 1);
+    } else if (option->value != Value::kNone && i + 1 < argc &&
+               !std::string_view(argv[i + 1]).starts_with("-")) {
+      value = argv[++i];
+    }
+    if (option->value == Value::kRequired && value.empty()) {
+      result.error = "option '" + std::string(name) + "' needs " + option->valueName;
+      break;
+    }
+    apply(*option, value, result);
   }
   return result;
 }
 
 std::string usageText() {
-  return "Usage: pr2250rc [--com1 PATH] [--com2 PATH] [--com3 PATH] [--com4 PATH]\n"
+  return "Usage: pr2250rc [-C DIR] [--com1 PATH] [--com2 PATH] [--com3 PATH] [--com4 PATH]\n"
+         "       pr2250rc --init [DIR]\n"
          "       pr2250rc --help | --version\n"
          "Remote control console for the Plessey PR 2250 HF receiver.\n"
          "\n"
+         "  -C DIR         use the data files in DIR instead of the current directory\n"
          "  --comN PATH    use the serial device PATH as COMN (N is 1 to 4), for example\n"
          "                 /dev/ttyUSB0 or a name under /dev/serial/by-id/;\n"
          "                 also written --comN=PATH. Without it COM1 to COM4 are\n"
          "                 /dev/ttyS0 to /dev/ttyS3.\n"
+         "  --init [DIR]   make a ready data directory in DIR (default: the current one):\n"
+         "                 the shipped mode catalogue, an empty frequency database and\n"
+         "                 the default presets; existing files are never overwritten\n"
          "  --help         show this text and exit\n"
          "  --version      show the version and exit\n";
 }

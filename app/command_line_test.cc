@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace pr2250 {
@@ -61,13 +62,40 @@ TEST(CommandLine, Errors) {
       {{"--com2", "--help"}, "option '--com2' needs a device PATH"},
       {{"--version=2"}, "option '--version' takes no value"},
       {{"--com1", "/dev/a", "extra"}, "unexpected argument 'extra'"},
+      {{"-C"}, "option '-C' needs a directory DIR"},
+      {{"-C", "--init"}, "option '-C' needs a directory DIR"},
+      {{"-Cdemo"}, "unknown option '-Cdemo'"},
+      {{"--init", "a", "b"}, "unexpected argument 'b'"},
   };
   for (const auto& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.args[0];
 }
 
+TEST(CommandLine, DataDirectoryAndInit) {
+  const struct {
+    std::vector<const char*> args;
+    std::string directory;
+    std::optional<std::string> init;
+  } cases[] = {
+      {{}, ".", std::nullopt},
+      {{"-C", "/srv/radio"}, "/srv/radio", std::nullopt},
+      {{"--init"}, ".", "."},
+      {{"--init", "demo"}, ".", "demo"},
+      {{"--init=demo"}, ".", "demo"},
+      {{"--init", "--com1", "/dev/x"}, ".", "."},
+      {{"-C", "a", "-C", "b"}, "b", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const CommandLine result = parse(c.args);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.dataDirectory, c.directory);
+    EXPECT_EQ(result.initDirectory, c.init);
+  }
+}
+
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = usageText();
-  for (const char* word : {"--comN PATH", "--comN=PATH", "--help", "--version", "/dev/ttyUSB0"})
+  for (const char* word : {"--comN PATH", "--comN=PATH", "-C DIR", "--init [DIR]", "--help",
+                           "--version", "/dev/ttyUSB0"})
     EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

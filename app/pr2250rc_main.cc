@@ -2,11 +2,16 @@
 // the application's run, and the way out in every outcome.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/command_line.h"
+#include "app/data_dir_init.h"
 #include "app/remote_app.h"
+#include "app/shipped_catalogue.h"
 #include "link/frame_builder.h"
 #include "platform/serial/real_serial_device.h"
 #include "platform/system/clock.h"
@@ -19,7 +24,6 @@
 namespace {
 
 // The data files live in the current directory, as they did under DOS.
-constexpr const char* kDataFolder = ".";
 constexpr const char* kVitalFileMissing = "Cannot run the program  -- vital file missing -- ";
 
 int usageError(const std::string& error) {
@@ -36,10 +40,45 @@ void endOnIoFailure(const platform::IoFailure& failure) {
   _exit(failure.code);
 }
 
-void printVitalFileMissing() {
+void printVitalFileMissing(platform::DataDir& dataDir) {
   if (isatty(STDOUT_FILENO)) std::fputs("\x1b[H\x1b[2J", stdout);
   std::printf("\n%s\n", kVitalFileMissing);
   std::fflush(stdout);
+  std::string files;
+  for (const std::string& problem : pr2250::VitalFileProblems(dataDir))
+    files += (files.empty() ? "" : ", ") + problem;
+  if (files.empty()) files = "a data file could not be read";
+  std::fprintf(stderr, "pr2250rc: %s; 'pr2250rc --init' makes a ready data directory\n",
+               files.c_str());
+}
+
+// --init: makes the directory and the files it lacks, one line for each file.
+int initDataDirectory(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    std::fprintf(stderr, "pr2250rc: %s: %s\n", folder.c_str(), error.message().c_str());
+    return 1;
+  }
+  platform::RealDataDir dir(folder);
+  int status = 0;
+  for (const pr2250::InitStep& step : pr2250::InitDataDirectory(dir, pr2250::ShippedCatalogue())) {
+    const std::string path = dir.resolve(step.name);
+    switch (step.outcome) {
+      case pr2250::InitStep::Outcome::kMade:
+        std::printf("made %s\n", path.c_str());
+        break;
+      case pr2250::InitStep::Outcome::kKept:
+        std::printf("kept %s (it exists)\n", path.c_str());
+        break;
+      case pr2250::InitStep::Outcome::kFailed:
+        std::fprintf(stderr, "pr2250rc: cannot make %s: %s\n", path.c_str(),
+                     std::strerror(step.error));
+        status = 1;
+        break;
+    }
+  }
+  return status;
 }
 
 }  // namespace
@@ -55,18 +94,28 @@ int main(int argc, char** argv) {
     std::printf("pr2250rc %s\n", PR2250RC_VERSION);
     return 0;
   }
+  if (options.initDirectory) return initDataDirectory(*options.initDirectory);
+
+  if (std::error_code error; !std::filesystem::is_directory(options.dataDirectory, error)) {
+    const std::string reason =
+        error ? error.message()
+              : std::strerror(std::filesystem::exists(options.dataDirectory) ? ENOTDIR : ENOENT);
+    std::fprintf(stderr, "pr2250rc: %s: %s\n", options.dataDirectory.c_str(), reason.c_str());
+    return 1;
+  }
 
   // Held until the process ends, after the last data file is written.
   platform::DataFolderLock folderLock;
-  if (const platform::IoStatus s = platform::DataFolderLock::acquire(kDataFolder, &folderLock);
+  if (const platform::IoStatus s =
+          platform::DataFolderLock::acquire(options.dataDirectory, &folderLock);
       !s.ok()) {
     std::fprintf(stderr, "pr2250rc: %s\n",
-                 platform::DescribeDataFolderLockFailure(kDataFolder, s).c_str());
+                 platform::DescribeDataFolderLockFailure(options.dataDirectory, s).c_str());
     return 1;
   }
 
   platform::SystemClock clock;
-  platform::RealDataDir dataDir(kDataFolder);
+  platform::RealDataDir dataDir(options.dataDirectory);
   platform::RealSerialDevice serialDevice;
   pr2250::SerialLink serialLink(clock, serialDevice, options.comPorts);
 
@@ -88,7 +137,7 @@ int main(int argc, char** argv) {
     if (started) app.run();
   }
   terminal->restore();
-  if (!started) printVitalFileMissing();
+  if (!started) printVitalFileMissing(dataDir);
   const std::string serialReport = serialLink.failureReport();
   if (!serialReport.empty()) {
     std::fprintf(stderr, "pr2250rc: receiver link: %s\n", serialReport.c_str());

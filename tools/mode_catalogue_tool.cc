@@ -1,9 +1,11 @@
-// mode-catalogue: writes TRANSMIS.MOD from a list of mode names, and lists the modes and
+// pr2250rc-modes: writes TRANSMIS.MOD from a list of mode names, and lists the modes and
 // scan selections of an existing TRANSMIS.MOD.
 //
-//   mode-catalogue write LIST OUT   LIST: one name per line, '#' starts a comment line
-//   mode-catalogue list FILE
+//   pr2250rc-modes write LIST OUT   LIST: one name per line, '#' starts a comment line
+//   pr2250rc-modes list FILE
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,10 +19,14 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "Usage: pr2250rc-modes write LIST OUT   write TRANSMIS.MOD from a list of names\n"
+    "       pr2250rc-modes list FILE        show the modes of a TRANSMIS.MOD\n"
+    "       pr2250rc-modes --help | --version\n"
+    "LIST holds one mode name a line; a line starting with '#' is a comment.\n";
+
 int usage() {
-  std::fprintf(stderr,
-               "usage: mode-catalogue write LIST OUT   write TRANSMIS.MOD from a list of names\n"
-               "       mode-catalogue list FILE        show the modes of a TRANSMIS.MOD\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -40,7 +46,7 @@ std::pair<std::string, std::string> split(const std::string& path) {
 int writeCatalogue(const std::string& listPath, const std::string& outPath) {
   std::ifstream in(listPath);
   if (!in) {
-    std::fprintf(stderr, "mode-catalogue: cannot read %s\n", listPath.c_str());
+    std::fprintf(stderr, "pr2250rc-modes: %s: %s\n", listPath.c_str(), std::strerror(errno));
     return 1;
   }
   std::vector<std::string> names;
@@ -51,7 +57,7 @@ int writeCatalogue(const std::string& listPath, const std::string& outPath) {
     names.push_back(name);
   }
   if (const std::string problem = pr2250::CheckModeNames(names); !problem.empty()) {
-    std::fprintf(stderr, "mode-catalogue: %s: %s\n", listPath.c_str(), problem.c_str());
+    std::fprintf(stderr, "pr2250rc-modes: %s: %s\n", listPath.c_str(), problem.c_str());
     return 1;
   }
   const auto catalogue = pr2250::BuildModeCatalogue(names);
@@ -61,7 +67,7 @@ int writeCatalogue(const std::string& listPath, const std::string& outPath) {
   out.putObject(catalogue.get());
   out.close();
   if (out.streamStatus() != pr2250::kStreamOk) {
-    std::fprintf(stderr, "mode-catalogue: cannot write %s (stream status %d)\n", outPath.c_str(),
+    std::fprintf(stderr, "pr2250rc-modes: cannot write %s (stream status %d)\n", outPath.c_str(),
                  out.streamStatus());
     return 1;
   }
@@ -72,18 +78,24 @@ int writeCatalogue(const std::string& listPath, const std::string& outPath) {
 int listCatalogue(const std::string& path) {
   const auto [folder, file] = split(path);
   platform::RealDataDir dir(folder);
+  std::unique_ptr<platform::File> probe;
+  if (const platform::IoStatus status = dir.openExisting(file, &probe); !status.ok()) {
+    std::fprintf(stderr, "pr2250rc-modes: %s: %s\n", path.c_str(), std::strerror(status.code));
+    return 1;
+  }
+  probe.reset();
   pr2250::ObjectStream in(dir, file, pr2250::ObjectStream::Mode::kOpenExisting);
   std::unique_ptr<pr2250::Streamable> object = in.getObject();
   in.close();
   auto* catalogue = dynamic_cast<pr2250::StringKeyCollection*>(object.get());
   if (in.streamStatus() != pr2250::kStreamOk || catalogue == nullptr) {
     std::fprintf(stderr,
-                 "mode-catalogue: %s is not a readable mode catalogue (stream status %d%s)\n",
+                 "pr2250rc-modes: %s is not a readable mode catalogue (stream status %d%s)\n",
                  path.c_str(), in.streamStatus(), object ? "" : ", no catalogue object");
     return 1;
   }
   if (catalogue->itemSize() < pr2250::ModeItem::kSize) {
-    std::fprintf(stderr, "mode-catalogue: %s has %d-byte items, fewer than 23\n", path.c_str(),
+    std::fprintf(stderr, "pr2250rc-modes: %s has %d-byte items, fewer than 23\n", path.c_str(),
                  catalogue->itemSize());
     return 1;
   }
@@ -93,7 +105,7 @@ int listCatalogue(const std::string& path) {
     const pr2250::ModeItem m = pr2250::ModeItem::decodeFrom(catalogue->itemAt(i));
     std::printf("%-20s  %s\n", m.name().c_str(), m.Selected != 0 ? "selected" : "-");
     if (i > 0 && pr2250::StringKeyCollection::compareKeys(previous, m.name()) >= 0) {
-      std::fprintf(stderr, "mode-catalogue: warning: \"%s\" is out of order or listed twice\n",
+      std::fprintf(stderr, "pr2250rc-modes: warning: \"%s\" is out of order or listed twice\n",
                    m.name().c_str());
       ++problems;
     }
@@ -101,7 +113,7 @@ int listCatalogue(const std::string& path) {
   }
   std::printf("%d modes, item size %d\n", catalogue->count(), catalogue->itemSize());
   if (!catalogue->find(pr2250::kUnknownMode).found) {
-    std::fprintf(stderr, "mode-catalogue: warning: the mode \"UNKNOWN\" is missing\n");
+    std::fprintf(stderr, "pr2250rc-modes: warning: the mode \"UNKNOWN\" is missing\n");
     ++problems;
   }
   return problems == 0 ? 0 : 1;
@@ -110,6 +122,14 @@ int listCatalogue(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("pr2250rc-modes %s\n", PR2250RC_VERSION);
+    return 0;
+  }
   pr2250::RegisterCollectionTypes();
   if (argc == 4 && std::string(argv[1]) == "write") return writeCatalogue(argv[2], argv[3]);
   if (argc == 3 && std::string(argv[1]) == "list") return listCatalogue(argv[2]);

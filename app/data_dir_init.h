@@ -1,0 +1,30 @@
+// Making a ready data directory for a first run: the shipped mode catalogue, an
+// empty record file and the default presets, without touching a file that exists.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/system/data_dir.h"
+
+namespace pr2250 {
+
+// What became of one of the three files.
+struct InitStep {
+  std::string name;  // the file's name as made, or as found (whatever its letter case)
+  enum class Outcome { kMade, kKept, kFailed } outcome;
+  int error = 0;  // the errno value when kFailed
+};
+
+// Makes each vital file that `dir` does not hold under any letter case: TRANSMIS.MOD
+// with the bytes of `catalogue`, an empty LISTFREQ.HRD, Plessey.SYS with the built-in
+// presets. The index is left to the console, which builds it at its first start.
+std::vector<InitStep> InitDataDirectory(platform::DataDir& dir, std::span<const uint8_t> catalogue);
+
+// The vital files of the console that `dir` lacks or cannot open for reading and
+// writing, each with the reason: "TRANSMIS.MOD (No such file or directory)".
+std::vector<std::string> VitalFileProblems(platform::DataDir& dir);
+
+}  // namespace pr2250
