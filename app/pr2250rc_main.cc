@@ -23,7 +23,6 @@
 
 namespace {
 
-// The data files live in the current directory, as they did under DOS.
 constexpr const char* kVitalFileMissing = "Cannot run the program  -- vital file missing -- ";
 
 int usageError(const std::string& error) {
