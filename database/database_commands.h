@@ -1,0 +1,29 @@
+// The command numbers of the frequency database's windows: the database dialog's
+// buttons, the broadcasts between the database dialog and the entry dialogs, and the
+// validity-query code that checks an entry before it is saved.
+#pragma once
+
+#include <cstdint>
+
+namespace pr2250 {
+
+// Database dialog buttons (and Ins) -> the database dialog.
+inline constexpr uint16_t cmAddReceiverFrequency = 100;
+inline constexpr uint16_t cmTuneReceiver = 101;
+inline constexpr uint16_t cmViewEditRecord = 102;
+inline constexpr uint16_t cmScanSelection = 103;
+
+// Database dialog -> desktop, info a const IndexEntry*: the entry dialog editing the
+// record of that frequency claims the event.
+inline constexpr uint16_t cmWhoEditsEntry = 3004;
+// The validity-query code SaveRecord passes to the entry dialog and through it to every
+// control; the mode input line then checks its text against the catalogue.
+inline constexpr uint16_t cmValidateEntry = 3005;
+// Database dialog -> desktop, info the database dialog: every entry dialog with unsaved
+// changes asks the operator; one that must not close claims the event.
+inline constexpr uint16_t cmQueryCloseEditors = 3007;
+
+// The entry dialog's Save button -> the entry dialog.
+inline constexpr uint16_t cmSaveEntry = 4000;
+
+}  // namespace pr2250

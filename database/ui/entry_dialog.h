@@ -1,0 +1,79 @@
+// The DATABASE ENTRY dialog: one FrequencyRecord shown for viewing and editing (the
+// frequency for display only, the mode, the comment) with the rest of the record carried
+// through unchanged. Modeless; several may be open; each destroys itself when done, and
+// saving goes through SaveRecord.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "database/frequency_record.h"
+#include "database/ui/index_list_view.h"
+#include "platform/toolkit/dialog.h"
+#include "platform/toolkit/group.h"
+#include "platform/toolkit/memo.h"
+#include "scan/mode_input_line.h"
+
+namespace pr2250 {
+
+inline constexpr const char* kRecordChangedText =
+    "\x03Record is gewijzigd.\r\r\x03 Wijzigingen bewaren ?";
+
+class EntryDialog : public toolkit::Dialog {
+ public:
+  static constexpr toolkit::Rect kBounds{10, 5, 60, 22};
+  static constexpr size_t kPanelCopyBytes = 12;  // record bytes 109..120
+
+  // The dialog, or nullptr when memory is short. `list` (may be nullptr) is the
+  // database dialog's list that a save redraws or refocuses; it must outlive the dialog.
+  static std::unique_ptr<EntryDialog> create(IndexListView* list);
+  explicit EntryDialog(IndexListView* list);
+
+  // Before insertion into the desktop: a new record prefilled from `record` (normally
+  // RecordBuffer after cmGetPanelData), or the record `fromFile` as read from the
+  // record file, which becomes fileCopy and sourceRecord.
+  void showNewRecord(const FrequencyRecord& record);
+  void showRecord(const FrequencyRecord& fromFile);
+
+  // New records always count as changed; otherwise all 121 bytes are compared.
+  bool isModified();
+
+  // Esc and Cancel close at once; Save saves when changed; cmWhoEditsEntry and
+  // cmQueryCloseEditors (from TheDatabaseDialog only) are answered here.
+  void handleEvent(toolkit::Event& event) override;
+  // Close (cmClose) with changes asks "Record is gewijzigd." and may save; every other
+  // command asks the controls.
+  bool valid(uint16_t command) override;
+
+  size_t dataSize() const override;
+  void getData(std::span<uint8_t> record) override;
+  void setData(std::span<const uint8_t> record) override;
+
+  ModeInputLine* modeLine() const { return modeLine_; }
+  toolkit::Memo* commentMemo() const { return memo_; }
+  IndexListView* list() const { return list_; }
+
+  // nullptr for a new record, else &fileCopy.
+  const FrequencyRecord* sourceRecord = nullptr;
+  // The record as read from the file; SaveRecord's scratch for a new record.
+  FrequencyRecord fileCopy;
+  std::array<uint8_t, kPanelCopyBytes> panelCopy{};
+
+ private:
+  std::array<uint8_t, FrequencyRecord::kSize> record();
+
+  IndexListView* list_;
+  ModeInputLine* modeLine_ = nullptr;
+  toolkit::Memo* memo_ = nullptr;
+};
+
+// Broadcasts cmWhoEditsEntry to `desktop`: the entry dialog editing the record of the
+// entry's frequency, or nullptr.
+toolkit::View* FindEditor(toolkit::Group& desktop, const IndexEntry& entry);
+// Broadcasts cmQueryCloseEditors with `databaseDialog` to `desktop`: true when every
+// entry dialog may close (each changed one has asked the operator, in front-to-back
+// order, stopping at the first that must stay).
+bool EditorsMayClose(toolkit::Group& desktop, toolkit::View* databaseDialog);
+
+}  // namespace pr2250

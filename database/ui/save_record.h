@@ -1,0 +1,25 @@
+// SaveRecord: stores an entry dialog's record in LISTFREQ.HRD and FrequencyIndex, as a
+// new frequency appended in frequency order, over the record of a frequency already in
+// the database (after asking), or over the record being edited.
+#pragma once
+
+#include "database/ui/entry_dialog.h"
+#include "database/ui/index_list_view.h"
+
+namespace pr2250 {
+
+inline constexpr const char* kFrequencyExistsText =
+    "\x03"
+    "De frequentie komt in het bestand reeds voor.\r\x03Oude frequentie overschrijven ?.";
+inline constexpr const char* kKeepOldCommentText = "\x03Oude commentaar overnemen ?";
+inline constexpr const char* kIndexFullText = "\x03The database is full: 16,380 frequencies.";
+inline constexpr const char* kRecordFileFullText = "\x03The record file is full: 32,768 records.";
+
+// True when the record was written (and is on the disk). False, with both files
+// unchanged, when a control refuses cmValidateEntry, memory is short, the operator
+// declines to overwrite, the edited record's entry is gone, or a new frequency has no
+// place in the index or the record file. Needs RecordFile and FrequencyIndex; `list`
+// (may be nullptr) is redrawn or refocused. A failing disk is a run-time I/O error.
+[[nodiscard]] bool SaveRecord(EntryDialog& dialog, IndexListView* list);
+
+}  // namespace pr2250

@@ -1,0 +1,62 @@
+// Capitals, the self-opening list and the catalogue check of the mode field.
+#include "scan/mode_input_line.h"
+
+#include <memory>
+
+#include "database/database_commands.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/message_box.h"
+#include "scan/mode_catalogue.h"
+#include "scan/mode_select_dialog.h"
+
+namespace pr2250 {
+
+namespace {
+// The list opens once the cursor stands after the fifth character.
+constexpr int kOpenAfter = 4;
+
+void capitalise(toolkit::Event& event) {
+  if (event.what != toolkit::evKeyDown) return;
+  const uint8_t ch = event.keyDown.charCode();
+  if (ch < 'a' || ch > 'z') return;
+  event.keyDown.keyCode =
+      static_cast<uint16_t>((event.keyDown.keyCode & 0xFF00) | (ch - 'a' + 'A'));
+}
+}  // namespace
+
+ModeInputLine::ModeInputLine(const toolkit::Rect& bounds, int maxLen) : InputLine(bounds, maxLen) {}
+
+void ModeInputLine::handleEvent(toolkit::Event& event) {
+  if (focused() && textLen() <= 1) armed = true;
+  capitalise(event);
+  InputLine::handleEvent(event);
+  if (!armed || curPos <= kOpenAfter) return;
+  armed = false;
+  toolkit::Application* app = toolkit::Application::running();
+  if (app == nullptr || app->desktop() == nullptr) return;
+  auto dialog = std::make_unique<ModeSelectDialog>(this, FindMode(text).position);
+  listOpen_ = true;
+  app->desktop()->execView(dialog);
+  listOpen_ = false;
+}
+
+void ModeInputLine::setState(uint16_t flags, bool enable) {
+  if (listOpen_) {
+    View::setState(flags, enable);
+    return;
+  }
+  InputLine::setState(flags, enable);
+}
+
+bool ModeInputLine::valid(uint16_t command) {
+  bool ok = InputLine::valid(command);
+  if (command == cmValidateEntry) ok = ok && FindMode(text).found;
+  if (!ok) {
+    setText("");
+    toolkit::messageBox(kModeNotListedText, toolkit::mfError | toolkit::mfOKButton);
+    select();
+  }
+  return ok;
+}
+
+}  // namespace pr2250

@@ -1,0 +1,125 @@
+// The mode list's choosing and prefix search, and the dialog that holds it.
+#include "scan/mode_select_dialog.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/toolkit/keys.h"
+#include "scan/mode_catalogue.h"
+
+namespace pr2250 {
+
+using toolkit::Event;
+
+namespace {
+
+uint8_t upper(uint8_t ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 'a' + 'A') : ch;
+}
+
+// Whether the first `length` characters of `name` and `prefix` agree, letters compared
+// without regard to case.
+bool prefixMatches(const std::string& name, const std::string& prefix, int length) {
+  const auto n = static_cast<size_t>(length);
+  if (name.size() < n || prefix.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (upper(static_cast<uint8_t>(name[i])) != upper(static_cast<uint8_t>(prefix[i])))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ModeSelectList::ModeSelectList(const toolkit::Rect& bounds, int numCols,
+                               toolkit::ScrollBar* vScrollBar, ModeInputLine* line)
+    : ListBox(bounds, numCols, vScrollBar), linkedLine(line) {
+  setCursor(1, 0);
+  showCursor();
+}
+
+void ModeSelectList::bindCatalogue() {
+  newList(ModeCount(), [](int item) { return ModeNameAt(item); });
+  searchPos = 0;
+}
+
+void ModeSelectList::choose() {
+  if (focused < 0 || focused >= range || linkedLine == nullptr) return;
+  const ModeItem item = ModeAt(focused);
+  linkedLine->setData(item.Name);
+  // The dialog ends as cancelled on the next turn of its loop.
+  putEvent(Event::key(toolkit::kb::kEsc));
+}
+
+void ModeSelectList::handleEvent(Event& event) {
+  if (event.what == toolkit::evBroadcast && event.message.command == toolkit::cmListItemSelected &&
+      event.message.infoPtr == this) {
+    choose();
+    clearEvent(event);
+    return;
+  }
+  const int oldFocus = focused;
+  const bool blank = event.what == toolkit::evKeyDown && event.keyDown.charCode() == ' ';
+  if (!blank) {
+    // Enter chooses as the blank does in other lists; here the blank is searched for.
+    if (event.what == toolkit::evKeyDown && event.keyDown.charCode() == '\r' &&
+        getState(toolkit::sfFocused)) {
+      event.keyDown.keyCode = static_cast<uint16_t>((event.keyDown.keyCode & 0xFF00) | ' ');
+    }
+    ListBox::handleEvent(event);
+  }
+  if (focused != oldFocus) searchPos = 0;
+  if (event.what == toolkit::evBroadcast && event.message.command == toolkit::cmReceivedFocus &&
+      event.message.infoPtr == this) {
+    setCursor(cursor().x + searchPos, cursor().y);
+  }
+  if (event.what == toolkit::evKeyDown && event.keyDown.charCode() != 0) {
+    search(event.keyDown.keyCode);
+  }
+}
+
+void ModeSelectList::search(uint16_t keyCode) {
+  const int oldFocus = focused;
+  std::string current = focused >= 0 && focused < range ? ModeNameAt(focused) : std::string();
+  const int oldPos = searchPos;
+  if (keyCode == toolkit::kb::kBack && linkedLine != nullptr && linkedLine->curPos <= searchPos) {
+    if (searchPos == 0) return;
+    --searchPos;
+    current.resize(std::min(current.size(), static_cast<size_t>(searchPos)));
+  } else {
+    ++searchPos;
+    current.resize(std::min(current.size(), static_cast<size_t>(searchPos - 1)));
+    current.push_back(static_cast<char>(keyCode & 0xFF));
+  }
+  const int v = FindMode(current).position;
+  if (v >= range || !prefixMatches(ModeNameAt(v), current, searchPos)) {
+    searchPos = oldPos;
+    return;
+  }
+  if (v != oldFocus) {
+    focusItem(v);
+    topItem = v;
+    setCursor(1 + searchPos, 0);
+  } else {
+    setCursor(cursor().x + searchPos - oldPos, cursor().y);
+  }
+  drawView();
+}
+
+ModeSelectDialog::ModeSelectDialog(ModeInputLine* line, int startIndex)
+    : Dialog(kBounds, "SELECT TRANSMISSION MODE") {
+  flags &= ~toolkit::wfClose;
+  auto* bar = insert(std::make_unique<toolkit::ScrollBar>(toolkit::Rect{1, 1, 1, 1}));
+  auto list = std::make_unique<ModeSelectList>(toolkit::Rect{1, 1, 33, 7}, 1, bar, line);
+  list->bindCatalogue();
+  if (list->range > 0) {
+    // Past the last mode the last one stands focused.
+    const int start = std::clamp(startIndex, 0, list->range - 1);
+    list->topItem = start > 0 ? start - 1 : start;
+    list->focusItem(start);
+  }
+  list_ = insert(std::move(list));
+  list_->select();
+}
+
+}  // namespace pr2250

@@ -1,0 +1,49 @@
+// The SELECT TRANSMISSION MODE dialog and its list: every catalogue mode, found by
+// typing its first letters, chosen by Enter or a double click into the mode field that
+// opened the dialog.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/toolkit/dialog.h"
+#include "platform/toolkit/list_viewer.h"
+#include "platform/toolkit/scroll_bar.h"
+#include "scan/mode_input_line.h"
+
+namespace pr2250 {
+
+class ModeSelectList : public toolkit::ListBox {
+ public:
+  // `line` receives the chosen name; it is borrowed and must outlive the list.
+  ModeSelectList(const toolkit::Rect& bounds, int numCols, toolkit::ScrollBar* vScrollBar,
+                 ModeInputLine* line);
+
+  // Shows the ModeCatalogue (borrowed: the program owns it) and clears the search.
+  void bindCatalogue();
+  void handleEvent(toolkit::Event& event) override;
+
+  int searchPos = 0;  // length of the search prefix; 0 after ordinary navigation
+  ModeInputLine* linkedLine;
+
+ private:
+  void choose();
+  void search(uint16_t keyCode);
+};
+
+class ModeSelectDialog : public toolkit::Dialog {
+ public:
+  // The catalogue with `startIndex` focused and the mode before it on the top row; a
+  // start past the last mode focuses the last. Run it modally; it ends as cancelled
+  // after a choice or Esc. `line` must outlive the dialog.
+  ModeSelectDialog(ModeInputLine* line, int startIndex);
+
+  ModeSelectList* list() const { return list_; }
+
+  static constexpr toolkit::Rect kBounds{22, 9, 56, 17};
+
+ private:
+  ModeSelectList* list_;
+};
+
+}  // namespace pr2250
