@@ -10,9 +10,11 @@
 
 #include "app/command_line.h"
 #include "app/data_dir_init.h"
+#include "app/preset_record.h"
 #include "app/remote_app.h"
 #include "app/shipped_catalogue.h"
 #include "link/frame_builder.h"
+#include "platform/serial/own_terminal.h"
 #include "platform/serial/real_serial_device.h"
 #include "platform/system/clock.h"
 #include "platform/system/data_dir.h"
@@ -37,6 +39,24 @@ void endOnIoFailure(const platform::IoFailure& failure) {
   const std::string line = "pr2250rc: " + platform::DescribeIoFailure(failure) + "\n";
   [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
   _exit(failure.code);
+}
+
+// The COM port the presets select and every one the command line names may be opened
+// at once; none of them may be the terminal the console runs on. Empty when none is,
+// else the line that refuses the start.
+std::string ownTerminalRefusal(const pr2250::CommandLine& options, platform::DataDir& dataDir) {
+  pr2250::PresetRecord presets;
+  (void)pr2250::LoadPresets(dataDir, presets);
+  for (size_t port = 0; port < options.comPorts.size(); ++port) {
+    const std::string& path = options.comPorts[port];
+    if ((options.comOverridden[port] || port == presets.SerialPort) &&
+        platform::isOwnTerminal(path)) {
+      const std::string number = std::to_string(port + 1);
+      return "COM" + number + " is " + path + ", this console's own terminal; use --com" + number +
+             " PATH";
+    }
+  }
+  return "";
 }
 
 void printVitalFileMissing(platform::DataDir& dataDir) {
@@ -115,6 +135,10 @@ int main(int argc, char** argv) {
 
   platform::SystemClock clock;
   platform::RealDataDir dataDir(options.dataDirectory);
+  if (const std::string refusal = ownTerminalRefusal(options, dataDir); !refusal.empty()) {
+    std::fprintf(stderr, "pr2250rc: %s\n", refusal.c_str());
+    return 1;
+  }
   platform::RealSerialDevice serialDevice;
   pr2250::SerialLink serialLink(clock, serialDevice, options.comPorts);
 

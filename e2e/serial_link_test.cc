@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "e2e/console.h"
@@ -77,6 +79,43 @@ TEST(SerialLinkTest, PresetsConfirmedWithAnotherPortMoveTheLink) {
   EXPECT_EQ(tmux.waitForExit(), 0);
   EXPECT_EQ(tmux.screenText().find("receiver link"), std::string::npos) << tmux.screenText();
 }
+
+struct OwnTerminalCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* line;
+};
+
+void PrintTo(const OwnTerminalCase& c, std::ostream* out) { *out << c.name; }
+
+class OwnTerminalTest : public ::testing::TestWithParam<OwnTerminalCase> {};
+
+TEST_P(OwnTerminalTest, IsRefusedWithOneLineAtStart) {
+  // Given the pane's own terminal as a COM port, the console should not start: one line
+  // on the terminal, status 1, and the data files untouched.
+  Console console;
+  TmuxSession& tmux = console.start(GetParam().args);
+  EXPECT_EQ(tmux.waitForExit(), 1);
+  const std::string screen = tmux.screenText();
+  EXPECT_NE(screen.find(GetParam().line), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Alt-X Exit"), std::string::npos) << screen;
+  EXPECT_FALSE(console.dir().exists("FREQLIST.NDX"));
+  EXPECT_EQ(console.dir().read("Plessey.SYS"), presetsFile(63, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, OwnTerminalTest,
+    ::testing::Values(
+        // COM1 is the port the presets select.
+        OwnTerminalCase{"SelectedPortOnStandardOutput",
+                        {"--com1", "/dev/stdout"},
+                        "pr2250rc: COM1 is /dev/stdout, this console's own terminal; use --com1 "
+                        "PATH"},
+        OwnTerminalCase{
+            "OtherPortOnTheControllingTerminal",
+            {"--com3", "/dev/tty"},
+            "pr2250rc: COM3 is /dev/tty, this console's own terminal; use --com3 PATH"}),
+    [](const ::testing::TestParamInfo<OwnTerminalCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace e2e

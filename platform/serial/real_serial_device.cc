@@ -12,6 +12,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/serial/own_terminal.h"
+
 namespace platform {
 namespace {
 
@@ -80,6 +82,7 @@ bool lineHolds(const LineSettings& settings, const termios& t) {
 
 SerialStatus RealSerialDevice::open(const std::string& path, const LineSettings& settings) {
   close();
+  if (isOwnTerminal(path)) return {kOwnTerminal};
   // O_NONBLOCK: neither the open nor a later write waits for carrier or a full buffer.
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errnoStatus(errno);

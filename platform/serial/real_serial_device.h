@@ -18,6 +18,7 @@ namespace platform {
 // ignored, and the parity unless the device keeps none (a pseudo-terminal drops it).
 [[nodiscard]] bool lineHolds(const LineSettings& settings, const termios& t);
 
+// Never opens the terminal the process runs on (see isOwnTerminal).
 class RealSerialDevice : public SerialDevice {
  public:
   // `writeTimeoutMs` bounds each write.
