@@ -16,6 +16,7 @@
 #include "platform/toolkit/message_box.h"
 #include "scan/dwell_time_source.h"
 #include "scan/mode_catalogue.h"
+#include "scan/scan_active.h"
 
 namespace pr2250 {
 
@@ -34,6 +35,7 @@ RemoteApp::RemoteApp(toolkit::Environment env, AppServices services)
       services_(services),
       dataFiles_(std::make_unique<DataFiles>(services.dataDir)) {
   RegisterCollectionTypes();
+  ScanActive = false;
   const bool filesOk = loadFiles();
   services_.serialLink.InitSerialPort(Presets().SerialPort);
   if (!filesOk) {

@@ -1,0 +1,58 @@
+// ModeMarkList: the scan selection's list of catalogue modes, seven rows of twenty
+// cells; Enter marks or unmarks the mode under the cursor for scanning.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "database/keyed_collection.h"
+#include "platform/toolkit/view.h"
+
+namespace pr2250 {
+
+class ModeMarkList : public toolkit::View {
+ public:
+  static constexpr int kWidth = 20;
+  static constexpr int kRows = 7;
+  // Fixed attributes, not palette entries.
+  static constexpr uint8_t kCursorMarkedAttr = 0x2E;     // yellow on green
+  static constexpr uint8_t kCursorAttr = 0x2F;           // white on green
+  static constexpr uint8_t kCursorUnfocusedAttr = 0x3E;  // yellow on cyan
+  static constexpr uint8_t kMarkedAttr = 0x1E;           // yellow on blue
+  static constexpr uint8_t kNormalAttr = 0x30;           // black on cyan
+
+  explicit ModeMarkList(const toolkit::Rect& bounds);
+
+  // Shows `collection` (borrowed; it must outlive the list, or be replaced first) from
+  // its first mode, the cursor on it. nullptr shows an empty list.
+  void SetModes(StringKeyCollection* collection);
+
+  // The moves of the cursor and the first row. With fewer than seven modes the first
+  // row stays on the first mode.
+  void MoveDown(int n);
+  void MoveUp(int n);
+  // Puts mode `i` on the cursor and the first row; out of range does nothing.
+  void FocusTo(int i);
+
+  void draw() override;
+  // While focused: Up, Down, PgUp, PgDn move; Enter toggles the mark of the mode under
+  // the cursor and clears ScanActive. A click only gives the focus.
+  void handleEvent(toolkit::Event& event) override;
+
+  int16_t currentPosition() const { return current; }
+  int16_t topPosition() const { return top; }
+  int16_t count() const { return modeCount; }
+
+ private:
+  void toggleMark();
+  // A catalogue of fewer than seven modes would give negative positions.
+  void keepNonNegative();
+
+  StringKeyCollection* modes = nullptr;  // not owned
+  int16_t current = 0;                   // position of the mode on the cursor row
+  int16_t top = 0;                       // position of the mode on the first row
+  int16_t modeCount = 0;                 // number of modes when bound
+  std::array<std::array<toolkit::Cell, kWidth>, kRows> rows{};  // drawn whole
+};
+
+}  // namespace pr2250

@@ -1,0 +1,201 @@
+// The mode list of the scan selection: its moves over 30 modes, the rows it draws and
+// their fixed colours, marking by Enter, and a catalogue shorter than the list.
+#include "scan/mode_mark_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/dialog.h"
+#include "platform/toolkit/headless.h"
+#include "platform/toolkit/input_line.h"
+#include "platform/toolkit/keys.h"
+#include "scan/mode_catalogue.h"
+#include "scan/scan_active.h"
+#include "scan/scan_fixture.h"
+
+namespace pr2250 {
+namespace {
+
+namespace kb = toolkit::kb;
+using toolkit::Point;
+
+// Mode names M00, M01, ... in catalogue order.
+std::vector<std::string> numberedModes(int n) {
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) {
+    names.push_back((i < 10 ? "M0" : "M") + std::to_string(i));
+  }
+  return names;
+}
+
+// The list at 2,1 in a dialog at 0,0 on the desktop (row 1 of the screen), beside an
+// input line that can take the focus from it.
+class ModeMarkListTest : public ::testing::Test {
+ protected:
+  static constexpr Point kListAt{2, 2};  // screen cell of the list's first row
+
+  void SetUp() override { useModes(numberedModes(30)); }
+  void TearDown() override {
+    app.reset();
+    ModeCatalogue.reset();
+  }
+
+  void useModes(const std::vector<std::string>& names) {
+    app.reset();
+    ModeCatalogue = BuildModeCatalogue(names);
+    app = std::make_unique<toolkit::Application>(
+        toolkit::Environment{env.screen, env.input, env.clock});
+    auto dialog = std::make_unique<toolkit::Dialog>(toolkit::Rect{0, 0, 30, 12}, "T");
+    list = dialog->insert(std::make_unique<ModeMarkList>(toolkit::Rect{2, 1, 22, 8}));
+    list->SetModes(ModeCatalogue.get());
+    dialog->insert(std::make_unique<toolkit::InputLine>(toolkit::Rect{2, 9, 10, 10}, 5));
+    dialog->selectNext(false);
+    app->desktop()->insert(std::move(dialog));
+    app->processPendingInput();
+  }
+  void keys(const std::vector<uint16_t>& codes) {
+    for (uint16_t c : codes) env.input.key(c);
+    app->processPendingInput();
+  }
+  std::string shownRow(int r) { return env.screen.text(kListAt.x, kListAt.y + r, 20); }
+  uint8_t rowAttr(int r) { return env.screen.attrAt(kListAt.x, kListAt.y + r); }
+  // The first mode shown, as a position, read off the screen.
+  int shownTop() { return std::stoi(shownRow(0).substr(2, 2)); }
+
+  toolkit::HeadlessEnvironment env;
+  std::unique_ptr<toolkit::Application> app;
+  ModeMarkList* list = nullptr;
+};
+
+TEST_F(ModeMarkListTest, MovesOverThirtyModes) {
+  struct Case {
+    const char* what;
+    int focusTo;
+    std::vector<uint16_t> keys;
+    int top;
+    int current;
+  };
+  // n times Down, then the keys given.
+  auto downs = [](size_t n, std::vector<uint16_t> then = {}) {
+    std::vector<uint16_t> k(n, kb::kDown);
+    k.insert(k.end(), then.begin(), then.end());
+    return k;
+  };
+  const Case cases[] = {
+      {"PgDn from 0 shows 7..13, cursor on 7", 0, {kb::kPgDn}, 7, 7},
+      {"Down from 28 to 29 shows 23..29", 22, downs(7), 23, 29},
+      {"PgUp from 10 with 7 on top", 7, downs(3, {kb::kPgUp}), 3, 3},
+      {"PgDn from 24 goes to the last mode", 18, downs(6, {kb::kPgDn}), 23, 29},
+      {"Down off the bottom row scrolls by one", 0, downs(7), 1, 7},
+      {"Up off the top row scrolls by one", 5, {kb::kUp}, 4, 4},
+      {"PgUp near the first mode stops there", 2, {kb::kPgUp}, 0, 0},
+      {"PgDn within seven of the end shows the last seven", 21, {kb::kPgDn}, 23, 23},
+      {"Down at the last mode stays", 23, downs(9), 23, 29},
+      {"Up at the first mode stays", 0, {kb::kUp}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list->FocusTo(c.focusTo);
+    keys(c.keys);
+    EXPECT_EQ(list->topPosition(), c.top);
+    EXPECT_EQ(list->currentPosition(), c.current);
+    EXPECT_EQ(shownTop(), c.top);
+    EXPECT_EQ(rowAttr(c.current - c.top), ModeMarkList::kCursorAttr);
+  }
+}
+
+TEST_F(ModeMarkListTest, RowsShowABlankAndTheNameCutToTwentyCells) {
+  useModes({"AM", "CW", "FAX", "UNKNOWN", "USB", "ABCDEFGHIJKLMNOPQRST", "LSB"});
+  EXPECT_EQ(shownRow(0), " ABCDEFGHIJKLMNOPQRS");
+  EXPECT_EQ(shownRow(1), " AM                 ");
+  EXPECT_EQ(shownRow(6), " USB                ");
+}
+
+TEST_F(ModeMarkListTest, FixedColoursWithAndWithoutFocus) {
+  SetModeSelectedAt(0, true);
+  SetModeSelectedAt(2, true);
+  struct Case {
+    const char* what;
+    int cursor;
+    bool focused;
+    std::vector<uint8_t> attrs;  // rows 0..3
+  };
+  const Case cases[] = {
+      {"focused, cursor on a marked mode", 0, true, {0x2E, 0x30, 0x1E, 0x30}},
+      {"focused, cursor on an unmarked mode", 1, true, {0x1E, 0x2F, 0x1E, 0x30}},
+      {"not focused, cursor on a marked mode", 0, false, {0x3E, 0x30, 0x1E, 0x30}},
+      {"not focused, cursor on an unmarked mode", 1, false, {0x1E, 0x3E, 0x1E, 0x30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list->select();
+    list->FocusTo(0);
+    keys(std::vector<uint16_t>(static_cast<size_t>(c.cursor), kb::kDown));
+    if (!c.focused) keys({kb::kTab});
+    ASSERT_EQ(list->focused(), c.focused);
+    for (int r = 0; r < 4; ++r)
+      EXPECT_EQ(rowAttr(r), c.attrs[static_cast<size_t>(r)]) << "row " << r;
+  }
+}
+
+TEST_F(ModeMarkListTest, EnterTogglesTheModeUnderTheCursorAndClearsScanActive) {
+  keys({kb::kDown, kb::kDown});
+  ScanActive = true;
+  keys({kb::kEnter});
+  EXPECT_FALSE(ScanActive);
+  EXPECT_EQ(ModeMarks()[2], 1);
+  EXPECT_EQ(rowAttr(2), ModeMarkList::kCursorMarkedAttr);
+  ScanActive = true;
+  keys({kb::kEnter});
+  EXPECT_FALSE(ScanActive);
+  EXPECT_EQ(ModeMarks(), std::vector<int>(30, 0));
+}
+
+TEST_F(ModeMarkListTest, KeysDoNothingWithoutTheFocus) {
+  keys({kb::kTab, kb::kDown, kb::kEnter});
+  EXPECT_EQ(list->currentPosition(), 0);
+  EXPECT_EQ(ModeMarks(), std::vector<int>(30, 0));
+}
+
+TEST_F(ModeMarkListTest, AClickGivesTheFocusWithoutMovingTheCursor) {
+  keys({kb::kDown, kb::kTab});
+  ASSERT_FALSE(list->focused());
+  env.input.click({kListAt.x + 4, kListAt.y + 5});
+  app->processPendingInput();
+  EXPECT_TRUE(list->focused());
+  EXPECT_EQ(list->currentPosition(), 1);
+  EXPECT_EQ(rowAttr(1), ModeMarkList::kCursorAttr);
+}
+
+TEST_F(ModeMarkListTest, FewerThanSevenModesKeepTheFirstOnTopAndBlankTheRest) {
+  useModes({"AM", "CW", "USB"});
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;
+    int current;
+  };
+  const Case cases[] = {
+      {"PgDn", {kb::kPgDn}, 2},
+      {"Down past the last", {kb::kDown, kb::kDown, kb::kDown, kb::kDown}, 2},
+      {"PgUp", {kb::kPgDn, kb::kPgUp}, 0},
+      {"Down", {kb::kDown}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list->FocusTo(0);
+    keys(c.keys);
+    EXPECT_EQ(list->topPosition(), 0);
+    EXPECT_EQ(list->currentPosition(), c.current);
+    EXPECT_EQ(shownRow(0), " AM                 ");
+    for (int r = 3; r < 7; ++r) {
+      EXPECT_EQ(shownRow(r), std::string(20, ' ')) << "row " << r;
+      EXPECT_EQ(rowAttr(r), ModeMarkList::kNormalAttr) << "row " << r;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pr2250

@@ -1,0 +1,166 @@
+// The scan dialog's controls, its event steps and the scan's states.
+#include "scan/scan_dialog.h"
+
+#include "database/database_dialog_ref.h"
+#include "database/frequency_index.h"
+#include "gadgets/scan_timer_commands.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/button.h"
+#include "platform/toolkit/keys.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/message_box.h"
+#include "platform/toolkit/static_text.h"
+#include "scan/mark_entries.h"
+#include "scan/mode_catalogue.h"
+
+namespace pr2250 {
+namespace {
+
+namespace kb = toolkit::kb;
+using toolkit::Event;
+using toolkit::Rect;
+
+constexpr size_t kMaxTitle = 80;
+
+bool isCommand(const Event& event, uint16_t command) {
+  return event.what == toolkit::evCommand && event.message.command == command;
+}
+bool isBroadcast(const Event& event, uint16_t command) {
+  return event.what == toolkit::evBroadcast && event.message.command == command;
+}
+bool isKey(const Event& event, uint16_t keyCode) {
+  return event.what == toolkit::evKeyDown && event.keyDown.keyCode == keyCode;
+}
+
+void toApplication(uint16_t command, void* info = nullptr) {
+  toolkit::message(toolkit::Application::running(), toolkit::evBroadcast, command, info);
+}
+
+}  // namespace
+
+ScanDialog::ScanDialog(const Rect& bounds, std::string title, int16_t& scanPosition)
+    : Dialog(bounds, title.substr(0, kMaxTitle)), scanPosition_(scanPosition) {
+  flags &= ~toolkit::wfClose;
+  markList_ = insert(std::make_unique<ModeMarkList>(Rect{2, 1, 22, 8}));
+  markList_->SetModes(ModeCatalogue.get());
+  dwellLine_ = insert(std::make_unique<SpinInputLine>(Rect{13, 9, 17, 10}, 2));
+  dwellLine_->setNumber(dwellTime_);
+  insert(std::make_unique<toolkit::Label>(Rect{1, 9, 12, 10}, "~D~well-time", dwellLine_));
+  insert(std::make_unique<toolkit::StaticText>(Rect{18, 9, 20, 10}, "s."));
+  struct ButtonSpec {
+    Rect bounds;
+    const char* title;
+    uint16_t command;
+  };
+  const ButtonSpec buttons[] = {
+      {{1, 11, 24, 13}, "~S~tart scan sequence", cmStartScan},
+      {{1, 13, 24, 15}, "~C~lear all selected", cmClearSelected},
+      {{1, 15, 24, 17}, "~E~xit", cmExitScan},
+  };
+  for (const ButtonSpec& b : buttons) {
+    insert(std::make_unique<toolkit::Button>(b.bounds, b.title, b.command, toolkit::bfNormal));
+  }
+  selectNext(false);
+}
+
+ScanDialog::~ScanDialog() {
+  ScanActive = false;
+  if (timerOn_) stopTimer();
+}
+
+void ScanDialog::startTimer() {
+  timerOn_ = true;
+  toApplication(cmScanTimerStart, static_cast<DwellTimeSource*>(this));
+}
+
+void ScanDialog::stopTimer() {
+  timerOn_ = false;
+  toApplication(cmScanTimerStop);
+}
+
+void ScanDialog::step() {
+  toolkit::message(TheDatabaseDialog, toolkit::evBroadcast, forward_ ? cmScanNext : cmScanPrevious);
+}
+
+void ScanDialog::pauseOrResume() {
+  if (!getState(toolkit::sfVisible)) {
+    stopTimer();
+    show();
+  } else if (ScanActive) {
+    hide();
+    dwellTime_ = dwellLine_->number();
+    startTimer();
+  }
+}
+
+void ScanDialog::MarkEntries() {
+  anyFound_ = FlagEntriesOfMarkedModes(FrequencyIndex.get(), ModeCatalogue.get());
+  if (anyFound_) return;
+  // A start reaching the hidden dialog after the marks were cleared: the tick must not
+  // step over an index without flagged entries, so the scan ends as by Esc, and the
+  // dialog comes back before the message.
+  if (timerOn_) stopTimer();
+  show();
+  toolkit::messageBox(std::string("\x03") + kNothingFound,
+                      toolkit::mfInformation | toolkit::mfOKButton);
+}
+
+void ScanDialog::start() {
+  ScanActive = false;
+  MarkEntries();
+  if (!anyFound_) return;
+  hide();
+  ScanActive = true;
+  dwellTime_ = dwellLine_->number();
+  scanPosition_ = 0;
+  startTimer();
+  forward_ = true;
+}
+
+void ScanDialog::clearSelected() {
+  ScanActive = false;
+  if (ModeCatalogue) {
+    for (int i = 0; i < ModeCatalogue->count(); ++i) SetModeSelectedAt(i, false);
+  }
+  markList_->FocusTo(0);
+}
+
+void ScanDialog::exitScan() {
+  ScanActive = false;
+  stopTimer();
+  endModal(toolkit::cmCancel);
+}
+
+void ScanDialog::handleEvent(Event& event) {
+  if (isBroadcast(event, cmScanTick)) {
+    clearEvent(event);
+    step();
+  }
+  if (event.what == toolkit::evKeyDown && event.keyDown.charCode() == ' ') {
+    clearEvent(event);
+    pauseOrResume();
+  }
+  const bool hidden = !getState(toolkit::sfVisible);
+  if (hidden && (isKey(event, kb::kUp) || isKey(event, kb::kDown))) {
+    clearEvent(event);
+    forward_ = !forward_;
+  }
+  if (isCommand(event, cmExitScan) || isKey(event, kb::kEsc)) {
+    clearEvent(event);
+    exitScan();
+  }
+  // Moving an invisible window by the keyboard would swallow the keys that pause and
+  // stop the scan.
+  if (hidden && isCommand(event, toolkit::cmResize)) clearEvent(event);
+  Dialog::handleEvent(event);
+  if (isCommand(event, cmStartScan)) {
+    clearEvent(event);
+    start();
+  }
+  if (isCommand(event, cmClearSelected)) {
+    clearEvent(event);
+    clearSelected();
+  }
+}
+
+}  // namespace pr2250

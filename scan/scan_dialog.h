@@ -1,0 +1,64 @@
+// ScanDialog, "SCAN SELECTION": marks transmission modes, flags the database entries
+// of the marked modes and runs the scan over them. While the scan runs the dialog is
+// hidden but keeps the keyboard: Space pauses and resumes, Up or Down reverses, Esc
+// ends it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "panel/spin_input_line.h"
+#include "platform/toolkit/dialog.h"
+#include "scan/dwell_time_source.h"
+#include "scan/mode_mark_list.h"
+#include "scan/scan_active.h"
+#include "scan/scan_commands.h"
+
+namespace pr2250 {
+
+class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
+ public:
+  // The texts the dialog shows.
+  static constexpr const char* kNothingFound =
+      "No frequencies complying with the selected transmission mode(s) found.";
+
+  // `title` is cut to 80 characters. `scanPosition` is the database dialog's, from
+  // which its next step searches; it must outlive this dialog and is set to 0 at every
+  // start that flags entries. The mode list shows ModeCatalogue. Run it modally on the
+  // desktop: the steps go to TheDatabaseDialog, the timer broadcasts to the running
+  // application.
+  ScanDialog(const toolkit::Rect& bounds, std::string title, int16_t& scanPosition);
+  // A run ended some other way than Esc or Exit (the session ending) still leaves no
+  // scan behind: ScanActive false, the tick off.
+  ~ScanDialog() override;
+
+  void handleEvent(toolkit::Event& event) override;
+
+  // Seconds per step, as read from the dwell-time field at the last start or resume.
+  int16_t dwellTime() const override { return dwellTime_; }
+  bool anyFound() const { return anyFound_; }
+  bool forward() const { return forward_; }
+  ModeMarkList* markList() const { return markList_; }
+  SpinInputLine* dwellLine() const { return dwellLine_; }
+
+ private:
+  // Flags the entries of the marked modes; says so when there are none.
+  void MarkEntries();
+  void step();
+  void pauseOrResume();
+  void start();
+  void clearSelected();
+  void exitScan();
+  void startTimer();
+  void stopTimer();
+
+  int16_t dwellTime_ = 1;
+  bool anyFound_ = false;
+  bool forward_ = false;
+  ModeMarkList* markList_ = nullptr;
+  SpinInputLine* dwellLine_ = nullptr;
+  int16_t& scanPosition_;
+  bool timerOn_ = false;  // this dialog started the tick and has not stopped it
+};
+
+}  // namespace pr2250
