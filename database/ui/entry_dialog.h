@@ -62,6 +62,8 @@ class EntryDialog : public toolkit::Dialog {
 
  private:
   std::array<uint8_t, FrequencyRecord::kSize> record();
+  // Takes the dialog out of the desktop; nothing more may be done with it afterwards.
+  void closeNow();
 
   IndexListView* list_;
   ModeInputLine* modeLine_ = nullptr;

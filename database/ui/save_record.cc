@@ -1,0 +1,124 @@
+// SaveRecord: the validation, the overwrite questions, and the three ways a record
+// reaches LISTFREQ.HRD and the index.
+#include "database/ui/save_record.h"
+
+#include <algorithm>
+
+#include "database/database_commands.h"
+#include "database/frequency_index.h"
+#include "database/frequency_record_file.h"
+#include "platform/system/heap.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/message_box.h"
+
+namespace pr2250 {
+
+namespace {
+
+void notifyOutOfMemory() {
+  if (toolkit::Application* app = toolkit::Application::running()) app->outOfMemory();
+}
+
+bool askYesNo(const char* text, uint16_t kind) {
+  return toolkit::messageBox(text, kind | toolkit::mfYesButton | toolkit::mfNoButton) ==
+         toolkit::cmYes;
+}
+
+void refuse(const char* text) { toolkit::messageBox(text, toolkit::mfError | toolkit::mfOKButton); }
+
+IndexEntry entryAt(int position) {
+  return IndexEntry::decodeFrom(FrequencyIndex->itemAt(position));
+}
+
+// A frequency already in the index, edited or added again: the record is written over
+// the entry's record; the entry takes the new mode and keeps the rest.
+bool overwrite(int position, const FrequencyRecord& record, IndexListView* list) {
+  IndexEntry entry = entryAt(position);
+  entry.ModeName = record.ModeName;
+  RecordFile->writeRecord(entry.RecordNumber, record);
+  entry.encodeInto(FrequencyIndex->itemAt(position));
+  if (list != nullptr) list->redrawEntries();
+  return true;
+}
+
+// The edited record's frequency is no longer the one it was read with: its record is
+// written over and its entry replaced by one for the new frequency.
+bool replaceEdited(const FrequencyRecord& source, IndexEntry entry, const FrequencyRecord& record,
+                   IndexListView* list) {
+  const FindResult old = FrequencyIndex->find(source.frequency());
+  if (!old.found) return false;
+  entry.RecordNumber = entryAt(old.position).RecordNumber;
+  RecordFile->writeRecord(entry.RecordNumber, record);
+  FrequencyIndex->removeAt(old.position);
+  // The removal made room and the new frequency is not in the index: the insertion holds.
+  Item refused = FrequencyIndex->insert(entry.toItem());
+  (void)refused;
+  if (list != nullptr) list->redrawEntries();
+  return true;
+}
+
+// Room for one more entry, checked before anything is written so that a record is never
+// appended without an entry that reaches it.
+bool indexHasRoom() {
+  LongKeyCollection& index = *FrequencyIndex;
+  if (index.count() >= kMaxCollectionSize) {
+    refuse(kIndexFullText);
+    return false;
+  }
+  if (index.count() == index.limit()) index.setCapacity(index.count() + index.delta());
+  if (index.count() == index.limit()) {
+    notifyOutOfMemory();
+    return false;
+  }
+  return true;
+}
+
+// A new frequency: the record is appended and its entry inserted in frequency order.
+bool append(IndexEntry entry, const FrequencyRecord& record, IndexListView* list) {
+  if (!indexHasRoom()) return false;
+  const int32_t number = RecordFile->recordCount();
+  if (number >= kMaxRecords) {
+    refuse(kRecordFileFullText);
+    return false;
+  }
+  entry.RecordNumber = static_cast<int16_t>(number);
+  RecordFile->writeRecord(number, record);
+  const int position = FrequencyIndex->find(entry.Frequency).position;
+  if (Item refused = FrequencyIndex->insertAt(position, entry.toItem())) return false;
+  if (list != nullptr) list->focusInsertedEntry(position);
+  return true;
+}
+
+}  // namespace
+
+bool SaveRecord(EntryDialog& dialog, IndexListView* list) {
+  if (!dialog.valid(cmValidateEntry)) return false;
+  if (!platform::MayAllocate(FrequencyRecord::kSize + IndexEntry::kSize)) {
+    notifyOutOfMemory();
+    return false;
+  }
+  if (RecordFile == nullptr || FrequencyIndex == nullptr) return false;
+  std::array<uint8_t, FrequencyRecord::kSize> bytes{};
+  dialog.getData(bytes);
+  FrequencyRecord record = FrequencyRecord::decode(bytes);
+  IndexEntry entry;
+  entry.Frequency = record.frequency();
+  entry.ModeName = record.ModeName;
+  entry.ClassFlags = record.ClassFlags;
+
+  const FindResult found = FrequencyIndex->find(entry.Frequency);
+  if (found.found && dialog.sourceRecord == nullptr) {
+    if (!askYesNo(kFrequencyExistsText, toolkit::mfWarning)) return false;
+    if (askYesNo(kKeepOldCommentText, toolkit::mfConfirmation)) {
+      dialog.fileCopy = RecordFile->readRecord(entryAt(found.position).RecordNumber);
+      record.CommentLength = dialog.fileCopy.CommentLength;
+      record.CommentText = dialog.fileCopy.CommentText;
+    }
+  }
+  if (found.found) return overwrite(found.position, record, list);
+  if (dialog.sourceRecord != nullptr)
+    return replaceEdited(*dialog.sourceRecord, entry, record, list);
+  return append(entry, record, list);
+}
+
+}  // namespace pr2250
