@@ -276,16 +276,17 @@ TEST_F(ScanDialogTest, TheExitButtonEndsTheDialogByMouse) {
   EXPECT_EQ(log, ScanLog({"10:00:00 timer off"}));
 }
 
-TEST_F(ScanDialogTest, MovingTheHiddenDialogByKeyboardIsRefused) {
-  // Given a running scan, Ctrl+F5 must not start an invisible keyboard move that would
-  // swallow the Esc meant to stop the scan.
+TEST_F(ScanDialogTest, TheHiddenDialogTakesNoClicksAndRefusesTheKeyboardMove) {
+  // Given a running scan, a click where the Exit button was must not press it, and
+  // Ctrl+F5 must not start an invisible keyboard move that would swallow the Esc.
   markUsbAt(100);
   script.keyAt(300, kAltS);
+  script.clickAt(1200, {kDialogAt.x + 10, kDialogAt.y + 15});
   script.keyAt(1500, kb::kCtrlF5);
-  script.keyAt(1600, kb::kEsc);
+  script.keyAt(2500, kb::kEsc);
   EXPECT_EQ(runDialog(), toolkit::cmCancel);
   EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:01 next 1",
-                          "10:00:01 timer off"}));
+                          "10:00:02 next 2", "10:00:02 timer off"}));
 }
 
 TEST_F(ScanDialogTest, ADialogDestroyedWhileRunningLeavesNoTickBehind) {
