@@ -18,7 +18,7 @@ bool DataFiles::loadIndex() {
     FrequencyIndex.reset();
     return false;
   }
-  if (platform::IoStatus s = dir_.remove(kIndexFileName); !s.ok()) {
+  if (platform::IoStatus s = dir_.remove(kIndexFileName); !s.ok() && !emptyIndexFile()) {
     platform::RaiseIoFailure({kIndexFileName, s.code});
   }
   // An index that cannot grow would leave every new record out of it.
@@ -26,6 +26,11 @@ bool DataFiles::loadIndex() {
   object.release();
   FrequencyIndex.reset(index);
   return true;
+}
+
+bool DataFiles::emptyIndexFile() {
+  std::unique_ptr<platform::File> file;
+  return dir_.create(kIndexFileName, &file).ok() && file->sync().ok() && file->close().ok();
 }
 
 bool DataFiles::openRecordFile() {

@@ -16,8 +16,10 @@ class DataFiles {
 
   // Start-up: reads FREQLIST.NDX into FrequencyIndex and deletes the file. Returns false
   // when it cannot be read (missing, short, foreign, malformed, read-only, or holding no
-  // index); the file is then left alone and openRecordFile() rebuilds the index. A failed
-  // delete is a run-time I/O error. Call once, after RegisterCollectionTypes().
+  // index); the file is then left alone and openRecordFile() rebuilds the index. Where
+  // the file cannot be deleted (a read-only folder) it is emptied instead, which the next
+  // start reads as no index just the same; only when that fails too is it a run-time I/O
+  // error. Call once, after RegisterCollectionTypes().
   bool loadIndex();
 
   // Start-up, after loadIndex(): opens LISTFREQ.HRD as RecordFile. Returns false (a vital
@@ -40,6 +42,8 @@ class DataFiles {
   bool indexRebuilt() const { return rebuilt_; }
 
  private:
+  bool emptyIndexFile();
+
   platform::DataDir& dir_;
   bool rebuildPending_ = false;
   bool rebuilt_ = false;

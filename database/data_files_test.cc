@@ -85,10 +85,24 @@ TEST_F(DataFilesTest, ReadableIndexIsLoadedThenDeleted) {
   EXPECT_EQ(entries()[0].ScanMark, 1);
 }
 
-TEST_F(DataFilesTest, FailedDeleteIsARunTimeIoError) {
+// Given a folder that keeps its names, should load the index and empty its file, which
+// the next start reads as no index.
+TEST_F(DataFilesTest, IndexThatCannotBeDeletedIsEmptiedInstead) {
+  putRecords();
+  memory.put("FREQLIST.NDX", goodIndex());
+  faulty.failOn(platform::FileOp::kRemove, EACCES);
+  EXPECT_TRUE(files.loadIndex());
+  EXPECT_TRUE(memory.exists("FREQLIST.NDX"));
+  EXPECT_EQ(memory.contents("FREQLIST.NDX"), Bytes{});
+  DataFiles next(memory);
+  EXPECT_FALSE(next.loadIndex());
+}
+
+TEST_F(DataFilesTest, IndexThatCanBeNeitherDeletedNorEmptiedIsARunTimeIoError) {
   putRecords();
   memory.put("FREQLIST.NDX", goodIndex());
   faulty.failOn(platform::FileOp::kRemove, EIO);
+  faulty.failOn(platform::FileOp::kCreate, EACCES);
   try {
     files.loadIndex();
     FAIL() << "no I/O error";

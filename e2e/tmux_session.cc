@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -55,7 +56,9 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const std::str
                          int width, int height) {
   static std::atomic<int> counter{0};
   socket_ = "pr2250rc-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-  statusFile_ = directory + "/.exit-status-" + socket_;
+  // Kept outside the program's folder, which a test may make read-only.
+  statusFile_ = (std::filesystem::temp_directory_path() / (socket_ + ".exit-status")).string();
+  std::remove(statusFile_.c_str());
   std::string line = "cd " + shellQuote(directory) + " && env TERM=tmux-256color LANG=C.UTF-8";
   for (const std::string& arg : command) line += " " + shellQuote(arg);
   line += "; echo $? > " + shellQuote(statusFile_) + "; sleep 600";
@@ -63,7 +66,10 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const std::str
        line});
 }
 
-TmuxSession::~TmuxSession() { run({"kill-server"}); }
+TmuxSession::~TmuxSession() {
+  run({"kill-server"});
+  std::remove(statusFile_.c_str());
+}
 
 std::string TmuxSession::run(std::vector<std::string> args) const {
   std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};

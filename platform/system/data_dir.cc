@@ -8,13 +8,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/system/io_failure.h"
 
 namespace platform {
 namespace {
+
+constexpr int kMaxLinkHops = 40;  // as the kernel's own limit
 
 // The DOS read-only attribute: a file nobody may write. Checked by hand because the
 // program may run as root, for whom open() ignores the permission bits.
@@ -24,6 +30,21 @@ IoStatus refuseReadOnly(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && readOnly(st)) return {EACCES};
   return {};
+}
+
+std::string parentFolder(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new or renamed name must reach the disk too, not only the file's contents.
+void syncFolderOf(const std::string& path) {
+  const int dirFd = ::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
 }
 
 class PosixFile : public File {
@@ -80,13 +101,12 @@ class PosixFile : public File {
   int fd_;
 };
 
+// The new contents are written to NAME.new beside the file they replace and renamed
+// over it at commit().
 class PosixReplacingFile : public ReplacingFile {
  public:
-  PosixReplacingFile(int fd, std::string tempPath, std::string finalPath, std::string folder)
-      : file_(fd),
-        tempPath_(std::move(tempPath)),
-        finalPath_(std::move(finalPath)),
-        folder_(std::move(folder)) {}
+  PosixReplacingFile(int fd, std::string tempPath, std::string finalPath)
+      : file_(fd), tempPath_(std::move(tempPath)), finalPath_(std::move(finalPath)) {}
   ~PosixReplacingFile() override {
     if (!committed_) {
       (void)file_.close();
@@ -110,12 +130,7 @@ class PosixReplacingFile : public ReplacingFile {
     if (IoStatus s = file_.close(); !s.ok()) return s;
     if (::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) return {errno};
     committed_ = true;
-    // The rename itself must reach the disk too.
-    const int dirFd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-      ::fsync(dirFd);
-      ::close(dirFd);
-    }
+    syncFolderOf(finalPath_);
     return {};
   }
 
@@ -123,8 +138,71 @@ class PosixReplacingFile : public ReplacingFile {
   PosixFile file_;
   std::string tempPath_;
   std::string finalPath_;
-  std::string folder_;
   bool committed_ = false;
+};
+
+// Where no file can be put beside the old one, the new contents are kept in memory and
+// written over the file itself at commit(), as the DOS program rewrote its files: not
+// atomic, but nothing reaches the disk before commit(), so an abandoned replacement
+// leaves the old file as it was.
+class InPlaceReplacingFile : public ReplacingFile {
+ public:
+  // `exists`: the file is there to be rewritten; otherwise commit() creates it, refusing
+  // any name that appeared meanwhile.
+  InPlaceReplacingFile(std::string path, bool exists) : path_(std::move(path)), exists_(exists) {}
+
+  IoStatus readAt(int64_t offset, std::span<uint8_t> out, size_t* got) override {
+    *got = 0;
+    if (closed_) return {EBADF};
+    if (offset < 0) return {EINVAL};
+    if (static_cast<uint64_t>(offset) >= bytes_.size()) return {};
+    *got = std::min(out.size(), bytes_.size() - static_cast<size_t>(offset));
+    std::memcpy(out.data(), bytes_.data() + offset, *got);
+    return {};
+  }
+  IoStatus writeAt(int64_t offset, std::span<const uint8_t> data) override {
+    if (closed_) return {EBADF};
+    if (offset < 0) return {EINVAL};
+    const size_t end = static_cast<size_t>(offset) + data.size();
+    if (end > bytes_.size()) bytes_.resize(end);
+    std::memcpy(bytes_.data() + offset, data.data(), data.size());
+    return {};
+  }
+  IoStatus size(int64_t* bytes) override {
+    if (closed_) return {EBADF};
+    *bytes = static_cast<int64_t>(bytes_.size());
+    return {};
+  }
+  IoStatus sync() override { return closed_ ? IoStatus{EBADF} : IoStatus{}; }
+  // Closing without commit() abandons the replacement.
+  IoStatus close() override {
+    if (closed_) return {EBADF};
+    closed_ = true;
+    return {};
+  }
+
+  IoStatus commit() override {
+    if (closed_) return {EBADF};
+    closed_ = true;
+    const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | (exists_ ? 0 : O_CREAT | O_EXCL);
+    const int fd = ::open(path_.c_str(), flags, 0666);
+    if (fd < 0) return {errno};
+    PosixFile file(fd);
+    // Writing before truncating keeps the old bytes beyond the new end until the new
+    // ones are all there; a file of the same length (Plessey.SYS) is never short.
+    if (IoStatus s = file.writeAt(0, bytes_); !s.ok()) return s;
+    if (::ftruncate(fd, static_cast<off_t>(bytes_.size())) != 0) return {errno};
+    if (IoStatus s = file.sync(); !s.ok()) return s;
+    if (IoStatus s = file.close(); !s.ok()) return s;
+    if (!exists_) syncFolderOf(path_);
+    return {};
+  }
+
+ private:
+  std::string path_;
+  bool exists_;
+  std::vector<uint8_t> bytes_;
+  bool closed_ = false;
 };
 
 // folder + "/" + name, built by appending (a sum of strings trips a false warning of g++ 12).
@@ -140,6 +218,47 @@ IoStatus openPath(const std::string& path, int flags, std::unique_ptr<File>* fil
   if (fd < 0) return {errno};
   *file = std::make_unique<PosixFile>(fd);
   return {};
+}
+
+// The file a chain of symbolic links at `path` ends at: `path` itself when it is no
+// link; for a dangling link, the name its file would have.
+IoStatus followLinks(const std::string& path, std::string* target) {
+  std::string current = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *target = current;
+      return {};
+    }
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(current.c_str(), link, sizeof link);
+    if (n < 0) return {errno};
+    if (n == 0) return {ENOENT};
+    if (static_cast<size_t>(n) == sizeof link) return {ENAMETOOLONG};
+    const std::string next(link, static_cast<size_t>(n));
+    current = next.front() == '/' ? next : join(parentFolder(current), next);
+  }
+  return {ELOOP};
+}
+
+// A NAME.new left by a run that was killed while replacing NAME: a plain file of ours
+// with no other name. Anything else at that name is left alone.
+void removeStaleReplacement(const std::string& temp) {
+  struct stat st;
+  if (::lstat(temp.c_str(), &st) != 0) return;
+  if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1) {
+    ::unlink(temp.c_str());
+  }
+}
+
+// The replacement takes the old file's permission bits (past the umask) and, where
+// allowed, its owner and group, so that replacing a file does not change who may use it.
+void takeOwnerAndMode(int fd, const struct stat& old) {
+  ::fchmod(fd, old.st_mode & 0777);
+  struct stat now;
+  if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
+    [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+  }
 }
 
 }  // namespace
@@ -179,13 +298,30 @@ IoStatus RealDataDir::create(const std::string& name, std::unique_ptr<File>* fil
 }
 
 IoStatus RealDataDir::beginReplace(const std::string& name, std::unique_ptr<ReplacingFile>* file) {
-  const std::string path = resolve(name);
-  if (IoStatus s = refuseReadOnly(path); !s.ok()) return s;
-  std::string temp = path;
+  const std::string found = resolve(name);
+  if (IoStatus s = refuseReadOnly(found); !s.ok()) return s;
+  // A data file that is a symbolic link stays one: the file it leads to is replaced.
+  std::string target;
+  if (IoStatus s = followLinks(found, &target); !s.ok()) return s;
+  struct stat old;
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) return {EISDIR};
+
+  std::string temp = target;
   temp.append(kReplacementSuffix);
-  const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return {errno};
-  *file = std::make_unique<PosixReplacingFile>(fd, temp, path, folder_);
+  removeStaleReplacement(temp);
+  // O_EXCL|O_NOFOLLOW: whatever else holds the name (a planted link above all) is
+  // neither followed nor touched.
+  const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    if (exists) takeOwnerAndMode(fd, old);
+    *file = std::make_unique<PosixReplacingFile>(fd, temp, target);
+    return {};
+  }
+  // No file can go beside the old one (a read-only folder, a full disk, a name taken by
+  // something not ours): the file is rewritten in place instead.
+  if (!exists && errno != EEXIST) return {errno};
+  *file = std::make_unique<InPlaceReplacingFile>(target, exists);
   return {};
 }
 

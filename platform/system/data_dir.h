@@ -36,7 +36,8 @@ class File {
 // A file being written to replace another one whole. The new contents go to a file
 // beside the old one; commit() makes them durable and renames them over the old name in
 // one step, so after a crash either the whole old file or the whole new file is there.
-// Destroying it without commit() removes the new file and leaves the old one alone.
+// Where no new file can be put beside the old one, commit() rewrites the old file in
+// place instead. Destroying it without commit() leaves the old file as it was.
 class ReplacingFile : public File {
  public:
   virtual IoStatus commit() = 0;
@@ -51,6 +52,8 @@ class DataDir {
   // Creates `name`, or truncates the file it finds. A read-only file is refused.
   virtual IoStatus create(const std::string& name, std::unique_ptr<File>* file) = 0;
   // Starts replacing the file `name` finds (or creating `name` when there is none).
+  // The replacement keeps the old file's permission bits; a data file that is a symbolic
+  // link stays one, and the file it leads to is replaced. A read-only file is refused.
   virtual IoStatus beginReplace(const std::string& name, std::unique_ptr<ReplacingFile>* file) = 0;
   // Deletes the file. ENOENT when there is none; a read-only file is refused.
   virtual IoStatus remove(const std::string& name) = 0;
@@ -60,7 +63,11 @@ class DataDir {
 
 // Files in a folder of the real file system. The exact name is tried first, then the
 // folder is scanned for a name that differs only in letter case; a missing file is
-// created under the name the caller gives.
+// created under the name the caller gives. A replacement is written to NAME.new,
+// created afresh (a leftover of ours from a killed run is removed first; anything else
+// at that name, such as a planted link, is neither followed nor touched); where that
+// cannot be created (a read-only folder, a full disk, a name taken), the file is
+// rewritten in place at commit, as the DOS program did.
 class RealDataDir : public DataDir {
  public:
   explicit RealDataDir(std::string folder);

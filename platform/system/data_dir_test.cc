@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "platform/system/faulty_data_dir.h"
@@ -192,6 +194,132 @@ TEST(RealDataDir, LeftoverOfAnInterruptedReplacementIsOverwritten) {
   ASSERT_TRUE(r->writeAt(0, Bytes{2}).ok());
   ASSERT_TRUE(r->commit().ok());
   EXPECT_EQ(temp.read("FREQLIST.NDX"), Bytes{2});
+  EXPECT_EQ(temp.names(), std::vector<std::string>{"FREQLIST.NDX"});
+}
+
+// Replaces `name` in `dir` with `bytes` through beginReplace() and commit().
+IoStatus replaceWith(DataDir& dir, const std::string& name, const Bytes& bytes) {
+  std::unique_ptr<ReplacingFile> r;
+  if (IoStatus s = dir.beginReplace(name, &r); !s.ok()) return s;
+  if (IoStatus s = r->writeAt(0, bytes); !s.ok()) return s;
+  return r->commit();
+}
+
+std::filesystem::perms modeOf(const std::string& path) {
+  return std::filesystem::status(path).permissions();
+}
+
+struct PlantedLinkCase {
+  const char* name;
+  bool oldFilePresent;
+};
+
+void PrintTo(const PlantedLinkCase& c, std::ostream* out) { *out << c.name; }
+
+class PlantedLinkTest : public ::testing::TestWithParam<PlantedLinkCase> {};
+
+TEST_P(PlantedLinkTest, LinkAtTheReplacementNameIsNeitherFollowedNorTouched) {
+  // Given a symbolic link planted at FREQLIST.NDX.new that leads to another file, the
+  // replacement should still put the new contents under FREQLIST.NDX, leave that other
+  // file as it was and the link where it was.
+  TempDir temp;
+  TempDir elsewhere;
+  elsewhere.write("victim", {1, 2, 3});
+  if (GetParam().oldFilePresent) temp.write("FREQLIST.NDX", {9, 9, 9, 9});
+  const std::string planted = temp.file(std::string("FREQLIST.NDX") + kReplacementSuffix);
+  std::filesystem::create_symlink(elsewhere.file("victim"), planted);
+
+  RealDataDir dir(temp.path());
+  ASSERT_TRUE(replaceWith(dir, "FREQLIST.NDX", {4, 5}).ok());
+  EXPECT_EQ(temp.read("FREQLIST.NDX"), (Bytes{4, 5}));
+  EXPECT_FALSE(std::filesystem::is_symlink(temp.file("FREQLIST.NDX")));
+  EXPECT_EQ(elsewhere.read("victim"), (Bytes{1, 2, 3}));
+  ASSERT_TRUE(std::filesystem::is_symlink(planted));
+  EXPECT_EQ(std::filesystem::read_symlink(planted), elsewhere.file("victim"));
+}
+
+INSTANTIATE_TEST_SUITE_P(RealDataDir, PlantedLinkTest,
+                         ::testing::Values(PlantedLinkCase{"OldFilePresent", true},
+                                           PlantedLinkCase{"OldFileAbsent", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RealDataDir, SymlinkedDataFileStaysALinkAndItsFileIsReplaced) {
+  TempDir temp;
+  TempDir elsewhere;
+  elsewhere.write("presets", {1, 2, 3});
+  std::filesystem::create_symlink(
+      "../" + std::filesystem::path(elsewhere.path()).filename().string() + "/presets",
+      temp.file("Plessey.SYS"));
+  RealDataDir dir(temp.path());
+  ASSERT_TRUE(replaceWith(dir, "PLESSEY.SYS", {7, 7}).ok());
+  ASSERT_TRUE(std::filesystem::is_symlink(temp.file("Plessey.SYS")));
+  EXPECT_EQ(elsewhere.read("presets"), (Bytes{7, 7}));
+  EXPECT_EQ(elsewhere.names(), std::vector<std::string>{"presets"});
+  EXPECT_EQ(temp.names(), std::vector<std::string>{"Plessey.SYS"});
+}
+
+TEST(RealDataDir, ReplacementKeepsThePermissionBits) {
+  TempDir temp;
+  temp.write("Plessey.SYS", {1});
+  std::filesystem::permissions(temp.file("Plessey.SYS"), std::filesystem::perms(0600));
+  RealDataDir dir(temp.path());
+  ASSERT_TRUE(replaceWith(dir, "Plessey.SYS", {2}).ok());
+  EXPECT_EQ(modeOf(temp.file("Plessey.SYS")), std::filesystem::perms(0600));
+  EXPECT_EQ(temp.read("Plessey.SYS"), Bytes{2});
+}
+
+TEST(RealDataDir, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace) {
+  // Given a folder that takes no new file while its files are writable, should rewrite
+  // the file itself at commit (shorter than before, mode kept), leave it alone when the
+  // replacement is abandoned, and refuse a file that is not there yet.
+  TempDir temp;
+  temp.write("Plessey.SYS", {1, 2, 3, 4});
+  std::filesystem::permissions(temp.file("Plessey.SYS"), std::filesystem::perms(0600));
+  if (!temp.refuseNewFiles()) GTEST_SKIP() << "this file system cannot refuse new files";
+  RealDataDir dir(temp.path());
+
+  std::unique_ptr<ReplacingFile> abandoned;
+  ASSERT_TRUE(dir.beginReplace("Plessey.SYS", &abandoned).ok());
+  ASSERT_TRUE(abandoned->writeAt(0, Bytes{6}).ok());
+  abandoned.reset();
+  EXPECT_EQ(temp.read("Plessey.SYS"), (Bytes{1, 2, 3, 4}));
+
+  std::unique_ptr<ReplacingFile> r;
+  ASSERT_TRUE(dir.beginReplace("Plessey.SYS", &r).ok());
+  ASSERT_TRUE(r->writeAt(0, Bytes{8, 8}).ok());
+  EXPECT_EQ(temp.read("Plessey.SYS"), (Bytes{1, 2, 3, 4})) << "nothing written before commit";
+  Bytes back(2);
+  size_t got = 0;
+  ASSERT_TRUE(r->readAt(0, back, &got).ok());
+  EXPECT_EQ(back, (Bytes{8, 8}));
+  ASSERT_TRUE(r->commit().ok());
+  EXPECT_EQ(temp.read("Plessey.SYS"), (Bytes{8, 8}));
+  EXPECT_EQ(modeOf(temp.file("Plessey.SYS")), std::filesystem::perms(0600));
+  EXPECT_EQ(temp.names(), std::vector<std::string>{"Plessey.SYS"});
+
+  std::unique_ptr<ReplacingFile> missing;
+  const IoStatus refused = dir.beginReplace("FREQLIST.NDX", &missing);
+  EXPECT_TRUE(refused.code == EACCES || refused.code == EPERM) << refused.code;
+}
+
+TEST(RealDataDir, SomethingElseAtTheReplacementNameIsLeftAlone) {
+  // A leftover that is not a plain file of ours (here a folder) stays; the file is
+  // rewritten in place.
+  TempDir temp;
+  temp.write("FREQLIST.NDX", {1, 2, 3});
+  const std::string taken = temp.file(std::string("FREQLIST.NDX") + kReplacementSuffix);
+  std::filesystem::create_directory(taken);
+  RealDataDir dir(temp.path());
+  ASSERT_TRUE(replaceWith(dir, "FREQLIST.NDX", {5}).ok());
+  EXPECT_EQ(temp.read("FREQLIST.NDX"), Bytes{5});
+  EXPECT_TRUE(std::filesystem::is_directory(taken));
+}
+
+TEST(RealDataDir, FolderAtTheDataFileNameIsNotReplaced) {
+  TempDir temp;
+  std::filesystem::create_directory(temp.file("FREQLIST.NDX"));
+  RealDataDir dir(temp.path());
+  EXPECT_EQ(replaceWith(dir, "FREQLIST.NDX", {5}).code, EISDIR);
   EXPECT_EQ(temp.names(), std::vector<std::string>{"FREQLIST.NDX"});
 }
 

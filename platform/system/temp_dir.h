@@ -2,7 +2,11 @@
 // when the object goes: the data directory of tests and benchmarks.
 #pragma once
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +25,7 @@ class TempDir {
     if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~TempDir() {
+    if (refusing_) allowNewFiles();
     std::error_code ignored;
     if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
   }
@@ -56,9 +61,41 @@ class TempDir {
                                      std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
   }
+  // Makes the folder refuse new names while the files in it stay writable: no write
+  // permission on the folder and, for root, who ignores that, the immutable attribute.
+  // False (and nothing changed) when the folder still takes a new file.
+  bool refuseNewFiles() {
+    refusing_ = true;
+    std::filesystem::permissions(path_, std::filesystem::perms(0555));
+    if (::geteuid() == 0) setImmutable(true);
+    const std::string probe = file(".probe");
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return true;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    allowNewFiles();
+    return false;
+  }
+  void allowNewFiles() {
+    if (::geteuid() == 0) setImmutable(false);
+    std::filesystem::permissions(path_, std::filesystem::perms(0755));
+    refusing_ = false;
+  }
 
  private:
+  void setImmutable(bool on) const {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+  }
+
   std::string path_;
+  bool refusing_ = false;  // refuseNewFiles() was called and not undone
 };
 
 }  // namespace platform

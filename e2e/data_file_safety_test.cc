@@ -1,0 +1,105 @@
+// How the console writes its files at exit, end to end: planted links at the temporary
+// names are left alone, a linked Plessey.SYS stays a link, and a folder that takes no new
+// file gets its files rewritten in place.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/console.h"
+
+namespace e2e {
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+namespace fs = std::filesystem;
+
+// Starts the console, waits for the panel and leaves with Alt+X; returns the exit status.
+std::optional<int> runAndQuit(Console& console) {
+  TmuxSession& tmux = console.start();
+  EXPECT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
+  tmux.sendKeys({"M-x"});
+  return tmux.waitForExit();
+}
+
+TEST(DataFileSafetyTest, LinksPlantedAtTheTemporaryNamesAreLeftUntouched) {
+  // Given links at Plessey.SYS.new and FREQLIST.NDX.new that lead to files of someone
+  // else, should write both data files as plain files and leave those files and links be.
+  Console console;
+  TempDir elsewhere;
+  const Bytes precious = {'k', 'e', 'e', 'p'};
+  for (const char* name : {"Plessey.SYS", "FREQLIST.NDX"}) {
+    elsewhere.write(name, precious);
+    fs::create_symlink(elsewhere.file(name), console.dir().file(std::string(name) + ".new"));
+  }
+  EXPECT_EQ(runAndQuit(console), 0);
+  for (const char* name : {"Plessey.SYS", "FREQLIST.NDX"}) {
+    EXPECT_EQ(elsewhere.read(name), precious) << name;
+    const std::string planted = console.dir().file(std::string(name) + ".new");
+    ASSERT_TRUE(fs::is_symlink(planted)) << name;
+    EXPECT_EQ(fs::read_symlink(planted), elsewhere.file(name)) << name;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(console.dir().file(name)))) << name;
+  }
+  EXPECT_EQ(console.dir().read("Plessey.SYS"), presetsFile(63, 0));
+  EXPECT_EQ(console.dir().read("FREQLIST.NDX").size(), 11u) << "the empty index";
+}
+
+TEST(DataFileSafetyTest, LinkedPresetsFileStaysALink) {
+  Console console;
+  TempDir shared;
+  shared.write("presets", presetsFile(63, 0));
+  fs::remove(console.dir().file("Plessey.SYS"));
+  fs::create_symlink(fs::relative(shared.file("presets"), console.dir().path()),
+                     console.dir().file("Plessey.SYS"));
+  EXPECT_EQ(runAndQuit(console), 0);
+  EXPECT_TRUE(fs::is_symlink(console.dir().file("Plessey.SYS")));
+  EXPECT_EQ(shared.read("presets"), presetsFile(63, 0));
+  EXPECT_EQ(shared.names(), std::vector<std::string>{"presets"});
+}
+
+TEST(DataFileSafetyTest, FolderThatTakesNoNewFileGetsItsFilesRewrittenInPlace) {
+  // Given a folder that refuses new files while its files are writable, with an index
+  // from an earlier run and a 20-byte Plessey.SYS of mode 0600, should run and end with
+  // status 0, Plessey.SYS rewritten to 18 bytes with its mode kept and the index back.
+  Console console;
+  ASSERT_EQ(runAndQuit(console), 0);
+  const Bytes index = console.dir().read("FREQLIST.NDX");
+  Bytes presets = presetsFile(63, 0);
+  presets.push_back(0xAA);
+  presets.push_back(0x55);
+  console.dir().write("Plessey.SYS", presets);
+  fs::permissions(console.dir().file("Plessey.SYS"), fs::perms(0600));
+  if (!console.dir().refuseNewFiles()) GTEST_SKIP() << "this file system cannot refuse new files";
+
+  TmuxSession& tmux = console.start();
+  ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
+  tmux.sendKeys({"M-x"});
+  EXPECT_EQ(tmux.waitForExit(), 0);
+  EXPECT_EQ(tmux.screenText().find("pr2250rc:"), std::string::npos) << tmux.screenText();
+  EXPECT_EQ(console.dir().read("Plessey.SYS"), presetsFile(63, 0));
+  EXPECT_EQ(fs::status(console.dir().file("Plessey.SYS")).permissions(), fs::perms(0600));
+  EXPECT_EQ(console.dir().read("FREQLIST.NDX"), index);
+}
+
+TEST(DataFileSafetyTest, PresetsThatCanBeNeitherReplacedNorRewrittenAreTheIoError) {
+  // Without Plessey.SYS in a folder that takes no new file, the shutdown cannot write it:
+  // the run-time I/O error, after the fatal box.
+  Console console;
+  fs::remove(console.dir().file("Plessey.SYS"));
+  if (!console.dir().refuseNewFiles()) GTEST_SKIP() << "this file system cannot refuse new files";
+  TmuxSession& tmux = console.start();
+  ASSERT_TRUE(tmux.waitFor("Vital file missing.")) << tmux.screenText();
+  tmux.sendKeys({"Enter"});
+  const std::optional<int> status = tmux.waitForExit();
+  ASSERT_TRUE(status.has_value());
+  // A folder without write permission refuses with EACCES; root meets the immutable
+  // attribute instead, which refuses with EPERM.
+  EXPECT_TRUE(*status == EACCES || *status == EPERM) << *status;
+  EXPECT_TRUE(tmux.waitFor("Plessey.SYS: I/O error " + std::to_string(*status)))
+      << tmux.screenText();
+}
+
+}  // namespace
+}  // namespace e2e
