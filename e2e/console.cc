@@ -26,10 +26,14 @@ Console::Console() {
   dir_.write("Plessey.SYS", presetsFile(63, 0));
 }
 
-TmuxSession& Console::start(std::vector<std::string> extraArgs) {
-  std::vector<std::string> command = {PR2250RC_BINARY, "--com1", line_.slavePath()};
-  command.insert(command.end(), extraArgs.begin(), extraArgs.end());
-  session_ = std::make_unique<TmuxSession>(command, dir_.path());
+std::vector<std::string> Console::command(std::vector<std::string> extraArgs) {
+  std::vector<std::string> argv = {PR2250RC_BINARY, "--com1", line_.slavePath()};
+  argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+  return argv;
+}
+
+TmuxSession& Console::start(std::vector<std::string> extraArgs, const PaneSetup& pane) {
+  session_ = std::make_unique<TmuxSession>(command(std::move(extraArgs)), dir_.path(), pane);
   return *session_;
 }
 

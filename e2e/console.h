@@ -24,7 +24,9 @@ class Console {
   TempDir& dir() { return dir_; }
   PseudoTerminal& line() { return line_; }
   // Starts the console with COM1 pointed at the pseudo-terminal.
-  TmuxSession& start(std::vector<std::string> extraArgs = {});
+  TmuxSession& start(std::vector<std::string> extraArgs = {}, const PaneSetup& pane = {});
+  // The command line start() runs.
+  std::vector<std::string> command(std::vector<std::string> extraArgs = {});
   TmuxSession& session() { return *session_; }
 
  private:

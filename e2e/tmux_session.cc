@@ -53,22 +53,32 @@ std::string cellText(const std::string& row, int column, int width) {
 }
 
 TmuxSession::TmuxSession(const std::vector<std::string>& command, const std::string& directory,
-                         int width, int height) {
+                         const PaneSetup& pane) {
   static std::atomic<int> counter{0};
   socket_ = "pr2250rc-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
   // Kept outside the program's folder, which a test may make read-only.
   statusFile_ = (std::filesystem::temp_directory_path() / (socket_ + ".exit-status")).string();
   std::remove(statusFile_.c_str());
-  std::string line = "cd " + shellQuote(directory) + " && env TERM=tmux-256color LANG=C.UTF-8";
+  std::string line = "cd " + shellQuote(directory) +
+                     " && env -u LC_ALL -u LC_CTYPE TERM=" + shellQuote(pane.term) +
+                     " LANG=" + shellQuote(pane.lang);
   for (const std::string& arg : command) line += " " + shellQuote(arg);
   line += "; echo $? > " + shellQuote(statusFile_) + "; sleep 600";
-  run({"new-session", "-d", "-x", std::to_string(width), "-y", std::to_string(height), "sh", "-c",
-       line});
+  run({"new-session", "-d", "-x", std::to_string(pane.width), "-y", std::to_string(pane.height),
+       "sh", "-c", line});
+  socketPath_ = paneFormat("#{socket_path}");
 }
 
+// tmux leaves its socket behind when the server is killed.
 TmuxSession::~TmuxSession() {
   run({"kill-server"});
+  if (!socketPath_.empty()) std::remove(socketPath_.c_str());
   std::remove(statusFile_.c_str());
+}
+
+std::string TmuxSession::paneFormat(const std::string& format) const {
+  const std::string value = run({"display", "-p", "-t", "0", format});
+  return value.substr(0, value.find('\n'));
 }
 
 std::string TmuxSession::run(std::vector<std::string> args) const {
@@ -86,7 +96,7 @@ void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
 void TmuxSession::typeText(const std::string& text) { run({"send-keys", "-t", "0", "-l", text}); }
 
 void TmuxSession::click(int x, int y) {
-  const bool sgr = run({"display", "-p", "-t", "0", "#{mouse_sgr_flag}"}).find('1') == 0;
+  const bool sgr = paneFormat("#{mouse_sgr_flag}") == "1";
   std::string press, release;
   if (sgr) {
     press = "\x1b[<0;" + std::to_string(x + 1) + ";" + std::to_string(y + 1) + "M";
@@ -143,9 +153,7 @@ std::optional<int> TmuxSession::waitForExit(std::chrono::milliseconds deadline) 
 }
 
 int TmuxSession::programPid() const {
-  const std::string shellPid = run({"display", "-p", "-t", "0", "#{pane_pid}"});
-  const ProcessResult children =
-      runProcess({"pgrep", "-P", shellPid.substr(0, shellPid.find('\n'))});
+  const ProcessResult children = runProcess({"pgrep", "-P", paneFormat("#{pane_pid}")});
   return std::atoi(children.output.c_str());
 }
 

@@ -13,12 +13,20 @@ namespace e2e {
 // character; cells past the end of the row (capture drops trailing blanks) are blanks.
 std::string cellText(const std::string& row, int column, int width);
 
+// The pane a session runs its program in.
+struct PaneSetup {
+  int width = 80;
+  int height = 25;
+  std::string term = "tmux-256color";
+  std::string lang = "C.UTF-8";
+};
+
 class TmuxSession {
  public:
-  // Starts `command` (argv, no shell) in `directory` in an 80 x 25 pane (or the
-  // size given) with TERM=tmux-256color and a UTF-8 locale.
-  TmuxSession(const std::vector<std::string>& command, const std::string& directory, int width = 80,
-              int height = 25);
+  // Starts `command` (argv, no shell) in `directory` in a pane of its own server.
+  TmuxSession(const std::vector<std::string>& command, const std::string& directory,
+              const PaneSetup& pane = {});
+  // Ends the server and removes its socket.
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
@@ -41,12 +49,15 @@ class TmuxSession {
   std::optional<int> waitForExit(std::chrono::milliseconds deadline = std::chrono::seconds(15));
   // The process id of the program in the pane.
   int programPid() const;
+  // A pane variable in tmux's format, e.g. "#{cursor_flag}".
+  std::string paneFormat(const std::string& format) const;
 
  private:
   std::vector<std::string> tmux(std::vector<std::string> args) const;
   std::string run(std::vector<std::string> args) const;
 
   std::string socket_;
+  std::string socketPath_;
   std::string statusFile_;
 };
 
