@@ -123,6 +123,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Without a terminal there is nobody to show the screen to or to read keys from.
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    std::fputs("pr2250rc: needs a terminal as standard input and output\n", stderr);
+    return 2;
+  }
+
   // Held until the process ends, after the last data file is written.
   platform::DataFolderLock folderLock;
   if (const platform::IoStatus s =

@@ -4,6 +4,7 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -253,10 +254,10 @@ void NcursesTerminal::invalidate() {
 }
 
 bool NcursesTerminal::wait(std::optional<std::chrono::milliseconds> timeout) {
-  if (!pending_.empty()) return true;
+  if (!pending_.empty() || (ending_ && !terminated_)) return true;
   std::array<pollfd, 2> fds{};
   nfds_t count = 0;
-  if (!terminated_ && !restored_) fds[count++] = {inFd_, POLLIN, 0};
+  if (!ending_ && !restored_) fds[count++] = {inFd_, POLLIN, 0};
   if (signals_) fds[count++] = {signals_->fd(), POLLIN, 0};
   const int ms = timeout ? static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
                                timeout->count(), 0, std::numeric_limits<int>::max()))
@@ -264,13 +265,24 @@ bool NcursesTerminal::wait(std::optional<std::chrono::milliseconds> timeout) {
   const int ready = poll(fds.data(), count, ms);
   if (ready < 0) return errno == EINTR;  // a signal, maybe SIGWINCH: read() tells
   if (ready == 0) return false;
-  if (terminated_ || restored_) {
+  if (ending_ || restored_) {
     // The session is over; a later signal changes nothing.
     if (signals_) signals_->takePending();
     return false;
   }
-  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) hangup_ = true;
+  if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || atEndOfFile(fds[0].revents)) {
+    hangup_ = true;
+  }
   return true;
+}
+
+// Readable with nothing to read is the end of the input: a read would return 0
+// at once, for ever. ncurses reads a byte at a time, so what it has not taken
+// is still counted by the terminal.
+bool NcursesTerminal::atEndOfFile(short revents) const {
+  if ((revents & POLLIN) == 0) return false;
+  int waiting = 0;
+  return ioctl(inFd_, FIONREAD, &waiting) != 0 || waiting == 0;
 }
 
 bool NcursesTerminal::hungUp() {
@@ -280,16 +292,23 @@ bool NcursesTerminal::hungUp() {
   return hangup_;
 }
 
-bool NcursesTerminal::read(toolkit::InputEvent& out) {
-  if (pending_.empty() && !terminated_ && !restored_) {
-    if ((signals_ && signals_->takePending()) || hungUp()) {
-      // Reading a terminal that has gone fails at once with EIO: stop here.
-      terminated_ = true;
-      out = simpleEvent(InputEvent::Kind::kTerminate);
-      return true;
-    }
-    readPending();
+bool NcursesTerminal::terminationRequested() {
+  if (!ending_ && !restored_ && ((signals_ && signals_->takePending()) || hungUp())) {
+    ending_ = true;
+    pending_.clear();
   }
+  return ending_;
+}
+
+bool NcursesTerminal::read(toolkit::InputEvent& out) {
+  if (terminated_ || restored_) return false;
+  if (terminationRequested()) {
+    // Reading a terminal that has gone fails at once with EIO: stop here.
+    terminated_ = true;
+    out = simpleEvent(InputEvent::Kind::kTerminate);
+    return true;
+  }
+  if (pending_.empty()) readPending();
   if (pending_.empty()) return false;
   out = pending_.front();
   pending_.pop_front();

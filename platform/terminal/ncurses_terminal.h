@@ -55,8 +55,11 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
   // has ended (kTerminate delivered) it only waits out the timeout.
   bool wait(std::optional<std::chrono::milliseconds> timeout) override;
   // One translated event without blocking. kTerminate comes once, for a signal
-  // or a terminal that went away; after it nothing more is read.
+  // or a terminal that went away, before any input still queued; after it
+  // nothing more is read.
   bool read(toolkit::InputEvent& out) override;
+  // Looks at the signal pipe and the terminal without reading keys.
+  bool terminationRequested() override;
 
   // Ends curses and sends the exit sequences. Idempotent; also what
   // restoreTerminal() runs while this terminal is open.
@@ -77,6 +80,7 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
   void writeCell(int x, int y, toolkit::Cell cell);
   void placeCursor(const toolkit::CursorState& cursor);
   bool hungUp();
+  bool atEndOfFile(short revents) const;
   void readPending();
   void readMouse();
   void pushKey(const TerminalKey& key);
@@ -91,7 +95,8 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
   bool metaSendsEscape_ = false;  // \E[?1036h was sent
   bool buttonMotion_ = false;     // \E[?1002h was sent
   std::atomic<bool> restored_{false};
-  bool terminated_ = false;
+  bool ending_ = false;      // a signal or a hang-up was seen
+  bool terminated_ = false;  // kTerminate was delivered
   bool hangup_ = false;
   toolkit::ScreenBuffer shown_;  // what the terminal shows, when shownValid_
   bool shownValid_ = false;

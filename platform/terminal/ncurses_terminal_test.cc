@@ -270,13 +270,28 @@ TEST_P(NcursesTerminalTest, HangUpTerminatesOnce) {
 }
 
 TEST_P(NcursesTerminalTest, TerminationSignalsBecomeAnEvent) {
-  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                     SIGSTKFLT, SIGPWR, SIGPIPE, SIGXCPU, SIGRTMIN, SIGRTMAX}) {
     open(true);
     raise(signal);
     EXPECT_EQ(nextEvent().kind, InputEvent::Kind::kTerminate) << signal;
     InputEvent event;
     EXPECT_FALSE(terminal_->read(event));
   }
+}
+
+// Given keys already read from the terminal, a signal should come before them
+// and the keys should be dropped.
+TEST_P(NcursesTerminalTest, SignalOvertakesQueuedKeys) {
+  open(true);
+  pty_->type(std::string(50, 'a'));
+  const InputEvent first = nextEvent();
+  EXPECT_EQ(first.kind, InputEvent::Kind::kKey);
+  raise(SIGTERM);
+  EXPECT_TRUE(terminal_->terminationRequested());
+  EXPECT_EQ(nextEvent().kind, InputEvent::Kind::kTerminate);
+  InputEvent event;
+  EXPECT_FALSE(terminal_->read(event));
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalTypes, NcursesTerminalTest,

@@ -11,7 +11,10 @@
 namespace platform {
 namespace {
 
-constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The signals whose default is a core dump, but for SIGXCPU and SIGXFSZ, which
+// end the session normally (termination_signals.h).
+constexpr std::array<int, 8> kCrashSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
+                                              SIGABRT, SIGQUIT, SIGTRAP, SIGSYS};
 
 std::atomic<TerminalRestorer> gRestorer{nullptr};
 std::array<struct sigaction, kCrashSignals.size()> gPreviousCrash;

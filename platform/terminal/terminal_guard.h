@@ -14,7 +14,7 @@ void setTerminalRestorer(TerminalRestorer restorer);
 void restoreTerminal();
 
 // While it lives, std::terminate and the crash signals (SEGV, BUS, FPE, ILL,
-// ABRT) restore the terminal first; a crash signal is then raised again with its
+// ABRT, QUIT, TRAP, SYS) restore the terminal first; a crash signal is then raised again with its
 // default action, so the core dump and exit status stay as they were. Its
 // destructor restores the terminal and puts back the previous handlers.
 // One guard at a time, made by main() right after the terminal.

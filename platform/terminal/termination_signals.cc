@@ -5,17 +5,29 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
+#include <vector>
 
 namespace platform {
 namespace {
 
-constexpr std::array<int, 3> kSignals = {SIGTERM, SIGHUP, SIGINT};
+// Every signal whose default action ends the process without a core dump, and
+// SIGXCPU and SIGXFSZ, which a process that saves and leaves answers best.
+std::vector<int> signalsToCatch() {
+  std::vector<int> signals = {SIGTERM, SIGHUP,    SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                              SIGPROF, SIGSTKFLT, SIGPWR, SIGIO,   SIGPIPE, SIGXCPU, SIGXFSZ};
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
+  return signals;
+}
 
 // Written only while handlers are installed; read by the handler.
 volatile sig_atomic_t gWriteFd = -1;
-std::array<struct sigaction, kSignals.size()> gPrevious;
+
+struct Installed {
+  int signal;
+  struct sigaction previous;
+};
+std::vector<Installed> gInstalled;
 
 void onTerminationSignal(int) {
   const int savedErrno = errno;
@@ -34,6 +46,11 @@ bool makePipe(int fds[2]) {
   return true;
 }
 
+bool ignored(int signal) {
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 std::unique_ptr<TerminationSignals> TerminationSignals::install() {
@@ -44,12 +61,19 @@ std::unique_ptr<TerminationSignals> TerminationSignals::install() {
   action.sa_handler = onTerminationSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: interrupted reads and polls return
-  for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &gPrevious[i]);
+  gInstalled.clear();
+  for (const int signal : signalsToCatch()) {
+    // A signal the caller chose to ignore (nohup) stays ignored.
+    if (ignored(signal)) continue;
+    Installed entry{signal, {}};
+    if (sigaction(signal, &action, &entry.previous) == 0) gInstalled.push_back(entry);
+  }
   return std::unique_ptr<TerminationSignals>(new TerminationSignals(fds[0], fds[1]));
 }
 
 TerminationSignals::~TerminationSignals() {
-  for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &gPrevious[i], nullptr);
+  for (const Installed& entry : gInstalled) sigaction(entry.signal, &entry.previous, nullptr);
+  gInstalled.clear();
   gWriteFd = -1;
   close(readFd_);
   close(writeFd_);

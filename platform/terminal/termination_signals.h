@@ -1,6 +1,8 @@
-// SIGTERM, SIGHUP and SIGINT as input: their handlers only write to a self-pipe
-// that the terminal polls beside the keyboard, so the application can end its
-// session normally (and save) instead of being killed mid-way.
+// The signals that would end the program without a core dump (SIGTERM, SIGHUP,
+// SIGINT, SIGUSR1, SIGALRM, the real-time signals, ...) as input: their handlers
+// only write to a self-pipe that the terminal polls beside the keyboard, so the
+// application ends its session normally (and saves) instead of being killed
+// mid-way with the terminal left raw.
 #pragma once
 
 #include <memory>
@@ -10,8 +12,8 @@ namespace platform {
 class TerminationSignals {
  public:
   // Installs the handlers with sigaction and without SA_RESTART, so a blocked
-  // poll() returns at once. Only one instance may exist at a time; nullptr when
-  // the pipe cannot be made.
+  // poll() returns at once. Signals already ignored stay ignored. Only one
+  // instance may exist at a time; nullptr when the pipe cannot be made.
   [[nodiscard]] static std::unique_ptr<TerminationSignals> install();
   // Puts back the handlers that were there before.
   ~TerminationSignals();

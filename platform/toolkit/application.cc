@@ -55,15 +55,26 @@ void Application::getEvent(Event& event) {
   if (!takeEvent(event)) {
     idle();
     flushScreen();
+    // Once the session must end, the modal runs return; nothing is waited for.
     if (!takeEvent(event)) {
-      waitUntilInputOrDeadline();
-      if (!readInput(event)) event = Event{};
+      event = Event{};
+      if (!Group::terminationRequested()) {
+        waitUntilInputOrDeadline();
+        if (!readInput(event)) event = Event{};
+      }
     }
   }
   preHandle(event);
 }
 
 bool Application::takeEvent(Event& event) {
+  if (Group::terminationRequested()) return false;
+  if (env_.input.terminationRequested()) {
+    // The end comes before anything still queued, which is dropped.
+    pending_.clear();
+    Group::requestTermination();
+    return false;
+  }
   if (pending_.empty()) return readInput(event);
   event = pending_.front();
   pending_.pop_front();

@@ -219,6 +219,38 @@ TEST_F(ApplicationTest, DraggingTheTitleBarMovesTheWindow) {
   EXPECT_EQ(w->getBounds().topLeft(), (Point{5, 4}));
 }
 
+// The end of the session is process-wide and final, so these run in a child process.
+using ApplicationDeathTest = ApplicationTest;
+
+TEST_F(ApplicationDeathTest, TerminationComesBeforeQueuedEventsAndKeys) {
+  // Given commands queued and keys typed, a termination signal should end the
+  // run before any of them is handled.
+  EXPECT_EXIT(
+      {
+        for (int i = 0; i < 5; ++i) app.putEvent(Event::command(cmTest));
+        env.input.key(kb::kF10);
+        env.input.signalTermination();
+        app.run();
+        std::_Exit(app.testCommands == 0 && !env.input.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ApplicationDeathTest, TerminationDuringAModalBoxWithoutDeadlineIsNotWaitedOut) {
+  // Given a modal run with no deadline and the signal read while it looks for
+  // input, the run should end instead of waiting for a key that never comes.
+  EXPECT_EXIT(
+      {
+        InputEvent terminate;
+        terminate.kind = InputEvent::Kind::kTerminate;
+        env.input.push(terminate);
+        auto dialog = std::make_unique<Dialog>(Rect{10, 5, 40, 15}, "Fatal");
+        const uint16_t ended = app.desktop()->execView(dialog);
+        std::_Exit(ended == cmCancel ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ApplicationTest, ValidViewRefusesWhenMemoryIsLow) {
   platform::FakeHeapGauge gauge(1000);
   platform::InstallHeapGauge(&gauge);

@@ -63,10 +63,14 @@ class ScriptedInput : public Input {
   void click(Point where);
   void push(const InputEvent& event) { events_.push_back(event); }
   bool empty() const { return events_.empty(); }
+  // A termination signal arrives: it is seen before the events still scripted.
+  void signalTermination() { terminationSignalled_ = true; }
+  bool terminationRequested() override { return terminationSignalled_; }
 
  private:
   platform::FakeClock& clock_;
   std::deque<InputEvent> events_;
+  bool terminationSignalled_ = false;
 };
 
 // The three fakes a headless application needs, made together.

@@ -34,6 +34,10 @@ class Input {
   virtual bool wait(std::optional<std::chrono::milliseconds> timeout) = 0;
   // Takes one input without blocking; false when none is waiting.
   virtual bool read(InputEvent& out) = 0;
+  // True once the session must end (a termination signal, the terminal gone).
+  // Asked before every event, so that the end never waits behind queued input;
+  // what is still queued is dropped.
+  virtual bool terminationRequested() { return false; }
 };
 
 }  // namespace toolkit
