@@ -3,6 +3,7 @@
 //
 //   pr2250rc-modes write LIST OUT   LIST: one name per line, '#' starts a comment line
 //   pr2250rc-modes list FILE
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "database/keyed_collection.h"
 #include "database/object_stream.h"
 #include "platform/system/data_dir.h"
+#include "platform/terminal/visible_text.h"
 #include "scan/mode_catalogue.h"
 
 namespace {
@@ -99,14 +101,18 @@ int listCatalogue(const std::string& path) {
                  catalogue->itemSize());
     return 1;
   }
+  // Names are CP437 bytes from the file; none reaches the terminal raw.
+  const platform::TextCharset charset = platform::localeCharset();
   int problems = 0;
   std::string previous;
   for (int i = 0; i < catalogue->count(); ++i) {
     const pr2250::ModeItem m = pr2250::ModeItem::decodeFrom(catalogue->itemAt(i));
-    std::printf("%-20s  %s\n", m.name().c_str(), m.Selected != 0 ? "selected" : "-");
+    const std::string name = platform::visibleText(m.name(), charset);
+    const int padding = std::max(0, 20 - platform::visibleColumns(name));
+    std::printf("%s%*s  %s\n", name.c_str(), padding, "", m.Selected != 0 ? "selected" : "-");
     if (i > 0 && pr2250::StringKeyCollection::compareKeys(previous, m.name()) >= 0) {
       std::fprintf(stderr, "pr2250rc-modes: warning: \"%s\" is out of order or listed twice\n",
-                   m.name().c_str());
+                   name.c_str());
       ++problems;
     }
     previous = m.name();

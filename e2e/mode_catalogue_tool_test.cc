@@ -1,0 +1,31 @@
+// The mode-catalogue tool on a TRANSMIS.MOD whose names hold terminal controls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "e2e/console.h"
+
+namespace e2e {
+namespace {
+
+TEST(ModeCatalogueToolTest, ListShowsControlBytesInNamesAsEscapes) {
+  // The first item's name (length byte at 10) becomes a title change ended by a bell.
+  std::vector<unsigned char> catalogue = shippedModeCatalogue();
+  const std::string hostile = "\x1b]2;pwned\x07";
+  catalogue[10] = static_cast<unsigned char>(hostile.size());
+  std::copy(hostile.begin(), hostile.end(), catalogue.begin() + 11);
+  TempDir dir;
+  dir.write("TRANSMIS.MOD", catalogue);
+
+  const ProcessResult listed =
+      runProcess({PR2250RC_MODE_CATALOGUE, "list", dir.file("TRANSMIS.MOD")});
+  EXPECT_NE(listed.output.find("\\x1B]2;pwned\\x07"), std::string::npos) << listed.output;
+  EXPECT_TRUE(std::none_of(listed.output.begin(), listed.output.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && byte != '\n') || byte == 0x7F;
+  })) << listed.output;
+}
+
+}  // namespace
+}  // namespace e2e
