@@ -5,7 +5,9 @@
 #include "app/preset_record.h"
 #include "app/presets_dialog.h"
 #include "database/data_files.h"
+#include "database/database_dialog_ref.h"
 #include "database/keyed_collection.h"
+#include "database/ui/database_dialog.h"
 #include "gadgets/clock_view.h"
 #include "gadgets/date_view.h"
 #include "gadgets/gadget_layout.h"
@@ -68,6 +70,11 @@ void RemoteApp::buildScreen() {
   clockGadget = insert(std::make_unique<ClockView>(bounds.clock, clock()));
   desktop()->insert(std::make_unique<ControlPanel>(services_.serialLink,
                                                    [] { return Presets().ReceiverAddress; }));
+  // A refused dialog is destroyed here, which clears the reference again.
+  auto database = std::make_unique<DatabaseDialog>();
+  TheDatabaseDialog = database.get();
+  database = validView(std::move(database));
+  if (database != nullptr) desktop()->insert(std::move(database));
 }
 
 RemoteApp::~RemoteApp() {

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "app/preset_record.h"
+#include "database/database_dialog_ref.h"
+#include "database/database_fixtures.h"
 #include "database/object_stream.h"
+#include "database/ui/database_dialog.h"
 #include "gadgets/clock_view.h"
 #include "gadgets/scan_timer_commands.h"
 #include "link/frame_builder.h"
+#include "panel/control_panel.h"
 #include "platform/serial/fake_serial_device.h"
 #include "platform/system/memory_data_dir.h"
 #include "platform/toolkit/headless.h"
@@ -76,6 +80,27 @@ TEST_F(RemoteAppTest, MissingPresetsShowTheFatalBoxAndClearTheRunningPointer) {
     EXPECT_EQ(app.clockGadget, nullptr) << "nothing of the screen is built";
   }
   EXPECT_EQ(dir.contents("Plessey.SYS").size(), PresetRecord::kSize) << "written with defaults";
+}
+
+TEST_F(RemoteAppTest, TheDatabaseDialogJoinsTheDesktopAfterThePanelWithTheFocus) {
+  dir.put("LISTFREQ.HRD", fixtures::Concat({fixtures::Record(14'235'670, "RTTY"),
+                                            fixtures::Record(7'000'000, "USB")}));
+  {
+    RemoteApp app({env.screen, env.input, env.clock}, {dir, link});
+    app.processPendingInput();
+    const auto& windows = app.desktop()->subviews();
+    ASSERT_GE(windows.size(), 3u);
+    auto* database = dynamic_cast<DatabaseDialog*>(windows.back().get());
+    ASSERT_NE(database, nullptr) << "in front";
+    EXPECT_NE(dynamic_cast<ControlPanel*>(windows[windows.size() - 2].get()), nullptr);
+    EXPECT_EQ(TheDatabaseDialog, database);
+    EXPECT_TRUE(database->list->getState(toolkit::sfFocused));
+    EXPECT_EQ(env.screen.text(3, 4, 16), " 7.000.000  USB ");
+    EXPECT_EQ(env.screen.text(3, 5, 16), "14.235.670  RTTY");
+    env.input.key(toolkit::kb::kAltX);
+    EXPECT_EQ(app.run(), toolkit::cmQuit);
+  }
+  EXPECT_EQ(TheDatabaseDialog, nullptr) << "destroyed with the desktop";
 }
 
 TEST_F(RemoteAppTest, ScanTimerBroadcastsSetAndClearTheClocksTick) {

@@ -98,7 +98,7 @@ TEST_F(GadgetsTest, ClockShowsTheTimeOfDayAndAdvances) {
 TEST_F(GadgetsTest, ClockKeepsTimeDuringContinuousTuning) {
   // Given a tuning run that keeps the loop busy, the clock should still move on the second.
   ASSERT_TRUE(tmux_->waitFor("10.000.000")) << tmux_->screenText();
-  tmux_->sendKeys({"KP+"});
+  tmux_->sendKeys({"F6", "KP+"});  // to the panel, then the run
   ASSERT_FALSE(console_.line().read(std::chrono::seconds(10), 8).empty()) << "no run";
   const std::optional<int> first = secondsOfDay(cellText(topRow(*tmux_), kClockColumn, 8));
   (void)console_.line().read(std::chrono::milliseconds(2500));

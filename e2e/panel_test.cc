@@ -42,6 +42,8 @@ class PanelTest : public ::testing::Test {
     tmux_ = &console_.start();
     ASSERT_TRUE(tmux_->waitFor("Alt-X Exit")) << tmux_->screenText();
     ASSERT_TRUE(tmux_->waitFor("10.000.000")) << tmux_->screenText();
+    // The database dialog, built last, has the focus: F6 moves it to the panel.
+    tmux_->sendKeys({"F6"});
   }
   void TearDown() override {
     tmux_->sendKeys({"M-x"});

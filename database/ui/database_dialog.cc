@@ -1,0 +1,174 @@
+// The database dialog's controls, its list over the index, following the receiver,
+// tuning from the list and the scan steps.
+#include "database/ui/database_dialog.h"
+
+#include <memory>
+#include <utility>
+
+#include "database/database_dialog_ref.h"
+#include "database/frequency_index.h"
+#include "database/frequency_record_file.h"
+#include "database/ui/database_commands.h"
+#include "panel/format_frequency.h"
+#include "panel/panel_commands.h"
+#include "platform/toolkit/button.h"
+#include "platform/toolkit/label.h"
+#include "scan/scan_commands.h"
+
+namespace pr2250 {
+namespace {
+
+using toolkit::Event;
+using toolkit::Rect;
+
+// The focus lands on the fifth of the list's eight lines.
+constexpr int kLinesAboveShown = 4;
+
+int indexCount() { return FrequencyIndex == nullptr ? 0 : FrequencyIndex->count(); }
+
+std::optional<IndexEntry> entryAt(int position) {
+  if (position < 0 || position >= indexCount()) return std::nullopt;
+  return IndexEntry::decodeFrom(FrequencyIndex->itemAt(position));
+}
+
+}  // namespace
+
+DatabaseList::DatabaseList(const Rect& bounds, toolkit::ScrollBar* vScrollBar)
+    : ListBox(bounds, 1, vScrollBar) {
+  setRange(indexCount());
+}
+
+std::string DatabaseList::getText(int item, int maxChars) {
+  const std::optional<IndexEntry> entry = entryAt(item);
+  if (!entry) return {};
+  std::string line = FormatFrequency(entry->Frequency) + "  " + entry->modeName();
+  if (maxChars >= 0 && static_cast<int>(line.size()) > maxChars) {
+    line.resize(static_cast<size_t>(maxChars));
+  }
+  return line;
+}
+
+void DatabaseList::handleEvent(Event& event) {
+  // From one past the last entry the scroll bar already stands on the last one, so a
+  // move back onto it would go unannounced; announce it as the bar would.
+  const bool pastTheEnd = range > 0 && focused >= range;
+  ListBox::handleEvent(event);
+  if (pastTheEnd && focused == range - 1 && vScrollBar() != nullptr) {
+    toolkit::message(owner(), toolkit::evBroadcast, toolkit::cmScrollBarChanged, vScrollBar());
+  }
+}
+
+void DatabaseList::showPosition(int p) {
+  if (p > kLinesAboveShown) topItem = p - kLinesAboveShown;
+  focusItem(p);
+  // The scroll bar clamps to the last entry and pulls the focus with it; one past the
+  // end stays where it was put.
+  if (focused != p) {
+    focused = p;
+    drawView();
+  }
+}
+
+std::optional<IndexEntry> DatabaseList::focusedEntry() const {
+  if (focused >= range) return std::nullopt;
+  return entryAt(focused);
+}
+
+DatabaseDialog::DatabaseDialog() : Dialog(Rect{0, 0, 40, 23}, "FREQUENCY DATABASE") {
+  flags = toolkit::wfMove;
+  setState(toolkit::sfShadow, false);
+  auto* bar = insert(std::make_unique<toolkit::ScrollBar>(Rect{1, 1, 1, 1}));
+  list = insert(std::make_unique<DatabaseList>(Rect{2, 3, 35, 11}, bar));
+  insert(std::make_unique<toolkit::Label>(Rect{1, 2, 32, 3}, " Frequency   Transmission ", list));
+  insert(std::make_unique<toolkit::Button>(Rect{2, 12, 26, 14}, "~A~dd Receiver Freq.",
+                                           cmAddReceiverFrequency, toolkit::bfDefault));
+  insert(std::make_unique<toolkit::Button>(Rect{2, 14, 26, 16}, "~T~une Receiver", cmTuneReceiver,
+                                           toolkit::bfNormal));
+  insert(std::make_unique<toolkit::Button>(Rect{2, 16, 26, 18}, "~S~can selection", cmScanSelection,
+                                           toolkit::bfNormal));
+  insert(std::make_unique<toolkit::Button>(Rect{2, 18, 26, 20}, "~V~iew/Edit Record",
+                                           cmViewEditRecord, toolkit::bfNormal));
+  tuneWhileScrolling = insert(std::make_unique<toolkit::CheckBoxes>(
+      Rect{2, 20, 28, 21}, std::vector<std::string>{"Tune while scrolling"}));
+  list->select();
+  constructed = 1;
+}
+
+DatabaseDialog::~DatabaseDialog() {
+  if (TheDatabaseDialog == this) TheDatabaseDialog = nullptr;
+}
+
+void DatabaseDialog::handleEvent(Event& event) {
+  if (event.what == toolkit::evBroadcast) {
+    switch (event.message.command) {
+      case cmScanNext:
+      case cmScanPrevious:
+        if (scanStep(event.message.command == cmScanNext)) clearEvent(event);
+        break;
+      case cmFrequencyMoved:
+        clearEvent(event);
+        followFrequency();
+        break;
+      case toolkit::cmScrollBarChanged:
+        // The panel has the focus while the operator tunes there, so following the
+        // receiver never tunes it back.
+        if (event.message.infoPtr == list->vScrollBar() && tuningWhileScrolling()) {
+          tuneTo(list->focused);
+        }
+        break;
+      default:
+        break;
+    }
+  } else if (event.what == toolkit::evCommand && event.message.command == cmTuneReceiver) {
+    tuneTo(list->focused);
+    clearEvent(event);
+  }
+  Dialog::handleEvent(event);
+}
+
+bool DatabaseDialog::valid(uint16_t command) {
+  if (command == toolkit::cmValid) return constructed != 0;
+  if (command == toolkit::cmQuit || command == toolkit::cmClose) {
+    if (toolkit::message(owner(), toolkit::evBroadcast, cmQueryCloseEditors, this) != nullptr) {
+      return false;
+    }
+  }
+  return Dialog::valid(command);
+}
+
+void DatabaseDialog::tuneTo(int position) {
+  const std::optional<IndexEntry> entry = entryAt(position);
+  if (!entry || RecordFile == nullptr) return;
+  RecordBuffer = RecordFile->readRecord(entry->RecordNumber);
+  toolkit::message(owner(), toolkit::evBroadcast, cmSetPanelData);
+}
+
+bool DatabaseDialog::scanStep(bool forward) {
+  const int count = indexCount();
+  if (count == 0) return false;
+  // The index is walked as a ring: one past either end is the other end.
+  int position = scanPosition;
+  if (position >= count) position = 0;
+  if (position < 0) position = count - 1;
+  for (int tried = 0; tried < count; ++tried) {
+    if (entryAt(position)->ScanMark != 0) {
+      list->showPosition(position);
+      tuneTo(position);
+      scanPosition = static_cast<int16_t>(forward ? position + 1 : position - 1);
+      return true;
+    }
+    position = forward ? (position + 1) % count : (position + count - 1) % count;
+  }
+  return false;
+}
+
+void DatabaseDialog::followFrequency() {
+  if (FrequencyIndex == nullptr) return;
+  list->showPosition(FrequencyIndex->find(RecordBuffer.frequency()).position);
+}
+
+bool DatabaseDialog::tuningWhileScrolling() const {
+  return (tuneWhileScrolling->value & 1) != 0 && getState(toolkit::sfFocused);
+}
+
+}  // namespace pr2250
