@@ -48,6 +48,7 @@ TEST(SerialLinkTest, PresetsConfirmedWithTheSamePortKeepTheLink) {
   Console console;
   TmuxSession& tmux = console.start();
   ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
+  tmux.sendKeys({"F6"});  // from the database list to the panel
   tuneTo(tmux, "7000");
   EXPECT_EQ(console.line().read(kFrameWait, kFrameSize), kFrameAt7MHz);
 
@@ -67,6 +68,7 @@ TEST(SerialLinkTest, PresetsConfirmedWithAnotherPortMoveTheLink) {
   PseudoTerminal com2;
   TmuxSession& tmux = console.start({"--com2", com2.slavePath()});
   ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
+  tmux.sendKeys({"F6"});  // from the database list to the panel
   tuneTo(tmux, "7000");
   EXPECT_EQ(console.line().read(kFrameWait, kFrameSize), kFrameAt7MHz);
 

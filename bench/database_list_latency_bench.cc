@@ -1,0 +1,193 @@
+// Plays the operator on the FREQUENCY DATABASE list of a full database (16,380 entries)
+// with the whole console on a pseudo-terminal and a second pseudo-terminal as the COM
+// port, and prints, median and worst: the time from a key in the list (Down, PgDn, End)
+// to the updated screen having been written to the terminal, and from Tune (Alt+T) to
+// the first byte of its frame on the serial line.
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/remote_app.h"
+#include "bench/big_database.h"
+#include "bench/console_on_pty.h"
+#include "database/database_dialog_ref.h"
+#include "database/frequency_index.h"
+#include "database/ui/database_dialog.h"
+#include "link/frame_builder.h"
+#include "link/serial_link.h"
+#include "platform/serial/real_serial_device.h"
+#include "platform/system/clock.h"
+#include "platform/system/data_dir.h"
+#include "platform/system/temp_dir.h"
+#include "platform/terminal/ncurses_terminal.h"
+#include "platform/terminal/pseudo_terminal.h"
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+constexpr int kKeys = 200;
+
+double ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Reads the serial line's master side and notes when each byte arrived.
+class LineWatcher {
+ public:
+  explicit LineWatcher(int master) : master_(master), thread_([this] { loop(); }) {}
+  ~LineWatcher() {
+    stop_ = true;
+    thread_.join();
+  }
+  size_t bytes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return arrivals_.size();
+  }
+  Steady::time_point arrival(size_t i) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return arrivals_.at(i);
+  }
+  // Waits up to a second for byte `i`.
+  bool waitFor(size_t i) {
+    const auto until = Steady::now() + std::chrono::seconds(1);
+    while (bytes() <= i) {
+      if (Steady::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+  }
+
+ private:
+  void loop() {
+    char buffer[256];
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      const auto now = Steady::now();
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (ssize_t k = 0; k < n; ++k) arrivals_.push_back(now);
+    }
+  }
+
+  int master_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<Steady::time_point> arrivals_;
+  std::thread thread_;
+};
+
+void printFigures(const char* what, std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  std::printf("%-46s %d keys: median %.3f ms, worst %.3f ms\n", what,
+              static_cast<int>(times.size()), times[times.size() / 2], times.back());
+}
+
+}  // namespace
+
+int main() {
+  pr2250::RegisterCollectionTypes();
+  platform::TempDir temp;
+  platform::RealDataDir dir(temp.path());
+  pr2250::bench::WriteBigDatabase(dir);
+  temp.write("Plessey.SYS", pr2250::bench::presetsOnCom1());
+
+  const int serialMaster = posix_openpt(O_RDWR | O_NOCTTY);
+  if (serialMaster < 0 || grantpt(serialMaster) != 0 || unlockpt(serialMaster) != 0) {
+    std::perror("posix_openpt");
+    return 1;
+  }
+  const std::string serialSlave = ptsname(serialMaster);
+  auto console = platform::PseudoTerminal::open(80, 25);
+  if (console == nullptr) {
+    std::fprintf(stderr, "no pseudo-terminal for the console\n");
+    return 1;
+  }
+  std::string error;
+  platform::TerminalOptions options;
+  options.in = console->in();
+  options.out = console->out();
+  options.type = "xterm-256color";
+  options.locale = "C.UTF-8";
+  options.catchSignals = false;
+  auto terminal = platform::NcursesTerminal::open(options, error);
+  if (terminal == nullptr) {
+    std::fprintf(stderr, "terminal: %s\n", error.c_str());
+    return 1;
+  }
+
+  platform::SystemClock clock;
+  platform::RealSerialDevice device;
+  pr2250::SerialLink link(clock, device, {serialSlave, serialSlave, serialSlave, serialSlave});
+  LineWatcher line(serialMaster);
+  pr2250::LastSentData() = {};
+  pr2250::RemoteApp app(toolkit::Environment{*terminal, *terminal, clock}, {dir, link});
+  auto* database = static_cast<pr2250::DatabaseDialog*>(pr2250::TheDatabaseDialog);
+  if (toolkit::Application::running() == nullptr || database == nullptr ||
+      pr2250::FrequencyIndex->count() != pr2250::kMaxCollectionSize) {
+    terminal->restore();
+    std::fprintf(stderr, "the console did not start on the full database\n");
+    return 1;
+  }
+  app.processPendingInput();
+  (void)console->takeOutput();
+
+  // Each key: typed, read by the loop, handled, and the changed screen written out.
+  const auto keyToScreen = [&](const char* bytes) {
+    const auto typed = Steady::now();
+    console->type(bytes);
+    terminal->wait(std::chrono::milliseconds(1000));
+    app.processPendingInput();
+    const double took = ms(Steady::now() - typed);
+    if (console->takeOutput().empty()) {
+      terminal->restore();
+      std::fprintf(stderr, "a key left the screen as it was (focus %d)\n", database->list->focused);
+      std::exit(1);
+    }
+    return took;
+  };
+  std::vector<double> down, pageDown, end;
+  for (int i = 0; i < kKeys; ++i) down.push_back(keyToScreen("\033OB"));
+  for (int i = 0; i < kKeys; ++i) pageDown.push_back(keyToScreen("\033[6~"));
+  for (int i = 0; i < kKeys; ++i) {
+    (void)keyToScreen("\033OA");           // one up, so that End moves
+    end.push_back(keyToScreen("\033OF"));  // End: the page's last line
+  }
+
+  std::vector<double> tune;
+  for (int i = 0; i < kKeys; ++i) {
+    (void)keyToScreen("\033OA");  // another entry each time
+    const size_t firstByte = line.bytes();
+    const auto typed = Steady::now();
+    console->type("\033t");
+    terminal->wait(std::chrono::milliseconds(1000));
+    app.processPendingInput();
+    if (!line.waitFor(firstByte + 7)) {
+      terminal->restore();
+      std::fprintf(stderr, "Tune %d: no frame on the line\n", i);
+      return 1;
+    }
+    tune.push_back(ms(line.arrival(firstByte) - typed));
+    (void)console->takeOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // no pacing wait
+  }
+  const int focused = database->list->focused;
+  terminal->restore();
+
+  std::printf("FREQUENCY DATABASE list on %d entries (focus ended at %d)\n",
+              pr2250::FrequencyIndex->count(), focused);
+  printFigures("Down, key to screen written:", down);
+  printFigures("PgDn, key to screen written:", pageDown);
+  printFigures("End, key to screen written:", end);
+  printFigures("Tune, key to first frame byte on the line:", tune);
+  return 0;
+}
