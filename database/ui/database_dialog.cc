@@ -5,10 +5,10 @@
 #include <memory>
 #include <utility>
 
+#include "database/database_commands.h"
 #include "database/database_dialog_ref.h"
 #include "database/frequency_index.h"
 #include "database/frequency_record_file.h"
-#include "database/ui/database_commands.h"
 #include "panel/format_frequency.h"
 #include "panel/panel_commands.h"
 #include "platform/toolkit/button.h"

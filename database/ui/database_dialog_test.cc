@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "database/ui/database_commands.h"
+#include "database/database_commands.h"
 #include "database/ui/database_dialog_fixture.h"
 #include "platform/system/heap.h"
 #include "platform/toolkit/keys.h"
