@@ -1,0 +1,37 @@
+// What one command frame sets on the receiver, as the receiver reads it: the address
+// it is meant for, the frequency in 10 Hz steps, mode, IF filter, AGC and BFO.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pr2250::sim {
+
+enum class Mode : uint8_t { kUsb, kLsb, kAm, kIsb, kCw, kFsk };
+enum class Filter : uint8_t { k100Hz, k300Hz, k1200Hz, k8000Hz, kSpare };
+enum class Agc : uint8_t { kShort, kMedium, kLong };
+
+struct ReceiverSetting {
+  int address = 0;          // 0..127, the low seven bits of the start byte
+  int32_t frequencyHz = 0;  // 0..29,999,990, a multiple of 10
+  Mode mode = Mode::kUsb;
+  Filter filter = Filter::k8000Hz;
+  Agc agc = Agc::kLong;
+  uint8_t bfo = 0;
+  friend bool operator==(const ReceiverSetting&, const ReceiverSetting&) = default;
+};
+
+// "USB", "LSB", "AM", "ISB", "CW", "FSK".
+const char* modeName(Mode mode);
+// "0.1 kHz", "0.3 kHz", "1.2 kHz", "8.0 kHz", "spare".
+const char* filterName(Filter filter);
+// "short", "medium", "long".
+const char* agcName(Agc agc);
+
+// The console's dotted layout: blanks before eight digits, points before the
+// third-last and seventh-last character, e.g. "14.235.670" and " 7.000.000".
+std::string dottedFrequency(int32_t hertz);
+// Digits in groups of three with points between and no blanks: "987.650", "10".
+std::string groupedFrequency(int32_t hertz);
+
+}  // namespace pr2250::sim
