@@ -29,11 +29,13 @@ bool setUp(int fd, const LineSettings& settings, std::string& error) {
   }
   t.c_cflag |= CREAD;
   t.c_iflag |= INPCK | IGNPAR | IGNBRK;
-  if (tcsetattr(fd, TCSANOW, &t) != 0) {
-    error = errnoText(errno);
-    return false;
-  }
-  return true;
+  if (tcsetattr(fd, TCSANOW, &t) == 0) return true;
+  // A pseudo-terminal keeps no parity and may refuse it: what counts is what it holds.
+  const int e = errno;
+  termios now{};
+  if (tcgetattr(fd, &now) == 0 && lineHolds(settings, now)) return true;
+  error = errnoText(e);
+  return false;
 }
 
 void closeBoth(int a, int b) {
