@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/data_dir_init.h"
@@ -32,12 +33,20 @@ int usageError(const std::string& error) {
   return 2;
 }
 
+// What the shutdown had to say, printed once the terminal is restored.
+std::vector<std::string> shutdownWarnings;
+
+void printLine(const std::string& text) {
+  const std::string line = "pr2250rc: " + text + "\n";
+  [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+}
+
 // A run-time I/O error ends the program on the spot: terminal first, then the
 // report; no shutdown step and no static destructor runs after it.
 void endOnIoFailure(const platform::IoFailure& failure) {
   platform::restoreTerminal();
-  const std::string line = "pr2250rc: " + platform::DescribeIoFailure(failure) + "\n";
-  [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+  for (const std::string& warning : shutdownWarnings) printLine(warning);
+  printLine(platform::DescribeIoFailure(failure));
   _exit(failure.code);
 }
 
@@ -161,11 +170,12 @@ int main(int argc, char** argv) {
   pr2250::LastSentData() = pr2250::PanelData{};
   bool started = false;
   {
-    pr2250::RemoteApp app({*terminal, *terminal, clock}, {dataDir, serialLink});
+    pr2250::RemoteApp app({*terminal, *terminal, clock}, {dataDir, serialLink, &shutdownWarnings});
     started = toolkit::Application::running() != nullptr;
     if (started) app.run();
   }
   terminal->restore();
+  for (const std::string& warning : shutdownWarnings) printLine(warning);
   if (!started) printVitalFileMissing(dataDir);
   const std::string serialReport = serialLink.failureReport();
   if (!serialReport.empty()) {

@@ -78,7 +78,11 @@ void RemoteApp::buildScreen() {
 }
 
 RemoteApp::~RemoteApp() {
-  dataFiles_->saveIndex();
+  // A lost index costs only a rebuild at the next start, so it never ends the program.
+  if (const platform::IoStatus s = dataFiles_->saveIndex();
+      !s.ok() && services_.shutdownWarnings != nullptr) {
+    services_.shutdownWarnings->push_back(DescribeIndexSaveFailure(s));
+  }
   SavePresets(services_.dataDir, Presets());
   dataFiles_->closeRecordFile();
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "link/serial_link.h"
 #include "platform/system/data_dir.h"
@@ -19,6 +21,9 @@ class ClockView;
 struct AppServices {
   platform::DataDir& dataDir;
   SerialLink& serialLink;
+  // Where the shutdown leaves warnings (one line each) for the caller to print once the
+  // terminal is restored; dropped when null.
+  std::vector<std::string>* shutdownWarnings = nullptr;
 };
 
 class RemoteApp : public toolkit::Application {

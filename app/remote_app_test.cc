@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string>
+#include <vector>
+
 #include "app/preset_record.h"
 #include "database/database_dialog_ref.h"
 #include "database/database_fixtures.h"
@@ -14,6 +18,7 @@
 #include "link/frame_builder.h"
 #include "panel/control_panel.h"
 #include "platform/serial/fake_serial_device.h"
+#include "platform/system/faulty_data_dir.h"
 #include "platform/system/memory_data_dir.h"
 #include "platform/toolkit/headless.h"
 #include "platform/toolkit/keys.h"
@@ -101,6 +106,26 @@ TEST_F(RemoteAppTest, TheDatabaseDialogJoinsTheDesktopAfterThePanelWithTheFocus)
     EXPECT_EQ(app.run(), toolkit::cmQuit);
   }
   EXPECT_EQ(TheDatabaseDialog, nullptr) << "destroyed with the desktop";
+}
+
+TEST_F(RemoteAppTest, FailedIndexSaveLeavesOneWarningAndTheRestOfTheShutdownRuns) {
+  // Given a disk that fills up while the index is written, should leave one warning for
+  // after the terminal is restored, and still write Plessey.SYS.
+  platform::FaultyDataDir full(&dir);
+  full.failOn(platform::FileOp::kWrite, ENOSPC, "FREQLIST.NDX");
+  std::vector<std::string> warnings;
+  {
+    RemoteApp app({env.screen, env.input, env.clock}, {full, link, &warnings});
+    Presets().ReceiverAddress = 12;
+    env.input.key(toolkit::kb::kAltX);
+    app.run();
+    EXPECT_TRUE(warnings.empty());
+  }
+  EXPECT_EQ(warnings,
+            std::vector<std::string>{"FREQLIST.NDX: the index could not be saved (No "
+                                     "space left on device); the next start rebuilds it"});
+  EXPECT_FALSE(dir.exists("FREQLIST.NDX"));
+  EXPECT_EQ(dir.contents("Plessey.SYS")[0], 12) << "the presets are still written";
 }
 
 TEST_F(RemoteAppTest, ScanTimerBroadcastsSetAndClearTheClocksTick) {

@@ -1,7 +1,9 @@
 // Loading, checking, rebuilding and saving the frequency index around the record file.
 #include "database/data_files.h"
 
+#include <cerrno>
 #include <memory>
+#include <string>
 
 #include "database/object_stream.h"
 #include "platform/system/io_failure.h"
@@ -43,14 +45,21 @@ bool DataFiles::openRecordFile() {
   return true;
 }
 
-void DataFiles::saveIndex() {
+platform::IoStatus DataFiles::saveIndex() {
   if (!FrequencyIndex) {
     (void)dir_.remove(kIndexFileName);
-    return;
+    return {};
   }
   ObjectStream stream(dir_, kIndexFileName, ObjectStream::Mode::kCreate);
   stream.putObject(FrequencyIndex.get());
   stream.close();
+  if (stream.streamStatus() == kStreamOk) return {};
+  return {stream.ioError() != 0 ? stream.ioError() : EIO};
+}
+
+std::string DescribeIndexSaveFailure(platform::IoStatus status) {
+  return std::string(kIndexFileName) + ": the index could not be saved (" +
+         platform::DescribeIoCode(status.code) + "); the next start rebuilds it";
 }
 
 void DataFiles::closeRecordFile() {

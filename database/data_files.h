@@ -30,10 +30,11 @@ class DataFiles {
   [[nodiscard]] bool openRecordFile();
 
   // Shutdown: writes FrequencyIndex to FREQLIST.NDX beside the old name and renames it
-  // into place; a failed write is not reported and leaves any old file as it was. With no
-  // index (a failed start-up that neither read nor rebuilt one) no FREQLIST.NDX is
+  // into place. A failed write leaves any old file as it was and is returned (why the
+  // file operation failed, or EIO), for a warning only: it never ends the program. With
+  // no index (a failed start-up that neither read nor rebuilt one) no FREQLIST.NDX is
   // written and any old one is removed, so the next start rebuilds.
-  void saveIndex();
+  [[nodiscard]] platform::IoStatus saveIndex();
 
   // Shutdown: closes RecordFile if it is open; a failed close is a run-time I/O error.
   void closeRecordFile();
@@ -48,5 +49,9 @@ class DataFiles {
   bool rebuildPending_ = false;
   bool rebuilt_ = false;
 };
+
+// The warning for a failed saveIndex(), without the program's name: "FREQLIST.NDX: the
+// index could not be saved (No space left on device); the next start rebuilds it".
+std::string DescribeIndexSaveFailure(platform::IoStatus status);
 
 }  // namespace pr2250

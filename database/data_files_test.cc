@@ -234,7 +234,7 @@ TEST_F(DataFilesTest, ShutdownWritesTheIndexThatTheNextStartLoads) {
   putRecords();
   memory.put("freqlist.ndx", goodIndex());
   ASSERT_TRUE(startUp());
-  files.saveIndex();
+  EXPECT_TRUE(files.saveIndex().ok());
   files.closeRecordFile();
   EXPECT_EQ(RecordFile, nullptr);
   EXPECT_EQ(memory.contents("FREQLIST.NDX"), goodIndex());
@@ -250,7 +250,10 @@ TEST_F(DataFilesTest, FailedIndexWriteLeavesTheOldFile) {
   memory.put("FREQLIST.NDX", {9, 9});  // unreadable, stays until shutdown replaces it
   ASSERT_TRUE(startUp());
   faulty.failOn(platform::FileOp::kWrite, ENOSPC);
-  files.saveIndex();  // not reported
+  EXPECT_EQ(files.saveIndex().code, ENOSPC);
+  EXPECT_EQ(DescribeIndexSaveFailure({ENOSPC}),
+            "FREQLIST.NDX: the index could not be saved (No space left on device); the next "
+            "start rebuilds it");
   EXPECT_EQ(memory.contents("FREQLIST.NDX"), (Bytes{9, 9}));
 }
 
@@ -260,7 +263,7 @@ TEST_F(DataFilesTest, NoIndexToWriteLeavesNoIndexFile) {
   memory.put("FREQLIST.NDX", {1, 2, 3});
   EXPECT_FALSE(files.loadIndex());
   EXPECT_FALSE(files.openRecordFile());
-  files.saveIndex();
+  EXPECT_TRUE(files.saveIndex().ok());
   files.closeRecordFile();
   EXPECT_FALSE(memory.exists("FREQLIST.NDX"));
 }
@@ -281,7 +284,7 @@ TEST_F(DataFilesTest, RebuildIndexesTheFirst16380DistinctFrequencies) {
   EXPECT_TRUE(FrequencyIndex->find(1000000 + 10 * 16379).found);
   EXPECT_FALSE(FrequencyIndex->find(1000000 + 10 * 16380).found);
   // A second start with this index finds it matching, though records are left out.
-  files.saveIndex();
+  EXPECT_TRUE(files.saveIndex().ok());
   files.closeRecordFile();
   DataFiles next(memory);
   ASSERT_TRUE(next.loadIndex());
@@ -336,7 +339,7 @@ TEST_F(DataFilesTest, FilesAreFoundWhateverTheirCaseOnDisk) {
   ASSERT_TRUE(onDisk.openRecordFile());
   EXPECT_FALSE(onDisk.indexRebuilt());
   EXPECT_EQ(temp.names(), std::vector<std::string>{"listfreq.hrd"});
-  onDisk.saveIndex();
+  EXPECT_TRUE(onDisk.saveIndex().ok());
   onDisk.closeRecordFile();
   EXPECT_EQ(temp.names(), (std::vector<std::string>{"FREQLIST.NDX", "listfreq.hrd"}));
   EXPECT_EQ(temp.read("FREQLIST.NDX"), Index({Entry(7000000, "USB", 0, 0, 1)}));

@@ -35,7 +35,7 @@ ObjectStream::ObjectStream(platform::DataDir& dir, const std::string& name, Mode
     : buffer_(std::max<size_t>(bufferSize, 1)) {
   const platform::IoStatus opened = mode == Mode::kOpenExisting ? dir.openExisting(name, &file_)
                                                                 : dir.beginReplace(name, &newFile_);
-  if (!opened.ok()) error(kStreamOpenFailed);
+  if (!opened.ok()) fileError(kStreamOpenFailed, opened);
 }
 
 ObjectStream::~ObjectStream() { close(); }
@@ -44,13 +44,22 @@ void ObjectStream::error(int status) {
   if (status_ == kStreamOk) status_ = status;
 }
 
+void ObjectStream::fileError(int status, platform::IoStatus cause) {
+  if (status_ == kStreamOk) ioError_ = cause.code;
+  error(status);
+}
+
 void ObjectStream::read(std::span<uint8_t> out) {
   size_t done = 0;
   while (done < out.size() && status_ == kStreamOk && file_) {
     if (bufferPos_ == bufferLen_) {
       filePos_ += static_cast<int64_t>(bufferLen_);
       bufferPos_ = bufferLen_ = 0;
-      if (!file_->readAt(filePos_, buffer_, &bufferLen_).ok() || bufferLen_ == 0) {
+      if (const platform::IoStatus s = file_->readAt(filePos_, buffer_, &bufferLen_); !s.ok()) {
+        fileError(kStreamReadError, s);
+        break;
+      }
+      if (bufferLen_ == 0) {
         error(kStreamReadError);
         break;
       }
@@ -80,8 +89,10 @@ void ObjectStream::write(std::span<const uint8_t> data) {
 
 void ObjectStream::flush() {
   if (!newFile_ || bufferPos_ == 0 || status_ != kStreamOk) return;
-  if (!newFile_->writeAt(filePos_, std::span(buffer_).first(bufferPos_)).ok()) {
-    error(kStreamWriteError);
+  if (const platform::IoStatus s =
+          newFile_->writeAt(filePos_, std::span(buffer_).first(bufferPos_));
+      !s.ok()) {
+    fileError(kStreamWriteError, s);
   }
   filePos_ += static_cast<int64_t>(bufferPos_);
   bufferPos_ = 0;
@@ -92,7 +103,9 @@ void ObjectStream::close() {
   closed_ = true;
   if (newFile_) {
     flush();
-    if (status_ == kStreamOk && !newFile_->commit().ok()) error(kStreamWriteError);
+    if (status_ == kStreamOk) {
+      if (const platform::IoStatus s = newFile_->commit(); !s.ok()) fileError(kStreamWriteError, s);
+    }
     newFile_.reset();  // an uncommitted replacement is removed here
   }
   if (file_) {

@@ -69,6 +69,9 @@ class ObjectStream {
   void putObject(const Streamable* object);
 
   int streamStatus() const { return status_; }
+  // Why the first failed file operation failed (an errno, or platform::kShortWrite); 0
+  // when no file operation failed, also when the status was set for another reason.
+  int ioError() const { return ioError_; }
   // Records a failure; the first one stays.
   void error(int status);
 
@@ -90,6 +93,8 @@ class ObjectStream {
 
  private:
   void flush();
+  // Records a failed file operation and why it failed.
+  void fileError(int status, platform::IoStatus cause);
 
   std::unique_ptr<platform::File> file_;              // kOpenExisting
   std::unique_ptr<platform::ReplacingFile> newFile_;  // kCreate
@@ -98,6 +103,7 @@ class ObjectStream {
   size_t bufferLen_ = 0;  // bytes read into the buffer
   int64_t filePos_ = 0;   // file offset of the buffer's start
   int status_ = kStreamOk;
+  int ioError_ = 0;
   bool closed_ = false;
 };
 

@@ -101,5 +101,25 @@ TEST(DataFileSafetyTest, PresetsThatCanBeNeitherReplacedNorRewrittenAreTheIoErro
       << tmux.screenText();
 }
 
+TEST(DataFileSafetyTest, IndexThatCannotBeSavedIsReportedAfterTheScreenIsBack) {
+  // Given a folder in place of FREQLIST.NDX, the console should still start and end with
+  // status 0, and say once, on the restored terminal, that the index was not saved.
+  Console console;
+  fs::create_directory(console.dir().file("FREQLIST.NDX"));
+  // Wide enough for the line not to wrap.
+  TmuxSession tmux({PR2250RC_BINARY, "--com1", console.line().slavePath()}, console.dir().path(),
+                   120, 25);
+  ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
+  tmux.sendKeys({"M-x"});
+  EXPECT_EQ(tmux.waitForExit(), 0);
+  const std::string line =
+      "pr2250rc: FREQLIST.NDX: the index could not be saved (Is a directory); the next start "
+      "rebuilds it";
+  const std::string screen = tmux.screenText();
+  EXPECT_NE(screen.find(line), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Alt-X Exit"), std::string::npos) << "printed on the console's screen";
+  EXPECT_TRUE(fs::is_directory(console.dir().file("FREQLIST.NDX")));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -19,7 +19,7 @@ void check(bool ok) {
 
 std::vector<uint8_t> indexBytes(platform::MemoryDataDir& dir) {
   pr2250::DataFiles files(dir);
-  files.saveIndex();
+  check(files.saveIndex().ok());
   return dir.contents(pr2250::kIndexFileName);
 }
 

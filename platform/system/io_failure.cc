@@ -19,16 +19,15 @@ void RaiseIoFailure(const IoFailure& failure) {
   std::abort();
 }
 
+std::string DescribeIoCode(int code) {
+  if (code == kShortRead) return "short read";
+  if (code == kShortWrite) return "short write";
+  return std::strerror(code);
+}
+
 std::string DescribeIoFailure(const IoFailure& failure) {
-  std::string reason;
-  if (failure.code == kShortRead) {
-    reason = "short read";
-  } else if (failure.code == kShortWrite) {
-    reason = "short write";
-  } else {
-    reason = std::strerror(failure.code);
-  }
-  return failure.file + ": I/O error " + std::to_string(failure.code) + " (" + reason + ")";
+  return failure.file + ": I/O error " + std::to_string(failure.code) + " (" +
+         DescribeIoCode(failure.code) + ")";
 }
 
 }  // namespace platform

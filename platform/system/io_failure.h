@@ -23,6 +23,9 @@ void SetIoFailureHandler(IoFailureHandler handler);
 
 [[noreturn]] void RaiseIoFailure(const IoFailure& failure);
 
+// What the code means: the operating system's text, or "short read" / "short write".
+std::string DescribeIoCode(int code);
+
 // The one-line report: "LISTFREQ.HRD: I/O error 5 (Input/output error)".
 std::string DescribeIoFailure(const IoFailure& failure);
 
