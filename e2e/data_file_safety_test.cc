@@ -108,7 +108,7 @@ TEST(DataFileSafetyTest, IndexThatCannotBeSavedIsReportedAfterTheScreenIsBack) {
   fs::create_directory(console.dir().file("FREQLIST.NDX"));
   // Wide enough for the line not to wrap.
   TmuxSession tmux({PR2250RC_BINARY, "--com1", console.line().slavePath()}, console.dir().path(),
-                   120, 25);
+                   PaneSetup{.width = 120});
   ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
   tmux.sendKeys({"M-x"});
   EXPECT_EQ(tmux.waitForExit(), 0);
