@@ -1,6 +1,8 @@
 // Plessey.SYS: encoding field by field and the safe rewrite at shutdown.
 #include "app/preset_record.h"
 
+#include <algorithm>
+
 #include "platform/system/io_failure.h"
 
 namespace pr2250 {
@@ -11,10 +13,9 @@ void put32(uint8_t* p, int32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
 }
 
-// Decodes a little-endian field of `width` bytes at `offset` if the bytes reach it.
+// Decodes the little-endian field at `offset` of a whole record.
 template <class T>
-void get(std::span<const uint8_t> bytes, size_t offset, T& field) {
-  if (bytes.size() < offset + sizeof(T)) return;
+void get(const std::array<uint8_t, PresetRecord::kSize>& bytes, size_t offset, T& field) {
   uint32_t u = 0;
   for (size_t i = 0; i < sizeof(T); ++i) u |= static_cast<uint32_t>(bytes[offset + i]) << (8 * i);
   field = static_cast<T>(u);
@@ -33,7 +34,11 @@ std::array<uint8_t, PresetRecord::kSize> PresetRecord::encode() const {
   return b;
 }
 
-void PresetRecord::decode(std::span<const uint8_t> bytes) {
+void PresetRecord::decode(std::span<const uint8_t> given) {
+  // The bytes go over the record as it stands, so a field only partly given keeps the
+  // rest of its old bytes, as a short read into the record did under DOS.
+  std::array<uint8_t, kSize> bytes = encode();
+  std::copy_n(given.begin(), std::min(given.size(), kSize), bytes.begin());
   get(bytes, 0, ReceiverAddress);
   get(bytes, 4, OffsetSSB);
   get(bytes, 8, OffsetCW);

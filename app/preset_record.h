@@ -21,8 +21,9 @@ struct PresetRecord {
   uint16_t SerialPort = 2;  // 0 = COM1 .. 3 = COM4
 
   std::array<uint8_t, kSize> encode() const;
-  // Decodes the bytes given over the fields as they are: a short record (a file
-  // shorter than 18 bytes) leaves the fields it does not reach unchanged.
+  // Decodes the bytes given over the record as it stands, byte for byte: a short record
+  // (a file shorter than 18 bytes) changes the bytes it reaches, also those of a field it
+  // only partly reaches, and leaves the others as they were.
   void decode(std::span<const uint8_t> bytes);
 };
 

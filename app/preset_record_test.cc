@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
+#include <vector>
 
 #include "platform/system/io_failure.h"
 
@@ -65,15 +67,60 @@ TEST_F(PresetFileTest, LoadFindsAnyCaseAndAcceptsALongerFile) {
   EXPECT_FALSE(std::filesystem::exists(folder / "Plessey.SYS"));
 }
 
-TEST_F(PresetFileTest, MissingOrShortFileFailsKeepingWhatWasRead) {
+TEST_F(PresetFileTest, MissingFileFailsKeepingTheDefaults) {
   platform::RealDataDir dir(folder.string());
   PresetRecord r;
   EXPECT_FALSE(LoadPresets(dir, r));
-  write("plessey.sys", {0x07, 0x00, 0x00, 0x00, 0x10});
-  EXPECT_FALSE(LoadPresets(dir, r));
-  EXPECT_EQ(r.ReceiverAddress, 7);
-  EXPECT_EQ(r.OffsetSSB, 1750) << "the field the file did not reach keeps its default";
+  EXPECT_EQ(r.encode(), PresetRecord{}.encode());
 }
+
+// A short Plessey.SYS: the bytes it holds land at their offsets in the record, over the
+// defaults, as a read into the record did under DOS; the rest keeps the defaults.
+struct ShortFileCase {
+  const char* name;
+  std::vector<uint8_t> file;
+  PresetRecord expected;
+};
+
+void PrintTo(const ShortFileCase& c, std::ostream* out) { *out << c.name; }
+
+PresetRecord withDefaults(int32_t address, int32_t ssb, uint16_t port = 2) {
+  PresetRecord r;
+  r.ReceiverAddress = address;
+  r.OffsetSSB = ssb;
+  r.SerialPort = port;
+  return r;
+}
+
+class ShortPresetFileTest : public PresetFileTest,
+                            public ::testing::WithParamInterface<ShortFileCase> {};
+
+TEST_P(ShortPresetFileTest, BytesReadLandWhereTheRecordHasThem) {
+  write("Plessey.SYS", GetParam().file);
+  platform::RealDataDir dir(folder.string());
+  PresetRecord r;
+  EXPECT_FALSE(LoadPresets(dir, r)) << "a short file is still a failed start";
+  const PresetRecord& want = GetParam().expected;
+  EXPECT_EQ(r.ReceiverAddress, want.ReceiverAddress);
+  EXPECT_EQ(r.OffsetSSB, want.OffsetSSB);
+  EXPECT_EQ(r.OffsetCW, want.OffsetCW);
+  EXPECT_EQ(r.OffsetFSK, want.OffsetFSK);
+  EXPECT_EQ(r.SerialPort, want.SerialPort);
+}
+
+// The default SSB offset 1750 is D6 06 00 00, the default port 02 00.
+INSTANTIATE_TEST_SUITE_P(
+    PresetFile, ShortPresetFileTest,
+    ::testing::Values(
+        ShortFileCase{"Empty", {}, withDefaults(63, 1750)},
+        ShortFileCase{"OneByte", {0x05}, withDefaults(5, 1750)},
+        ShortFileCase{"ThreeBytes", {0x01, 0x02, 0x03}, withDefaults(0x030201, 1750)},
+        ShortFileCase{"FiveBytes", {0x07, 0, 0, 0, 0x10}, withDefaults(7, 0x0610)},
+        ShortFileCase{"SixBytes", {0x07, 0, 0, 0, 0x34, 0x12}, withDefaults(7, 0x1234)},
+        ShortFileCase{"SeventeenBytes",
+                      {0x07, 0, 0, 0, 0x34, 0x12, 0, 0, 0x20, 0x03, 0, 0, 0xB0, 0x04, 0, 0, 0x01},
+                      withDefaults(7, 0x1234, 1)}),
+    [](const ::testing::TestParamInfo<ShortFileCase>& info) { return info.param.name; });
 
 TEST_F(PresetFileTest, SaveCreatesAMissingFileWithTheDefaults) {
   platform::RealDataDir dir(folder.string());
