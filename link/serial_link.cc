@@ -54,7 +54,11 @@ void SerialLink::waitForQueueToDrain() {
 void SerialLink::SendCommandFrame(const CommandFrame& frame) {
   // Without this wait write() returns at once and frames pile up in the kernel, so the
   // receiver would lag ever further behind continuous tuning.
-  if (lastHandOverMs_) clock_.sleepUntilMs(*lastHandOverMs_ + kFrameMs);
+  std::optional<int64_t> dueMs;
+  if (lastHandOverMs_) {
+    dueMs = *lastHandOverMs_ + kFrameMs;
+    clock_.sleepUntilMs(*dueMs);
+  }
   if (!ensureOpen()) {
     frameFailure_ = openFailure_;
   } else {
@@ -65,7 +69,10 @@ void SerialLink::SendCommandFrame(const CommandFrame& frame) {
       device_.close();
     }
   }
-  lastHandOverMs_ = clock_.monotonicMs();
+  // Back to back, the next frame is due a frame time after this one was due, not after
+  // it went: late wake-ups would otherwise add up and slow a run below the line's rate.
+  const int64_t now = clock_.monotonicMs();
+  lastHandOverMs_ = dueMs && now - *dueMs < kFrameMs ? *dueMs : now;
 }
 
 std::string SerialLink::failureReport() const {

@@ -123,6 +123,20 @@ TEST_F(SerialLinkTest, FramesArePacedToTheLine) {
   EXPECT_EQ(device_.writes().size(), 4u);
 }
 
+// Given a frame that went 3 ms after it was due, the next should still be due 20 ms after
+// the late one was due, so that late wake-ups do not add up over a run.
+TEST_F(SerialLinkTest, LateFrameDoesNotShiftThePace) {
+  link_.InitSerialPort(0);
+  const int64_t start = clock_.monotonicMs();
+  link_.SendCommandFrame(frameOf(0x80));
+  device_.holdOutputQueue(8, start + kFrameMs + 3);
+  link_.SendCommandFrame(frameOf(0x80));
+  EXPECT_GE(clock_.monotonicMs(), start + kFrameMs + 3);
+  link_.SendCommandFrame(frameOf(0x80));
+  EXPECT_EQ(clock_.monotonicMs(), start + 2 * kFrameMs);
+  EXPECT_EQ(device_.writes().size(), 3u);
+}
+
 TEST_F(SerialLinkTest, AbsentDeviceKeepsTheSamePace) {
   device_.refuseOpen("No such file or directory");
   link_.InitSerialPort(2);
