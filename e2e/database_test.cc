@@ -2,6 +2,7 @@
 // directory written here, tuning from the list, and the list following the panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -82,7 +83,9 @@ class DatabaseTest : public ::testing::Test {
     ASSERT_TRUE(tmux_->waitFor("FREQUENCY DATABASE")) << tmux_->screenText();
     ASSERT_TRUE(tmux_->waitFor(" 2.000.000  USB")) << tmux_->screenText();
   }
+  // A test that ended the console itself clears tmux_.
   void TearDown() override {
+    if (tmux_ == nullptr) return;
     tmux_->sendKeys({"M-x"});
     EXPECT_EQ(tmux_->waitForExit(), 0);
   }
@@ -127,6 +130,83 @@ TEST_F(DatabaseTest, AFrequencyTypedOnThePanelMovesTheListsFocus) {
   tmux_->sendKeys({"F6", "M-t"});
   EXPECT_EQ(console_.line().read(kFrameWait, kFrameSize), storedSettingFrame(hertzOf(8)));
   ASSERT_TRUE(tmux_->waitFor("(\xE2\x80\xA2)       A M")) << "the panel took the record's mode";
+}
+
+// A record as the console writes it: the mode and comment typed, and the receiver's
+// setting as the panel had it (FSK, 1.2 kHz filter, medium AGC, BFO 128).
+Bytes newRecord(int32_t hertz, const std::string& mode, const std::string& comment) {
+  Bytes r(121, 0);
+  r[0] = static_cast<uint8_t>(mode.size());
+  std::copy(mode.begin(), mode.end(), r.begin() + 1);
+  pr2250::fixtures::put16(r.data() + 23, static_cast<uint16_t>(comment.size()));
+  std::copy(comment.begin(), comment.end(), r.begin() + 25);
+  pr2250::fixtures::put32(r.data() + 105, hertz);
+  pr2250::fixtures::put32(r.data() + 109, 128);
+  pr2250::fixtures::put16(r.data() + 113, 5);
+  pr2250::fixtures::put16(r.data() + 115, 2);
+  pr2250::fixtures::put16(r.data() + 117, 1);
+  return r;
+}
+
+TEST_F(DatabaseTest, AReceiverFrequencyAddedAndSavedIsInBothFilesAfterAltX) {
+  // Given the receiver tuned to 14,235.67 kHz on the panel, Enter in the list opens a new
+  // entry for it; with a mode and a comment, Save appends record 12 and puts its entry in
+  // frequency order; Alt+X then writes the index.
+  tmux_->sendKeys({"F6"});
+  tmux_->typeText("14235.67");
+  tmux_->sendKeys({"Enter"});
+  ASSERT_EQ(console_.line().read(kFrameWait, kFrameSize).size(), kFrameSize);
+  tmux_->sendKeys({"F6", "Enter"});
+  ASSERT_TRUE(tmux_->waitFor("DATABASE ENTRY")) << tmux_->screenText();
+  EXPECT_TRUE(tmux_->waitFor("14.235.670")) << tmux_->screenText();
+  tmux_->typeText("rtty");
+  ASSERT_TRUE(tmux_->waitFor("RTTY ")) << tmux_->screenText();
+  tmux_->sendKeys({"Tab"});
+  tmux_->typeText("Press agency");
+  tmux_->sendKeys({"M-s"});
+  ASSERT_TRUE(tmux_->waitForGone("DATABASE ENTRY")) << tmux_->screenText();
+  // The new entry stands where the list followed the receiver: on the fifth line.
+  ASSERT_TRUE(tmux_->waitFor("14.235.670  RTTY")) << tmux_->screenText();
+  EXPECT_EQ(listLine(*tmux_, 4), "14.235.670  RTTY");
+  tmux_->sendKeys({"M-x"});
+  EXPECT_EQ(tmux_->waitForExit(), 0);
+
+  Bytes records = recordFile();
+  const Bytes added = newRecord(14'235'670, "RTTY", "Press agency");
+  records.insert(records.end(), added.begin(), added.end());
+  EXPECT_EQ(console_.dir().read("LISTFREQ.HRD"), records);
+  // Entry k points at record r where k = 5r mod 12; the new one, the highest, at record 12.
+  std::vector<pr2250::fixtures::Bytes> entries(kEntries);
+  for (int r = 0; r < kEntries; ++r) {
+    const int k = 5 * r % kEntries;
+    entries[static_cast<size_t>(k)] =
+        pr2250::fixtures::Entry(hertzOf(k), modeOf(k), 0, static_cast<int16_t>(r), 0);
+  }
+  entries.push_back(pr2250::fixtures::Entry(14'235'670, "RTTY", 0, kEntries, 0));
+  EXPECT_EQ(console_.dir().read("FREQLIST.NDX"), pr2250::fixtures::Index(entries));
+  tmux_ = nullptr;
+}
+
+TEST_F(DatabaseTest, AChangedEntryDialogStopsAltXWhenItsQuestionIsLeftWithEsc) {
+  tmux_->sendKeys({"Down", "M-v"});
+  ASSERT_TRUE(tmux_->waitFor("DATABASE ENTRY")) << tmux_->screenText();
+  ASSERT_TRUE(tmux_->waitFor(" 3.000.000")) << tmux_->screenText();
+  tmux_->sendKeys({"Tab"});
+  tmux_->typeText("changed");
+  tmux_->sendKeys({"M-x"});
+  ASSERT_TRUE(tmux_->waitFor("Record is gewijzigd.")) << tmux_->screenText();
+  tmux_->sendKeys({"Escape"});
+  ASSERT_TRUE(tmux_->waitForGone("Record is gewijzigd.")) << tmux_->screenText();
+  EXPECT_FALSE(tmux_->waitForExit(milliseconds(500))) << "the console ended";
+  EXPECT_NE(tmux_->screenText().find("DATABASE ENTRY"), std::string::npos);
+  EXPECT_FALSE(console_.dir().exists("FREQLIST.NDX")) << "no shutdown ran";
+  // Asked again, No drops the change and the console ends with the record as it was.
+  tmux_->sendKeys({"M-x"});
+  ASSERT_TRUE(tmux_->waitFor("Record is gewijzigd.")) << tmux_->screenText();
+  tmux_->sendKeys({"M-n"});
+  EXPECT_EQ(tmux_->waitForExit(), 0);
+  EXPECT_EQ(console_.dir().read("LISTFREQ.HRD"), recordFile());
+  tmux_ = nullptr;
 }
 
 }  // namespace

@@ -38,8 +38,12 @@ class TimedInput : public toolkit::Input {
     later_.push_back({ms, e});
   }
 
+  // Runs whenever the loop has to wait for input, e.g. to look at an open message box.
+  std::function<void()> whileWaiting;
+
   bool wait(std::optional<std::chrono::milliseconds> timeout) override {
     if (!script_.empty() || laterDue()) return true;
+    if (whileWaiting) whileWaiting();
     if (later_.empty()) return script_.wait(timeout);
     int64_t until = later_.front().ms;
     if (timeout) until = std::min(until, clock_.monotonicMs() + timeout->count());

@@ -9,10 +9,14 @@
 #include "database/database_dialog_ref.h"
 #include "database/frequency_index.h"
 #include "database/frequency_record_file.h"
+#include "database/ui/entry_dialog.h"
 #include "panel/format_frequency.h"
 #include "panel/panel_commands.h"
+#include "platform/toolkit/application.h"
 #include "platform/toolkit/button.h"
+#include "platform/toolkit/keys.h"
 #include "platform/toolkit/label.h"
+#include "platform/toolkit/message_box.h"
 #include "scan/scan_commands.h"
 
 namespace pr2250 {
@@ -23,6 +27,7 @@ using toolkit::Rect;
 
 // The focus lands on the fifth of the list's eight lines.
 constexpr int kLinesAboveShown = 4;
+constexpr const char* kCannotCreateRecord = "\x03Kan geen nieuw record aanmaken";
 
 int indexCount() { return FrequencyIndex == nullptr ? 0 : FrequencyIndex->count(); }
 
@@ -72,6 +77,13 @@ void DatabaseList::showPosition(int p) {
 std::optional<IndexEntry> DatabaseList::focusedEntry() const {
   if (focused >= range) return std::nullopt;
   return entryAt(focused);
+}
+
+void DatabaseList::redrawEntries() { drawView(); }
+
+void DatabaseList::focusInsertedEntry(int position) {
+  setRange(indexCount());
+  focusItem(position);
 }
 
 DatabaseDialog::DatabaseDialog() : Dialog(Rect{0, 0, 40, 23}, "FREQUENCY DATABASE") {
@@ -124,14 +136,34 @@ void DatabaseDialog::handleEvent(Event& event) {
     clearEvent(event);
   }
   Dialog::handleEvent(event);
+  if (event.what == toolkit::evCommand) {
+    switch (event.message.command) {
+      case cmViewEditRecord:
+        openEntry(true);
+        clearEvent(event);
+        break;
+      case cmAddReceiverFrequency:
+        openEntry(false);
+        clearEvent(event);
+        break;
+      default:
+        break;
+    }
+  } else if (event.what == toolkit::evKeyDown && event.keyDown.keyCode == toolkit::kb::kIns) {
+    openEntry(false);
+    clearEvent(event);
+  } else if (event.what == toolkit::evBroadcast &&
+             event.message.command == toolkit::cmListItemSelected &&
+             event.message.infoPtr == static_cast<toolkit::ListViewer*>(list)) {
+    openEntry(true);
+  }
 }
 
 bool DatabaseDialog::valid(uint16_t command) {
   if (command == toolkit::cmValid) return constructed != 0;
-  if (command == toolkit::cmQuit || command == toolkit::cmClose) {
-    if (toolkit::message(owner(), toolkit::evBroadcast, cmQueryCloseEditors, this) != nullptr) {
-      return false;
-    }
+  if ((command == toolkit::cmQuit || command == toolkit::cmClose) && owner() != nullptr &&
+      !EditorsMayClose(*owner(), this)) {
+    return false;
   }
   return Dialog::valid(command);
 }
@@ -160,6 +192,33 @@ bool DatabaseDialog::scanStep(bool forward) {
     position = forward ? (position + 1) % count : (position + count - 1) % count;
   }
   return false;
+}
+
+void DatabaseDialog::openEntry(bool existing) {
+  toolkit::Group* desktop = owner();
+  toolkit::Application* app = toolkit::Application::running();
+  if (desktop == nullptr || app == nullptr) return;
+  std::optional<IndexEntry> entry;
+  if (existing) {
+    entry = list->focusedEntry();
+    if (!entry || RecordFile == nullptr) return;
+    if (toolkit::View* editor = FindEditor(*desktop, *entry)) {
+      editor->select();
+      return;
+    }
+  }
+  std::unique_ptr<EntryDialog> dialog = EntryDialog::create(list);
+  if (dialog == nullptr) {
+    toolkit::messageBox(kCannotCreateRecord, toolkit::mfError | toolkit::mfOKButton);
+    return;
+  }
+  if (existing) {
+    dialog->showRecord(RecordFile->readRecord(entry->RecordNumber));
+  } else {
+    toolkit::message(desktop, toolkit::evBroadcast, cmGetPanelData);
+    dialog->showNewRecord(RecordBuffer);
+  }
+  if (auto accepted = app->validView(std::move(dialog))) desktop->insert(std::move(accepted));
 }
 
 void DatabaseDialog::followFrequency() {

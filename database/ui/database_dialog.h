@@ -8,6 +8,7 @@
 #include <string>
 
 #include "database/frequency_record.h"
+#include "database/ui/index_list_view.h"
 #include "platform/toolkit/cluster.h"
 #include "platform/toolkit/dialog.h"
 #include "platform/toolkit/list_viewer.h"
@@ -17,8 +18,8 @@ namespace pr2250 {
 
 // The list of every entry of FrequencyIndex, read from the index itself at each draw:
 // line i is FormatFrequency of entry i, two blanks and its mode name, cut at the width.
-// Its range is the index's count when built; whoever changes the count sets it anew.
-class DatabaseList : public toolkit::ListBox {
+// Its range is the index's count when built; saving a new record sets it anew.
+class DatabaseList : public toolkit::ListBox, public IndexListView {
  public:
   // `vScrollBar` is borrowed, as for any list viewer.
   DatabaseList(const toolkit::Rect& bounds, toolkit::ScrollBar* vScrollBar);
@@ -32,6 +33,9 @@ class DatabaseList : public toolkit::ListBox {
   void showPosition(int p);
   // The entry under the focus; none when the focus stands on no entry.
   std::optional<IndexEntry> focusedEntry() const;
+
+  void redrawEntries() override;
+  void focusInsertedEntry(int position) override;
 };
 
 class DatabaseDialog : public toolkit::Dialog {
@@ -54,6 +58,11 @@ class DatabaseDialog : public toolkit::Dialog {
   // backwards, wrapping round the index; shows and tunes it. False, with nothing
   // changed, when no entry is marked.
   bool scanStep(bool forward);
+  // Opens an entry dialog on the desktop: for a new record at the receiver's current
+  // setting, or for the focused entry's record (whose open editor is brought to the
+  // front instead, if there is one). "Kan geen nieuw record aanmaken" when none can be
+  // made.
+  void openEntry(bool existing);
 
   DatabaseList* list = nullptr;
   // 1 once construction has completed; the answer to the check of a new view.
