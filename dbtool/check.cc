@@ -163,16 +163,15 @@ void checkRecord(const FrequencyRecord& record, int32_t n, bool haveCatalogue, R
   const std::string where = "record " + std::to_string(n) + ": ";
   const int32_t f = record.frequency();
   if (f < 0 || f > kHighestFrequency) {
-    r.problem(name, "range", where + "frequency " + std::to_string(f) +
-                                 " Hz outside 0..29,999,990 Hz");
+    r.problem(name, "range",
+              where + "frequency " + std::to_string(f) + " Hz outside 0..29,999,990 Hz");
   } else if (f % 10 != 0) {
     r.problem(name, "step", where + "frequency " + std::to_string(f) + " Hz not on a 10 Hz step");
   }
   if (record.ModeName[0] > kModeNameLength) {
     r.problem(name, "mode length",
               where + "mode length " + std::to_string(record.ModeName[0]) + " over 20");
-  }
-  if (haveCatalogue && !FindMode(record.modeName()).found) {
+  } else if (haveCatalogue && !FindMode(record.modeName()).found) {
     r.problem(name, "mode",
               where + "mode \"" + VisibleText(record.modeName()) + "\" is not in the catalogue");
   }
@@ -219,8 +218,8 @@ std::map<int32_t, std::vector<int32_t>> checkRecords(FrequencyRecordFile& file,
     });
     r.problem(name, "distinct",
               std::to_string(holders.size()) +
-                  " distinct frequencies, beyond the index's 16,380; records " +
-                  numberList(left) + " cannot be listed");
+                  " distinct frequencies, beyond the index's 16,380; records " + numberList(left) +
+                  " cannot be listed");
   }
   return holders;
 }
@@ -233,17 +232,18 @@ void checkIndex(platform::DataDir& dir, FrequencyRecordFile& file,
   std::unique_ptr<Streamable> object = stream.getObject();
   stream.close();
   auto* index = dynamic_cast<LongKeyCollection*>(object.get());
-  if (stream.streamStatus() != kStreamOk || index == nullptr) {
+  if (stream.streamStatus() != kStreamOk || index == nullptr ||
+      index->itemSize() != IndexEntry::kSize) {
     r.problem(name, "header",
-              streamFault(dir, name, kLongKeyCollectionTypeId, IndexEntry::kSize,
-                          IndexEntry::kSize, stream.streamStatus()) +
+              streamFault(dir, name, kLongKeyCollectionTypeId, IndexEntry::kSize, IndexEntry::kSize,
+                          stream.streamStatus()) +
                   "; the console rebuilds the index and scan marks are lost");
     return;
   }
   if (!IndexWellFormed(*index)) {
     r.problem(name, "order",
-              "entries not in strictly ascending frequency order, or not 31-byte items; the "
-              "console rebuilds the index");
+              "entries not in strictly ascending frequency order, or duplicates allowed; the "
+              "console rebuilds the index and scan marks are lost");
     return;
   }
   const int32_t records = std::min(file.recordCount(), kMaxRecords);
@@ -254,8 +254,8 @@ void checkIndex(platform::DataDir& dir, FrequencyRecordFile& file,
     const std::string entry = "entry " + hertzText(e.Frequency) + ": ";
     if (e.RecordNumber < 0 || e.RecordNumber >= records) {
       r.problem(name, "past end",
-                entry + "points at record " + std::to_string(e.RecordNumber) +
-                    ", past the end (" + std::to_string(records) + " records)");
+                entry + "points at record " + std::to_string(e.RecordNumber) + ", past the end (" +
+                    std::to_string(records) + " records)");
       continue;
     }
     const FrequencyRecord rec = file.readRecord(e.RecordNumber);

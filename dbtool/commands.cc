@@ -14,6 +14,7 @@
 #include "dbtool/text.h"
 #include "panel/format_frequency.h"
 #include "platform/system/data_dir.h"
+#include "platform/system/data_folder_lock.h"
 #include "scan/mode_catalogue.h"
 
 namespace pr2250::dbtool {
@@ -132,8 +133,8 @@ Options parse(const std::vector<std::string>& args) {
     if (!isOption(args[i])) continue;
     std::optional<std::string> value;
     const std::string name = optionName(args[i], &value);
-    const bool general = name == "--help" || name == "-h" || name == "--version" ||
-                         name == "-C" || name == "--directory";
+    const bool general = name == "--help" || name == "-h" || name == "--version" || name == "-C" ||
+                         name == "--directory";
     if (!setFlag(o, name) && !takesValue(name)) {
       o.error = "unknown option " + name;
     } else if (!general && !allowed(o.command, name)) {
@@ -253,6 +254,12 @@ bool ensureRecordFile(platform::DataDir& dir, std::ostream& err) {
 
 int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostream& out,
            std::ostream& err) {
+  // No console may run on the folder while its files change under it, nor start then.
+  platform::DataFolderLock lock;
+  if (platform::IoStatus s = platform::DataFolderLock::acquire(o.directory, &lock); !s.ok()) {
+    err << kProgram << ": " << platform::DescribeDataFolderLockFailure(o.directory, s) << '\n';
+    return kExitTrouble;
+  }
   std::string bytes;
   if (!readInput(o.file, in, &bytes)) {
     err << kProgram << ": cannot read " << o.file << '\n';

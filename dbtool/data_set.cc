@@ -48,8 +48,8 @@ std::unique_ptr<DataSet> DataSet::read(platform::DataDir& dir, bool needCatalogu
 
   const int32_t count = set->file_->recordCount();
   set->records_.reserve(static_cast<size_t>(count));
-  set->file_->forEachRecord(
-      count, [&](int32_t, const FrequencyRecord& r) { set->records_.push_back(r); });
+  set->file_->forEachRecord(count,
+                            [&](int32_t, const FrequencyRecord& r) { set->records_.push_back(r); });
   int64_t bytes = 0;
   if (dir.fileSize(kRecordFileName, &bytes).ok()) {
     set->trailingBytes_ = bytes % static_cast<int64_t>(FrequencyRecord::kSize);

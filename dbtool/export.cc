@@ -73,10 +73,9 @@ std::string csv(const std::vector<Listed>& entries) {
   for (const Listed& l : entries) {
     out += std::to_string(l.panel.frequency) + ',' + CsvField(l.mode()) + ',' +
            CsvField(CommentText(l.comment)) + ',' + CodeText(ReceiverModeNames(), l.panel.mode) +
-           ',' + CodeText(FilterNames(), l.panel.filter) + ',' +
-           CodeText(AgcNames(), l.panel.agc) + ',' + std::to_string(l.panel.bfo) + ',' +
-           std::to_string(l.record->ClassFlags) + ',' + std::to_string(l.entry.ScanMark) + ',' +
-           std::to_string(l.entry.RecordNumber) + "\r\n";
+           ',' + CodeText(FilterNames(), l.panel.filter) + ',' + CodeText(AgcNames(), l.panel.agc) +
+           ',' + std::to_string(l.panel.bfo) + ',' + std::to_string(l.record->ClassFlags) + ',' +
+           std::to_string(l.entry.ScanMark) + ',' + std::to_string(l.entry.RecordNumber) + "\r\n";
   }
   return out;
 }
@@ -96,8 +95,7 @@ std::string gqrx(const std::vector<Listed>& entries) {
     out += padLeft(std::to_string(l.panel.frequency), 12) + "; " +
            padRight(replaced(l.name(), ";", ','), 25) + "; " +
            padRight(GqrxModulation(l.panel.mode), 20) + "; " +
-           padLeft(std::to_string(FilterBandwidth(l.panel.filter)), 10) + "; " + gqrxTag(l) +
-           "\n";
+           padLeft(std::to_string(FilterBandwidth(l.panel.filter)), 10) + "; " + gqrxTag(l) + "\n";
   }
   return out;
 }
@@ -155,8 +153,8 @@ std::string sdrpp(const std::vector<Listed>& entries) {
   for (const auto& [name, l] : named) {
     if (!first) out.push_back(',');
     first = false;
-    out += jsonString(name) + ":{\"bandwidth\":" +
-           std::to_string(FilterBandwidth(l->panel.filter)) +
+    out += jsonString(name) +
+           ":{\"bandwidth\":" + std::to_string(FilterBandwidth(l->panel.filter)) +
            ".0,\"frequency\":" + std::to_string(l->panel.frequency) +
            ".0,\"mode\":" + std::to_string(SdrppMode(l->panel.mode)) + "}";
   }

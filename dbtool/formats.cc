@@ -48,12 +48,8 @@ struct Inward {
   const char* name;
   uint16_t receiverMode;
 };
-constexpr std::array<Inward, 6> kFromGqrx = {{{"AM", kAm},
-                                               {"AM-Sync", kAm},
-                                               {"LSB", kLsb},
-                                               {"USB", kUsb},
-                                               {"CW-L", kCw},
-                                               {"CW-U", kCw}}};
+constexpr std::array<Inward, 6> kFromGqrx = {
+    {{"AM", kAm}, {"AM-Sync", kAm}, {"LSB", kLsb}, {"USB", kUsb}, {"CW-L", kCw}, {"CW-U", kCw}}};
 constexpr std::array<Inward, 10> kFromChirp = {{{"USB", kUsb},
                                                 {"LSB", kLsb},
                                                 {"AM", kAm},

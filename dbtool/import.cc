@@ -229,8 +229,8 @@ bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows, const ImportOp
     return false;
   }
   for (size_t i = 0; i < added.size(); ++i) {
-    IndexEntry e =
-        IndexEntry::fromRecord(added[i].record, static_cast<int16_t>(first + static_cast<int32_t>(i)));
+    IndexEntry e = IndexEntry::fromRecord(added[i].record,
+                                          static_cast<int16_t>(first + static_cast<int32_t>(i)));
     e.ScanMark = added[i].scanMark;
     (void)index.insert(e.toItem());
   }

@@ -16,10 +16,10 @@
 namespace pr2250::dbtool {
 
 struct ImportOptions {
-  bool replace = false;  // overwrite the record of a frequency already in the database
-  bool dryRun = false;   // report only
-  bool skipBad = false;  // write the good rows when some are refused
-  std::string defaultMode;                                // UTF-8; for rows without a mode
+  bool replace = false;     // overwrite the record of a frequency already in the database
+  bool dryRun = false;      // report only
+  bool skipBad = false;     // write the good rows when some are refused
+  std::string defaultMode;  // UTF-8; for rows without a mode
   std::vector<std::pair<std::string, std::string>> map;  // UTF-8 mode renames, FROM=TO
 };
 

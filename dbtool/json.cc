@@ -15,7 +15,8 @@ class Parser {
   explicit Parser(std::string_view text) : text_(text) {}
 
   bool parseDocument(JsonValue* out, std::string* error) {
-    const bool ok = value(out, 0) && (skipSpace(), pos_ == text_.size() || fail("text after the value"));
+    const bool ok =
+        value(out, 0) && (skipSpace(), pos_ == text_.size() || fail("text after the value"));
     if (!ok) *error = "line " + std::to_string(line_) + ": " + error_;
     return ok;
   }
@@ -173,8 +174,8 @@ class Parser {
 
   bool number(double* out) {
     const size_t start = pos_;
-    while (pos_ < text_.size() && std::string_view("+-0123456789.eE").find(text_[pos_]) !=
-                                      std::string_view::npos) {
+    while (pos_ < text_.size() &&
+           std::string_view("+-0123456789.eE").find(text_[pos_]) != std::string_view::npos) {
       ++pos_;
     }
     if (pos_ == start) return fail("not a value");

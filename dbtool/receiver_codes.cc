@@ -1,10 +1,11 @@
 // Tables of the receiver-setting words.
 #include "dbtool/receiver_codes.h"
 
+#include <strings.h>
+
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <strings.h>
 
 namespace pr2250::dbtool {
 namespace {

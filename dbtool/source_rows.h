@@ -14,9 +14,9 @@
 namespace pr2250::dbtool {
 
 struct SourceRow {
-  int line = 0;          // where the row starts in the file, from 1
-  std::string problem;   // why the row cannot be read; nothing else counts then
-  int64_t frequency = 0;  // Hz
+  int line = 0;            // where the row starts in the file, from 1
+  std::string problem;     // why the row cannot be read; nothing else counts then
+  int64_t frequency = 0;   // Hz
   bool wholeHertz = true;  // false when the file gives a fraction of a hertz
   // Modes the row names (gqrx tags, our mode column); the first in the catalogue counts.
   std::vector<std::u32string> modes;

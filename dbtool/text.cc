@@ -101,9 +101,7 @@ std::string CommentText(std::string_view cp437) {
   return out;
 }
 
-std::string_view FirstLine(std::string_view cp437) {
-  return cp437.substr(0, cp437.find("\r\n"));
-}
+std::string_view FirstLine(std::string_view cp437) { return cp437.substr(0, cp437.find("\r\n")); }
 
 Cp437Text ToCp437(std::u32string_view text, bool lineBreaks) {
   Cp437Text result;
