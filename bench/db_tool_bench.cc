@@ -49,7 +49,7 @@ std::string importRows() {
 int run(const std::vector<std::string>& args, std::string* out = nullptr) {
   std::istringstream in;
   std::ostringstream o, e;
-  const int status = pr2250::dbtool::RunDbTool(args, in, o, e);
+  const int status = pr2250::dbtool::RunDbTool(args, platform::TextCharset::kUtf8, in, o, e);
   if (out) *out = o.str();
   if (status != 0) std::fprintf(stderr, "%s", e.str().c_str());
   return status;

@@ -12,7 +12,6 @@
 #include "database/little_endian.h"
 #include "database/object_stream.h"
 #include "dbtool/data_set.h"
-#include "dbtool/text.h"
 #include "scan/mode_catalogue.h"
 
 namespace pr2250::dbtool {
@@ -37,7 +36,8 @@ std::string numberList(const std::vector<int32_t>& numbers) {
 
 class Reporter {
  public:
-  explicit Reporter(CheckReport* report) : report_(report) {}
+  Reporter(CheckReport* report, platform::TextCharset charset)
+      : report_(report), charset_(charset) {}
   ~Reporter() {
     for (const auto& [kind, extra] : hidden_) {
       report_->lines.push_back(kind.first + ": " + std::to_string(extra) + " more like the above");
@@ -53,6 +53,9 @@ class Reporter {
     }
     report_->lines.push_back(file + ": " + text);
   }
+  // A name from a file as the terminal may show it.
+  std::string shown(std::string_view cp437) const { return platform::visibleText(cp437, charset_); }
+
   void unreadable(const std::string& file, const std::string& text) {
     raise(CheckStatus::kUnreadable);
     report_->lines.push_back(file + ": " + text);
@@ -63,6 +66,7 @@ class Reporter {
     if (static_cast<int>(s) > static_cast<int>(report_->status)) report_->status = s;
   }
   CheckReport* report_;
+  platform::TextCharset charset_;
   std::map<std::pair<std::string, std::string>, int> shown_;
   std::map<std::pair<std::string, std::string>, int> hidden_;
 };
@@ -146,7 +150,7 @@ void checkCatalogue(platform::DataDir& dir, Reporter& r) {
     const std::string mode = ModeItem::decodeFrom(catalogue->itemAt(i)).name();
     if (i > 0 && StringKeyCollection::compareKeys(previous, mode) >= 0) {
       r.problem(name, "order",
-                "\"" + VisibleText(mode) + "\" is out of order or listed twice; look-ups miss it");
+                "\"" + r.shown(mode) + "\" is out of order or listed twice; look-ups miss it");
     }
     previous = mode;
   }
@@ -173,7 +177,7 @@ void checkRecord(const FrequencyRecord& record, int32_t n, bool haveCatalogue, R
               where + "mode length " + std::to_string(record.ModeName[0]) + " over 20");
   } else if (haveCatalogue && !FindMode(record.modeName()).found) {
     r.problem(name, "mode",
-              where + "mode \"" + VisibleText(record.modeName()) + "\" is not in the catalogue");
+              where + "mode \"" + r.shown(record.modeName()) + "\" is not in the catalogue");
   }
   if (record.CommentLength > kCommentCapacity) {
     r.problem(name, "comment",
@@ -265,9 +269,8 @@ void checkIndex(platform::DataDir& dir, FrequencyRecordFile& file,
                     hertzText(rec.frequency()));
     } else if (rec.modeName() != e.modeName()) {
       r.problem(name, "mode",
-                entry + "mode \"" + VisibleText(e.modeName()) + "\", record " +
-                    std::to_string(e.RecordNumber) + " says \"" + VisibleText(rec.modeName()) +
-                    "\"");
+                entry + "mode \"" + r.shown(e.modeName()) + "\", record " +
+                    std::to_string(e.RecordNumber) + " says \"" + r.shown(rec.modeName()) + "\"");
     }
   }
   std::vector<int32_t> missing;
@@ -285,10 +288,10 @@ void checkIndex(platform::DataDir& dir, FrequencyRecordFile& file,
 
 }  // namespace
 
-CheckReport CheckDataDirectory(platform::DataDir& dir) {
+CheckReport CheckDataDirectory(platform::DataDir& dir, platform::TextCharset charset) {
   CheckReport report;
   {
-    Reporter r(&report);
+    Reporter r(&report, charset);
     checkPresets(dir, r);
     checkCatalogue(dir, r);
     const bool haveCatalogue = LoadModeCatalogue(dir);

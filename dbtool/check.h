@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/system/data_dir.h"
+#include "platform/terminal/visible_text.h"
 
 namespace pr2250::dbtool {
 
@@ -18,8 +19,9 @@ struct CheckReport {
   std::vector<std::string> lines;  // "FILE: what is wrong"
 };
 
-// Reads the four files; changes nothing. Read errors inside LISTFREQ.HRD are run-time
-// I/O errors. RegisterCollectionTypes() must have been called.
-CheckReport CheckDataDirectory(platform::DataDir& dir);
+// Reads the four files; changes nothing. Names from the files are shown for a terminal
+// of `charset`. Read errors inside LISTFREQ.HRD are run-time I/O errors.
+// RegisterCollectionTypes() must have been called.
+CheckReport CheckDataDirectory(platform::DataDir& dir, platform::TextCharset charset);
 
 }  // namespace pr2250::dbtool

@@ -23,6 +23,7 @@ namespace {
 constexpr const char* kProgram = "pr2250rc-db";
 
 struct Options {
+  platform::TextCharset charset = platform::TextCharset::kUtf8;
   std::string command;
   std::string directory = ".";
   bool help = false;
@@ -152,6 +153,13 @@ Options parse(const std::vector<std::string>& args) {
   return o;
 }
 
+// Pads text from visibleText() to `columns` terminal columns.
+std::string padded(std::string text, int columns) {
+  const int shown = platform::visibleColumns(text);
+  if (shown < columns) text.append(static_cast<size_t>(columns - shown), ' ');
+  return text;
+}
+
 int list(DataSet& set, const Options& o, std::ostream& out) {
   std::string wanted;
   if (!o.mode.empty()) {
@@ -173,20 +181,20 @@ int list(DataSet& set, const Options& o, std::ostream& out) {
       comment.assign(reinterpret_cast<const char*>(r.CommentText.data()),
                      std::min<size_t>(r.CommentLength, kCommentCapacity));
     }
-    std::string mode = e.modeName();
-    if (mode.size() < kModeNameLength) mode.append(kModeNameLength - mode.size(), ' ');
     char number[16];
     std::snprintf(number, sizeof number, "%5d", e.RecordNumber);
-    line = FormatFrequency(e.Frequency) + "  " + VisibleText(mode) + "  " + number + "  " +
-           (e.ScanMark ? "scan" : "    ") + "  " + VisibleText(FirstLine(comment));
+    line = FormatFrequency(e.Frequency) + "  " +
+           padded(platform::visibleText(e.modeName(), o.charset), kModeNameLength) + "  " + number +
+           "  " + (e.ScanMark ? "scan" : "    ") + "  " +
+           platform::visibleText(FirstLine(comment), o.charset);
     line.erase(line.find_last_not_of(' ') + 1);
     out << line << '\n';
   }
   return kExitOk;
 }
 
-int check(platform::DataDir& dir, std::ostream& out) {
-  const CheckReport report = CheckDataDirectory(dir);
+int check(platform::DataDir& dir, const Options& o, std::ostream& out) {
+  const CheckReport report = CheckDataDirectory(dir, o.charset);
   for (const std::string& line : report.lines) out << line << '\n';
   if (report.status == CheckStatus::kClean) out << "no problems found\n";
   return static_cast<int>(report.status);
@@ -275,8 +283,8 @@ int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostr
   std::vector<SourceRow> rows;
   std::string error;
   if (!ReadSourceRows(format, bytes, &rows, &error)) {
-    err << kProgram << ": " << o.file << ": " << error << " (read as " << FormatName(format)
-        << ")\n";
+    err << kProgram << ": " << o.file << ": " << TerminalSafe(error, o.charset) << " (read as "
+        << FormatName(format) << ")\n";
     return kExitTrouble;
   }
   if (!o.import.dryRun && !ensureRecordFile(dir, err)) return kExitTrouble;
@@ -287,7 +295,9 @@ int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostr
   }
   ImportResult result;
   const bool ok = ImportRows(*set, rows, o.import, &result, &error);
-  for (const std::string& line : result.report) err << o.file << ": " << line << '\n';
+  for (const std::string& line : result.report) {
+    err << o.file << ": " << TerminalSafe(line, o.charset) << '\n';
+  }
   if (!ok) {
     err << kProgram << ": " << error << '\n';
     return kExitTrouble;
@@ -329,9 +339,10 @@ std::string UsageText() {
          "read or written, or the command line was wrong.\n";
 }
 
-int RunDbTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-              std::ostream& err) {
-  const Options o = parse(args);
+int RunDbTool(const std::vector<std::string>& args, platform::TextCharset charset, std::istream& in,
+              std::ostream& out, std::ostream& err) {
+  Options o = parse(args);
+  o.charset = charset;
   if (o.help) {
     out << UsageText();
     return kExitOk;
@@ -345,7 +356,7 @@ int RunDbTool(const std::vector<std::string>& args, std::istream& in, std::ostre
     return kExitTrouble;
   }
   platform::RealDataDir dir(o.directory);
-  if (o.command == "check") return check(dir, out);
+  if (o.command == "check") return check(dir, o, out);
   if (o.command == "import") return import(dir, o, in, out, err);
   std::string error;
   std::unique_ptr<DataSet> set = DataSet::read(dir, false, &error);

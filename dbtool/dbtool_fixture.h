@@ -59,7 +59,7 @@ class DbToolTest : public ::testing::Test {
     std::istringstream in(input);
     std::ostringstream out, err;
     ToolRun run;
-    run.status = RunDbTool(args, in, out, err);
+    run.status = RunDbTool(args, platform::TextCharset::kUtf8, in, out, err);
     run.out = out.str();
     run.err = err.str();
     return run;

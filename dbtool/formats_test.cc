@@ -187,7 +187,7 @@ TEST_F(FormatsTest, SdrppExportAndImport) {
                 ": line 1: a member name is missing (read as sdrpp)\n");
 }
 
-TEST_F(FormatsTest, ListShowsEveryByteAsAVisibleGlyph) {
+TEST_F(FormatsTest, ListShowsControlBytesAsEscapes) {
   writeRecords({fixtures::Record(14235670, "RTTY", 0, "a\x01\x1B\x07\x82\r\nsecond line"),
                 fixtures::Record(1000, "CW", 0, "")});
   temp.write("FREQLIST.NDX", fixtures::Index({fixtures::Entry(1000, "CW", 0, 1, 0),
@@ -196,7 +196,7 @@ TEST_F(FormatsTest, ListShowsEveryByteAsAVisibleGlyph) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "  .  1.000  CW                        1\n"
-            "14.235.670  RTTY                      0  scan  a\u263A\u2190\u2022\u00E9\n");
+            "14.235.670  RTTY                      0  scan  a\\x01\\x1B\\x07\u00E9\n");
   EXPECT_EQ(run({"list", "--scan"}).out.find("CW"), std::string::npos);
   EXPECT_EQ(run({"list", "--mode", "cw"}).out.find("RTTY"), std::string::npos);
 }

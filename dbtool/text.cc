@@ -124,6 +124,44 @@ Cp437Text ToCp437(std::u32string_view text, bool lineBreaks) {
   return result;
 }
 
+std::string TerminalSafe(std::string_view utf8, platform::TextCharset charset) {
+  std::string out;
+  out.reserve(utf8.size());
+  const auto escapeByte = [&out](unsigned value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "\\x%02X", value);
+    out += buffer;
+  };
+  for (size_t i = 0; i < utf8.size();) {
+    Lead lead;
+    std::u32string one;
+    const size_t length = leadOf(static_cast<uint8_t>(utf8[i]), &lead)
+                              ? 1 + static_cast<size_t>(lead.continuation)
+                              : 1;
+    if (i + length > utf8.size() || !DecodeUtf8(utf8.substr(i, length), &one)) {
+      escapeByte(static_cast<uint8_t>(utf8[i]));
+      ++i;
+      continue;
+    }
+    const char32_t c = one[0];
+    if (c == U'\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+      escapeByte(static_cast<unsigned>(c));
+    } else if (c >= 0x80 && charset == platform::TextCharset::kAscii) {
+      if (c < 0x100) {
+        escapeByte(static_cast<unsigned>(c));
+      } else {
+        out += CodePointName(c);
+      }
+    } else {
+      out.append(utf8.substr(i, length));
+    }
+    i += length;
+  }
+  return out;
+}
+
 std::string CodePointName(char32_t c) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));

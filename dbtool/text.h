@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/visible_text.h"
+
 namespace pr2250::dbtool {
 
 void AppendUtf8(std::string& out, char32_t c);
@@ -31,6 +33,11 @@ struct Cp437Text {
 // Unicode text in CP437, each character by its glyph. With `lineBreaks` a line break
 // ("\r\n", "\n" or "\r") becomes CR LF; without, it cannot be held.
 Cp437Text ToCp437(std::u32string_view text, bool lineBreaks);
+
+// A message that may carry text from a file, made safe to print: bytes that are not
+// UTF-8 and control characters (C0, DEL, C1) become \xNN, a backslash is doubled, and
+// under kAscii every other non-ASCII character becomes \xNN or U+XXXX.
+std::string TerminalSafe(std::string_view utf8, platform::TextCharset charset);
 
 // "U+0009" for a character in a message.
 std::string CodePointName(char32_t c);

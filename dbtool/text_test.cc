@@ -36,5 +36,28 @@ TEST(TextTest, CommentLineBreaksBecomeNewlinesAndComeBackAsCrLf) {
   EXPECT_EQ(FirstLine("first\r\nsecond"), "first");
 }
 
+TEST(TextTest, MessagesFromFilesCannotDriveTheTerminal) {
+  using platform::TextCharset;
+  struct Case {
+    const char* text;
+    TextCharset charset;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"mode \"\x1B[2J\"", TextCharset::kUtf8, "mode \"\\x1B[2J\""},
+      {"C1 \xC2\x9B and DEL \x7F", TextCharset::kUtf8, "C1 \\x9B and DEL \\x7F"},
+      {"not UTF-8 \xE9, a \\", TextCharset::kUtf8, "not UTF-8 \\xE9, a \\\\"},
+      {"Espa\xC3\xB1"
+       "a \xE2\x82\xAC",
+       TextCharset::kUtf8,
+       "Espa\xC3\xB1"
+       "a \xE2\x82\xAC"},
+      {"Espa\xC3\xB1"
+       "a \xE2\x82\xAC",
+       TextCharset::kAscii, "Espa\\xF1a U+20AC"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TerminalSafe(c.text, c.charset), c.shown) << c.text;
+}
+
 }  // namespace
 }  // namespace pr2250::dbtool

@@ -9,6 +9,7 @@
 #include "database/keyed_collection.h"
 #include "dbtool/commands.h"
 #include "platform/system/io_failure.h"
+#include "platform/terminal/visible_text.h"
 
 namespace {
 
@@ -27,5 +28,5 @@ int main(int argc, char** argv) {
   pr2250::RegisterCollectionTypes();
   platform::SetIoFailureHandler(endOnIoFailure);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return pr2250::dbtool::RunDbTool(args, std::cin, std::cout, std::cerr);
+  return pr2250::dbtool::RunDbTool(args, platform::localeCharset(), std::cin, std::cout, std::cerr);
 }
