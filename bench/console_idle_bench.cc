@@ -1,11 +1,23 @@
 // Runs the real console idle for 10 seconds on a pseudo-terminal and prints what the
 // idle loop costs: its CPU time, how often it woke up, and the bytes it wrote to the
-// terminal per second while only the clock changed. Then ends it with SIGTERM.
+// terminal per second while only the clock changed. Then ends it with SIGTERM. Last,
+// one quiet second of the application's idle calls in this process, with the clock
+// standing still: how many of them updated the screen (none should).
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "app/preset_record.h"
+#include "app/remote_app.h"
 #include "bench/console_on_pty.h"
+#include "link/frame_builder.h"
+#include "link/serial_link.h"
+#include "platform/serial/fake_serial_device.h"
+#include "platform/system/memory_data_dir.h"
+#include "platform/toolkit/headless.h"
 
 namespace {
 
@@ -47,6 +59,39 @@ size_t readFor(b::PtyPair& terminal, std::string& out, int ms) {
     total += static_cast<size_t>(n);
   }
   return total;
+}
+
+struct QuietSecond {
+  long idleCalls = 0;
+  int screenUpdates = 0;
+};
+
+// The console's application on the headless screen over data files in memory, its
+// clock standing still and the heap figure the process's own: nothing changes, so after
+// the first screen no idle call may update it.
+QuietSecond quietSecondInProcess(const std::string& catalogueFile) {
+  std::ifstream in(catalogueFile, std::ios::binary);
+  platform::MemoryDataDir dir;
+  dir.put("TRANSMIS.MOD", {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+  dir.put("LISTFREQ.HRD", {});
+  const auto presets = pr2250::PresetRecord{}.encode();
+  dir.put("Plessey.SYS", {presets.begin(), presets.end()});
+  toolkit::HeadlessEnvironment env;
+  platform::FakeSerialDevice device;
+  pr2250::SerialLink link{env.clock, device, {"/dev/com1", "/dev/com2", "/dev/com3", "/dev/com4"}};
+  pr2250::LastSentData() = pr2250::PanelData{};
+  pr2250::RemoteApp app({env.screen, env.input, env.clock}, {dir, link});
+  app.processPendingInput();  // the first screen
+  app.processPendingInput();
+  QuietSecond result;
+  const int before = env.screen.presentCount();
+  const auto until = Steady::now() + std::chrono::seconds(1);
+  while (Steady::now() < until) {
+    app.processPendingInput();
+    ++result.idleCalls;
+  }
+  result.screenUpdates = env.screen.presentCount() - before;
+  return result;
 }
 
 }  // namespace
@@ -103,5 +148,11 @@ int main(int /*argc*/, char** argv) {
   } else {
     std::printf("  SIGTERM: did not exit normally\n");
   }
-  return status == 0 ? 0 : 1;
+
+  const QuietSecond quiet = quietSecondInProcess(b::shippedCatalogue(argv[0]));
+  std::printf("in-process quiet second (clock standing still, the process's heap figure)\n");
+  std::printf("  idle calls:                  %ld\n", quiet.idleCalls);
+  std::printf("  screen updates:              %d%s\n", quiet.screenUpdates,
+              quiet.screenUpdates == 0 ? "" : " (expected 0)");
+  return status == 0 && quiet.screenUpdates == 0 ? 0 : 1;
 }

@@ -22,7 +22,6 @@ int32_t freeFigure() {
 HeapView::HeapView(const toolkit::Rect& bounds) : View(bounds) {}
 
 void HeapView::draw() {
-  LastFree = freeFigure();
   const std::string figure = std::to_string(LastFree);
   const size_t width = static_cast<size_t>(size().x);
   // Right-aligned, so that the figure ends at the gadget's right edge.
@@ -31,7 +30,10 @@ void HeapView::draw() {
 }
 
 void HeapView::Update() {
-  if (freeFigure() != LastFree) drawView();
+  const int32_t figure = freeFigure();
+  if (figure == LastFree) return;
+  LastFree = figure;
+  drawView();
 }
 
 }  // namespace pr2250

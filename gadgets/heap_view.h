@@ -11,17 +11,18 @@ class HeapView : public toolkit::View {
  public:
   explicit HeapView(const toolkit::Rect& bounds);
 
-  // Takes the figure now, stores it as the one shown and draws it in colour 2 of
-  // the owner's palette.
+  // Draws the figure Update() took last, in colour 2 of the owner's palette.
   void draw() override;
-  // Asks for a redraw only when the figure differs from the one drawn last; cheap
-  // enough for every idle call.
+  // Takes the free-memory figure, at this one point of the idle call, and asks for a
+  // redraw only when it differs from the one shown. The figure is not taken while
+  // drawing, whose own allocations would make every figure differ from the last.
+  // Cheap enough for every idle call.
   void Update();
 
   int32_t lastFree() const { return LastFree; }
 
  private:
-  int32_t LastFree = 0;  // the figure drawn last
+  int32_t LastFree = 0;  // the figure Update() took last, the one shown
 };
 
 }  // namespace pr2250

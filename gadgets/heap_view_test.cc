@@ -26,8 +26,22 @@ class HeapViewTest : public ::testing::Test {
   HeapView& heap = *app.heap;
 };
 
+// Lowers the heap's figure while it is drawn, as the drawing's own allocations lower
+// the process heap's; the test gives the memory back after each screen update.
+class AllocatingWhileDrawn : public toolkit::View {
+ public:
+  AllocatingWhileDrawn(platform::FakeHeapGauge& gauge, int64_t whileDrawn)
+      : View({0, 0, 1, 1}), gauge_(gauge), whileDrawn_(whileDrawn) {}
+  void draw() override { gauge_.setFreeBytes(whileDrawn_); }
+
+ private:
+  platform::FakeHeapGauge& gauge_;
+  int64_t whileDrawn_;
+};
+
 TEST_F(HeapViewTest, StartsAtZeroAndShowsTheFigureRightAligned) {
   EXPECT_EQ(HeapView({0, 0, 9, 1}).lastFree(), 0);
+  app.idle();
   EXPECT_EQ(shownFigure(), "   123456");
   EXPECT_EQ(heap.lastFree(), 123456);
   gauge.setFreeBytes(7);
@@ -38,7 +52,27 @@ TEST_F(HeapViewTest, StartsAtZeroAndShowsTheFigureRightAligned) {
   EXPECT_EQ(shownFigure(), "987654321");
 }
 
+TEST_F(HeapViewTest, QuietIdleCallsUpdateNothingThoughDrawingAllocates) {
+  // Given a heap 4 KiB lower while the screen is drawn and a clock that stands still,
+  // idle calls after the first should neither redraw nor update the screen, and the
+  // figure shown should be the idle-time one.
+  app.desktop()->insert(std::make_unique<AllocatingWhileDrawn>(gauge, 123456 - 4096));
+  auto idleCall = [&] {
+    app.idle();
+    app.flushScreen();
+    gauge.setFreeBytes(123456);
+  };
+  idleCall();
+  const int presents = env.screen.presentCount();
+  const uint64_t draws = toolkit::drawRequestCount();
+  for (int i = 0; i < 100; ++i) idleCall();
+  EXPECT_EQ(env.screen.presentCount(), presents);
+  EXPECT_EQ(toolkit::drawRequestCount(), draws);
+  EXPECT_EQ(env.screen.text(70, 24, 9), "   123456");
+}
+
 TEST_F(HeapViewTest, RedrawsOnlyWhenTheFigureChanges) {
+  heap.Update();
   app.flushScreen();
   const uint64_t before = toolkit::drawRequestCount();
   for (int i = 0; i < 100; ++i) heap.Update();
@@ -54,7 +88,7 @@ TEST_F(HeapViewTest, RedrawsOnlyWhenTheFigureChanges) {
 
 TEST_F(HeapViewTest, FigureBeyondThirtyTwoBitsIsHeldAtTheLargest) {
   gauge.setFreeBytes(int64_t{1} << 40);
-  app.flushScreen();
+  heap.Update();
   EXPECT_EQ(heap.lastFree(), INT32_MAX);
 }
 
@@ -62,7 +96,7 @@ TEST_F(HeapViewTest, FigureBeyondThirtyTwoBitsIsHeldAtTheLargest) {
 TEST(HeapViewProcessTest, FollowsADialogOpenedAndClosed) {
   toolkit::HeadlessEnvironment env;
   GadgetApp app{env};
-  app.flushScreen();
+  app.heap->Update();
   const int32_t idle = app.heap->lastFree();
   auto* dialog = app.desktop()->insert(
       std::make_unique<toolkit::Dialog>(toolkit::Rect{0, 0, 40, 10}, "PRESET VALUES"));
@@ -70,7 +104,6 @@ TEST(HeapViewProcessTest, FollowsADialogOpenedAndClosed) {
   const uint64_t before = toolkit::drawRequestCount();
   app.heap->Update();
   EXPECT_GT(toolkit::drawRequestCount(), before);
-  app.flushScreen();
   const int32_t open = app.heap->lastFree();
   EXPECT_LT(open, idle);
   app.desktop()->destroy(dialog);
