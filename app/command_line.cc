@@ -7,7 +7,7 @@
 namespace pr2250 {
 namespace {
 
-enum class Option { kCom1, kCom2, kCom3, kCom4, kDirectory, kInit, kHelp, kVersion };
+enum class Option { kCom1, kCom2, kCom3, kCom4, kDirectory, kInit, kRigctld, kHelp, kVersion };
 
 // How an option takes its value: none, a required one (the next argument or after
 // '='), or an optional one (after '=' or a next argument that is not an option).
@@ -20,13 +20,14 @@ struct OptionName {
   const char* valueName;
 };
 
-constexpr std::array<OptionName, 8> kOptions{{
+constexpr std::array<OptionName, 9> kOptions{{
     {"--com1", Option::kCom1, Value::kRequired, "a device PATH"},
     {"--com2", Option::kCom2, Value::kRequired, "a device PATH"},
     {"--com3", Option::kCom3, Value::kRequired, "a device PATH"},
     {"--com4", Option::kCom4, Value::kRequired, "a device PATH"},
     {"-C", Option::kDirectory, Value::kRequired, "a directory DIR"},
     {"--init", Option::kInit, Value::kOptional, "a directory DIR"},
+    {"--rigctld", Option::kRigctld, Value::kOptional, "[HOST:]PORT"},
     {"--help", Option::kHelp, Value::kNone, ""},
     {"--version", Option::kVersion, Value::kNone, ""},
 }};
@@ -35,6 +36,34 @@ const OptionName* findOption(std::string_view name) {
   for (const OptionName& o : kOptions)
     if (o.name == name) return &o;
   return nullptr;
+}
+
+// [HOST:]PORT, with an IPv6 address in brackets ([::1]:4532); an empty text is the
+// loopback's 4532. False when it is not such a text.
+bool parseListenAddress(std::string_view text, ListenAddress& address) {
+  std::string_view port = text;
+  if (text.starts_with("[")) {
+    const size_t close = text.find(']');
+    if (close == std::string_view::npos || close + 1 >= text.size() || text[close + 1] != ':') {
+      return false;
+    }
+    address.host = std::string(text.substr(1, close - 1));
+    port = text.substr(close + 2);
+  } else if (const size_t colon = text.rfind(':'); colon != std::string_view::npos) {
+    address.host = std::string(text.substr(0, colon));
+    port = text.substr(colon + 1);
+  }
+  if (address.host.empty()) return false;
+  if (port.empty()) return text.empty();
+  unsigned long number = 0;
+  for (char c : port) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + static_cast<unsigned long>(c - '0');
+    if (number > 65535) return false;
+  }
+  if (number == 0) return false;
+  address.port = static_cast<uint16_t>(number);
+  return true;
 }
 
 void apply(const OptionName& option, std::string_view value, CommandLine& result) {
@@ -54,6 +83,15 @@ void apply(const OptionName& option, std::string_view value, CommandLine& result
     case Option::kInit:
       result.initDirectory = value.empty() ? std::string(".") : std::string(value);
       break;
+    case Option::kRigctld: {
+      ListenAddress address;
+      if (!parseListenAddress(value, address)) {
+        result.error = "option '--rigctld' needs [HOST:]PORT, not '" + std::string(value) + "'";
+        break;
+      }
+      result.rigctld = address;
+      break;
+    }
     case Option::kHelp:
       result.help = true;
       break;
@@ -100,6 +138,7 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
 
 std::string usageText() {
   return "Usage: pr2250rc [-C DIR] [--com1 PATH] [--com2 PATH] [--com3 PATH] [--com4 PATH]\n"
+         "                [--rigctld[=[HOST:]PORT]]\n"
          "       pr2250rc --init [DIR]\n"
          "       pr2250rc --help | --version\n"
          "Remote control console for the Plessey PR 2250 HF receiver.\n"
@@ -112,6 +151,10 @@ std::string usageText() {
          "  --init [DIR]   make a ready data directory in DIR (default: the current one):\n"
          "                 the shipped mode catalogue, an empty frequency database and\n"
          "                 the default presets; existing files are never overwritten\n"
+         "  --rigctld[=[HOST:]PORT]\n"
+         "                 serve Hamlib's rigctld protocol (\"Hamlib NET rigctl\") so that\n"
+         "                 loggers and decoders follow and tune the receiver; without a\n"
+         "                 value on 127.0.0.1:4532. Name a HOST to listen elsewhere.\n"
          "  --help         show this text and exit\n"
          "  --version      show the version and exit\n";
 }

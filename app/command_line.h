@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -10,11 +11,19 @@
 
 namespace pr2250 {
 
+// Where the rigctld server listens.
+struct ListenAddress {
+  std::string host = "127.0.0.1";
+  uint16_t port = 4532;
+  friend bool operator==(const ListenAddress&, const ListenAddress&) = default;
+};
+
 struct CommandLine {
   ComPortMap comPorts = defaultComPorts();   // with the --comN overrides applied
   std::array<bool, 4> comOverridden{};       // which ports an option named
   std::string dataDirectory = ".";           // -C DIR: where the four files are
   std::optional<std::string> initDirectory;  // --init [DIR]: make a data directory there
+  std::optional<ListenAddress> rigctld;      // --rigctld[=[HOST:]PORT]: serve the network
   bool help = false;
   bool version = false;
   std::string error;  // empty when the arguments were understood

@@ -92,6 +92,34 @@ TEST(CommandLine, DataDirectoryAndInit) {
   }
 }
 
+TEST(CommandLine, RigctldAddress) {
+  const struct {
+    std::vector<const char*> args;
+    std::optional<ListenAddress> address;
+    const char* error;
+  } cases[] = {
+      {{}, std::nullopt, ""},
+      {{"--rigctld"}, ListenAddress{"127.0.0.1", 4532}, ""},
+      {{"--rigctld=4533"}, ListenAddress{"127.0.0.1", 4533}, ""},
+      {{"--rigctld", "4533"}, ListenAddress{"127.0.0.1", 4533}, ""},
+      {{"--rigctld=0.0.0.0:4532"}, ListenAddress{"0.0.0.0", 4532}, ""},
+      {{"--rigctld=localhost:7000"}, ListenAddress{"localhost", 7000}, ""},
+      {{"--rigctld=[::1]:4532"}, ListenAddress{"::1", 4532}, ""},
+      {{"--rigctld", "--com1", "/dev/x"}, ListenAddress{"127.0.0.1", 4532}, ""},
+      {{"--rigctld=0"}, std::nullopt, "option '--rigctld' needs [HOST:]PORT, not '0'"},
+      {{"--rigctld=65536"}, std::nullopt, "option '--rigctld' needs [HOST:]PORT, not '65536'"},
+      {{"--rigctld=:4532"}, std::nullopt, "option '--rigctld' needs [HOST:]PORT, not ':4532'"},
+      {{"--rigctld=host:"}, std::nullopt, "option '--rigctld' needs [HOST:]PORT, not 'host:'"},
+      {{"--rigctld=[::1]"}, std::nullopt, "option '--rigctld' needs [HOST:]PORT, not '[::1]'"},
+      {{"--rigctld=45x"}, std::nullopt, "option '--rigctld' needs [HOST:]PORT, not '45x'"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine result = parse(c.args);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.rigctld, c.address) << (c.args.empty() ? "" : c.args[0]);
+  }
+}
+
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = usageText();
   for (const char* word : {"--comN PATH", "--comN=PATH", "-C DIR", "--init [DIR]", "--help",

@@ -15,6 +15,7 @@
 #include "app/remote_app.h"
 #include "app/shipped_catalogue.h"
 #include "link/frame_builder.h"
+#include "platform/net/tcp_server.h"
 #include "platform/serial/own_terminal.h"
 #include "platform/serial/real_serial_device.h"
 #include "platform/system/clock.h"
@@ -158,6 +159,17 @@ int main(int argc, char** argv) {
   pr2250::SerialLink serialLink(clock, serialDevice, options.comPorts);
 
   std::string error;
+  std::unique_ptr<platform::TcpServer> rigctlServer;
+  if (options.rigctld) {
+    const pr2250::ListenAddress& address = *options.rigctld;
+    rigctlServer = platform::TcpServer::listen(address.host, address.port, {}, error);
+    if (rigctlServer == nullptr) {
+      std::fprintf(stderr, "pr2250rc: cannot listen for rigctld clients on %s port %u: %s\n",
+                   address.host.c_str(), address.port, error.c_str());
+      return 1;
+    }
+  }
+
   std::unique_ptr<platform::NcursesTerminal> terminal =
       platform::NcursesTerminal::open(platform::TerminalOptions{}, error);
   if (terminal == nullptr) {
@@ -166,11 +178,13 @@ int main(int argc, char** argv) {
   }
   platform::TerminalGuard guard;
   platform::SetIoFailureHandler(endOnIoFailure);
+  if (rigctlServer != nullptr) terminal->addWakeSource(rigctlServer.get());
 
   pr2250::LastSentData() = pr2250::PanelData{};
   bool started = false;
   {
-    pr2250::RemoteApp app({*terminal, *terminal, clock}, {dataDir, serialLink, &shutdownWarnings});
+    pr2250::RemoteApp app({*terminal, *terminal, clock},
+                          {dataDir, serialLink, &shutdownWarnings, rigctlServer.get()});
     started = toolkit::Application::running() != nullptr;
     if (started) app.run();
   }

@@ -2,6 +2,7 @@
 #include "app/remote_app.h"
 
 #include "app/commands.h"
+#include "app/panel_rig.h"
 #include "app/preset_record.h"
 #include "app/presets_dialog.h"
 #include "database/data_files.h"
@@ -16,6 +17,7 @@
 #include "gadgets/scan_timer_commands.h"
 #include "panel/control_panel.h"
 #include "platform/toolkit/message_box.h"
+#include "rigctld/rigctl_service.h"
 #include "scan/dwell_time_source.h"
 #include "scan/mode_catalogue.h"
 #include "scan/scan_active.h"
@@ -75,6 +77,10 @@ void RemoteApp::buildScreen() {
   TheDatabaseDialog = database.get();
   database = validView(std::move(database));
   if (database != nullptr) desktop()->insert(std::move(database));
+  if (services_.rigctlServer != nullptr) {
+    panelRig_ = std::make_unique<PanelRig>(*desktop());
+    rigctl_ = std::make_unique<RigctlService>(*services_.rigctlServer, *panelRig_);
+  }
 }
 
 RemoteApp::~RemoteApp() {
@@ -112,6 +118,7 @@ void RemoteApp::idle() {
   Application::idle();
   if (heapGadget != nullptr) heapGadget->Update();
   if (clockGadget != nullptr) clockGadget->Update();
+  if (rigctl_ != nullptr) rigctl_->service();
 }
 
 std::optional<int64_t> RemoteApp::nextDeadlineMs() {

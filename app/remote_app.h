@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "link/serial_link.h"
+#include "platform/net/tcp_server.h"
 #include "platform/system/data_dir.h"
 #include "platform/toolkit/application.h"
 
 namespace pr2250 {
 
 class DataFiles;
+class PanelRig;
+class RigctlService;
 class HeapView;
 class DateView;
 class ClockView;
@@ -24,6 +27,8 @@ struct AppServices {
   // Where the shutdown leaves warnings (one line each) for the caller to print once the
   // terminal is restored; dropped when null.
   std::vector<std::string>* shutdownWarnings = nullptr;
+  // The listening rigctld socket, when the operator asked for one.
+  platform::TcpServer* rigctlServer = nullptr;
 };
 
 class RemoteApp : public toolkit::Application {
@@ -55,6 +60,8 @@ class RemoteApp : public toolkit::Application {
 
   AppServices services_;
   std::unique_ptr<DataFiles> dataFiles_;
+  std::unique_ptr<PanelRig> panelRig_;
+  std::unique_ptr<RigctlService> rigctl_;  // serves rigctlServer from the idle call
 };
 
 }  // namespace pr2250

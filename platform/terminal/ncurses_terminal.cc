@@ -255,16 +255,25 @@ void NcursesTerminal::invalidate() {
 
 bool NcursesTerminal::wait(std::optional<std::chrono::milliseconds> timeout) {
   if (!pending_.empty() || (ending_ && !terminated_)) return true;
-  std::array<pollfd, 2> fds{};
-  nfds_t count = 0;
-  if (!ending_ && !restored_) fds[count++] = {inFd_, POLLIN, 0};
-  if (signals_) fds[count++] = {signals_->fd(), POLLIN, 0};
+  std::vector<pollfd> fds;
+  const bool open = !ending_ && !restored_;
+  if (open) fds.push_back({inFd_, POLLIN, 0});
+  if (signals_) fds.push_back({signals_->fd(), POLLIN, 0});
+  const size_t ownFds = fds.size();
+  if (open) {
+    for (const WakeSource* source : wakeSources_) source->appendPollFds(fds);
+  }
   const int ms = timeout ? static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
                                timeout->count(), 0, std::numeric_limits<int>::max()))
                          : -1;
-  const int ready = poll(fds.data(), count, ms);
+  const int ready = poll(fds.data(), fds.size(), ms);
   if (ready < 0) return errno == EINTR;  // a signal, maybe SIGWINCH: read() tells
   if (ready == 0) return false;
+  // Only a wake source is ready: no input, its owner is served at the idle call.
+  if (std::none_of(fds.begin(), fds.begin() + static_cast<std::ptrdiff_t>(ownFds),
+                   [](const pollfd& p) { return p.revents != 0; })) {
+    return false;
+  }
   if (ending_ || restored_) {
     // The session is over; a later signal changes nothing.
     if (signals_) signals_->takePending();

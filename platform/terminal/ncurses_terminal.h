@@ -8,7 +8,9 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/system/wake_source.h"
 #include "platform/terminal/colour_map.h"
 #include "platform/terminal/key_translation.h"
 #include "platform/terminal/termination_signals.h"
@@ -53,7 +55,11 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
 
   // Blocks on the terminal and the signal pipe. Never spins: once the session
   // has ended (kTerminate delivered) it only waits out the timeout.
+  // Wake sources added with addWakeSource() end the wait too, returning false when
+  // only they are ready.
   bool wait(std::optional<std::chrono::milliseconds> timeout) override;
+  // `source` must outlive the terminal or be removed by its owner's end of run.
+  void addWakeSource(const WakeSource* source) { wakeSources_.push_back(source); }
   // One translated event without blocking. kTerminate comes once, for a signal
   // or a terminal that went away, before any input still queued; after it
   // nothing more is read.
@@ -87,6 +93,7 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
 
   screen* screen_ = nullptr;
   int inFd_ = -1;
+  std::vector<const WakeSource*> wakeSources_;
   int outFd_ = -1;
   std::unique_ptr<TerminationSignals> signals_;
   KeyTranslator keys_;

@@ -1,0 +1,22 @@
+// Network gets and sets through RecordBuffer and the panel's two broadcasts.
+#include "app/panel_rig.h"
+
+#include "database/frequency_record_file.h"
+#include "panel/panel_commands.h"
+#include "scan/scan_active.h"
+
+namespace pr2250 {
+
+PanelData PanelRig::current() {
+  toolkit::message(&desktop_, toolkit::evBroadcast, cmGetPanelData, nullptr);
+  return decodePanelData(RecordBuffer.Panel);
+}
+
+int PanelRig::apply(const PanelData& setting) {
+  if (ScanActive) return kRigRejected;
+  RecordBuffer.Panel = encodePanelData(setting);
+  toolkit::message(&desktop_, toolkit::evBroadcast, cmSetPanelData, nullptr);
+  return kRigOk;
+}
+
+}  // namespace pr2250

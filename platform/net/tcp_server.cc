@@ -1,0 +1,145 @@
+// Non-blocking TCP on POSIX sockets: listen, accept, read and write without waiting.
+#include "platform/net/tcp_server.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+constexpr size_t kReadChunk = 4096;
+// Reads from one client per service call, so that a flood cannot hold the loop.
+constexpr int kChunksPerService = 16;
+
+bool makeNonBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0 &&
+         fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
+}
+
+uint16_t boundPort(int fd) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+  if (address.ss_family == AF_INET6) {
+    return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+  }
+  return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+}
+
+// A listening socket on the first address of host:port that takes one.
+int listenOn(const addrinfo* addresses, std::string& error) {
+  for (const addrinfo* a = addresses; a != nullptr; a = a->ai_next) {
+    const int fd = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+    if (fd < 0) {
+      error = std::strerror(errno);
+      continue;
+    }
+    const int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, 16) == 0 && makeNonBlocking(fd)) {
+      return fd;
+    }
+    error = std::strerror(errno);
+    close(fd);
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::unique_ptr<TcpServer> TcpServer::listen(const std::string& host, uint16_t port, Limits limits,
+                                             std::string& error) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* addresses = nullptr;
+  const std::string service = std::to_string(port);
+  if (const int status = getaddrinfo(host.c_str(), service.c_str(), &hints, &addresses);
+      status != 0) {
+    error = gai_strerror(status);
+    return nullptr;
+  }
+  const int fd = listenOn(addresses, error);
+  freeaddrinfo(addresses);
+  if (fd < 0) return nullptr;
+  return std::unique_ptr<TcpServer>(new TcpServer(fd, boundPort(fd), limits));
+}
+
+TcpServer::~TcpServer() {
+  for (const Client& c : clients_) close(c.fd);
+  close(listenFd_);
+}
+
+void TcpServer::appendPollFds(std::vector<pollfd>& fds) const {
+  fds.push_back({listenFd_, POLLIN, 0});
+  for (const Client& c : clients_) {
+    fds.push_back({c.fd, static_cast<short>(c.output.empty() ? POLLIN : POLLIN | POLLOUT), 0});
+  }
+}
+
+void TcpServer::service(Handler& handler) {
+  acceptClients(handler);
+  for (size_t i = 0; i < clients_.size();) {
+    Client& client = clients_[i];
+    const bool keep = (client.closing || readClient(client, handler)) && writeClient(client) &&
+                      !(client.closing && client.output.empty());
+    if (keep) {
+      ++i;
+      continue;
+    }
+    close(client.fd);
+    handler.disconnected(client.id);
+    clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+void TcpServer::acceptClients(Handler& handler) {
+  for (;;) {
+    const int fd = accept(listenFd_, nullptr, nullptr);
+    if (fd < 0) return;  // EAGAIN: no more waiting; other errors: try at the next wake-up
+    if (clients_.size() >= limits_.maxClients || !makeNonBlocking(fd)) {
+      close(fd);
+      continue;
+    }
+    clients_.push_back({fd, nextId_++, {}, false});
+    handler.connected(clients_.back().id);
+  }
+}
+
+bool TcpServer::readClient(Client& client, Handler& handler) {
+  char buffer[kReadChunk];
+  for (int chunk = 0; chunk < kChunksPerService; ++chunk) {
+    const ssize_t n = recv(client.fd, buffer, sizeof buffer, 0);
+    if (n == 0) return false;
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    if (!handler.received(client.id, std::string_view(buffer, static_cast<size_t>(n)),
+                          client.output)) {
+      client.closing = true;
+      return true;
+    }
+    if (client.output.size() > limits_.maxQueuedOutput) return false;
+  }
+  return true;
+}
+
+bool TcpServer::writeClient(Client& client) {
+  while (!client.output.empty()) {
+    const ssize_t n = send(client.fd, client.output.data(), client.output.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) break;
+      return false;
+    }
+    client.output.erase(0, static_cast<size_t>(n));
+  }
+  return client.output.size() <= limits_.maxQueuedOutput;
+}
+
+}  // namespace platform

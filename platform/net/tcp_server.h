@@ -1,0 +1,73 @@
+// A small TCP server for the event loop: one listening socket and its clients, all
+// non-blocking. The loop polls its descriptors beside the terminal's and calls
+// service() when it wakes; nothing here ever waits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/system/wake_source.h"
+
+namespace platform {
+
+class TcpServer : public WakeSource {
+ public:
+  struct Limits {
+    size_t maxClients = 16;
+    size_t maxQueuedOutput = 64 * 1024;  // a client that leaves more unread is closed
+  };
+
+  // What the server's owner does with each client's bytes.
+  class Handler {
+   public:
+    virtual ~Handler() = default;
+    virtual void connected(int client) = 0;
+    // Bytes from `client`; the reply goes into `out`. False closes the connection once
+    // `out` is sent.
+    virtual bool received(int client, std::string_view bytes, std::string& out) = 0;
+    virtual void disconnected(int client) = 0;
+  };
+
+  // Listens on host:port (a numeric address or a name; port 0 picks a free one).
+  // Returns nullptr with `error` set when that cannot be done.
+  static std::unique_ptr<TcpServer> listen(const std::string& host, uint16_t port, Limits limits,
+                                           std::string& error);
+  ~TcpServer() override;
+  TcpServer(const TcpServer&) = delete;
+  TcpServer& operator=(const TcpServer&) = delete;
+
+  void appendPollFds(std::vector<pollfd>& fds) const override;
+  // Accepts waiting clients (closing those beyond the limit at once), reads what each
+  // sent, hands it to `handler` and writes what can be written. Never blocks.
+  void service(Handler& handler);
+
+  uint16_t port() const { return port_; }
+  size_t clientCount() const { return clients_.size(); }
+
+ private:
+  struct Client {
+    int fd;
+    int id;
+    std::string output;    // replies not yet written
+    bool closing = false;  // close once output is written
+  };
+
+  TcpServer(int listenFd, uint16_t port, Limits limits)
+      : listenFd_(listenFd), port_(port), limits_(limits) {}
+  void acceptClients(Handler& handler);
+  // False when the client is gone or must go.
+  bool readClient(Client& client, Handler& handler);
+  bool writeClient(Client& client);
+
+  int listenFd_;
+  uint16_t port_;
+  Limits limits_;
+  int nextId_ = 1;
+  std::vector<Client> clients_;
+};
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+// Tables of the receiver's modes, filters and AGC in Hamlib's terms.
+#include "rigctld/rig_vocabulary.h"
+
+#include <array>
+#include <cmath>
+
+namespace pr2250 {
+namespace {
+
+struct ModeToken {
+  std::string_view token;
+  uint16_t mode;
+  uint64_t bit;  // Hamlib's RIG_MODE_* mask
+};
+
+// The first token of a mode is the one a get reports.
+constexpr std::array<ModeToken, 7> kModeTokens{{
+    {"USB", 0, 1ULL << 2},
+    {"LSB", 1, 1ULL << 3},
+    {"AM", 2, 1ULL << 0},
+    {"ISBUSB", 3, 1ULL << 38},
+    {"ISBLSB", 3, 1ULL << 39},
+    {"CW", 4, 1ULL << 1},
+    {"RTTY", 5, 1ULL << 4},
+}};
+
+constexpr std::array<int, kFilterCount> kPassbands{100, 300, 1200, 8000};
+
+// Sidebands and AM pass the widest filter, CW the 0.3 kHz one, FSK the 1.2 kHz one.
+constexpr std::array<uint16_t, kModeCount> kNormalFilter{3, 3, 3, 3, 1, 2};
+
+struct AgcLevel {
+  int level;  // enum agc_level_e
+  uint16_t agc;
+};
+
+// The first level of an index is the one a get reports.
+constexpr std::array<AgcLevel, 5> kAgcLevels{{
+    {2, 0},  // FAST
+    {5, 1},  // MEDIUM
+    {3, 2},  // SLOW
+    {1, 0},  // SUPERFAST
+    {7, 2},  // LONG
+}};
+
+}  // namespace
+
+std::string_view hamlibModeName(uint16_t mode) {
+  for (const ModeToken& t : kModeTokens)
+    if (t.mode == mode) return t.token;
+  return "";
+}
+
+std::optional<uint16_t> panelModeOf(std::string_view token) {
+  for (const ModeToken& t : kModeTokens)
+    if (t.token == token) return t.mode;
+  return std::nullopt;
+}
+
+uint64_t hamlibModeMask() {
+  uint64_t mask = 0;
+  for (const ModeToken& t : kModeTokens) mask |= t.bit;
+  return mask;
+}
+
+uint64_t hamlibModeMaskOf(uint16_t mode) {
+  uint64_t mask = 0;
+  for (const ModeToken& t : kModeTokens)
+    if (t.mode == mode) mask |= t.bit;
+  return mask;
+}
+
+int filterPassband(uint16_t filter) { return filter < kFilterCount ? kPassbands[filter] : 0; }
+
+uint16_t nearestFilter(double hertz) {
+  uint16_t best = 0;
+  for (uint16_t f = 1; f < kFilterCount; ++f) {
+    if (std::fabs(hertz - kPassbands[f]) < std::fabs(hertz - kPassbands[best])) best = f;
+  }
+  return best;
+}
+
+uint16_t normalFilter(uint16_t mode) { return mode < kModeCount ? kNormalFilter[mode] : 2; }
+
+int hamlibAgcLevel(uint16_t agc) {
+  for (const AgcLevel& a : kAgcLevels)
+    if (a.agc == agc) return a.level;
+  return 0;  // OFF: a spare position the receiver does not have
+}
+
+std::optional<uint16_t> panelAgcOf(int level) {
+  for (const AgcLevel& a : kAgcLevels)
+    if (a.level == level) return a.agc;
+  return std::nullopt;
+}
+
+}  // namespace pr2250
