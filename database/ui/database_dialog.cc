@@ -18,6 +18,7 @@
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/message_box.h"
 #include "scan/scan_commands.h"
+#include "scan/scan_dialog.h"
 
 namespace pr2250 {
 namespace {
@@ -30,6 +31,16 @@ constexpr int kLinesAboveShown = 4;
 constexpr const char* kCannotCreateRecord = "\x03Kan geen nieuw record aanmaken";
 
 int indexCount() { return FrequencyIndex == nullptr ? 0 : FrequencyIndex->count(); }
+
+// The SCAN SELECTION dialog, run modally on the desktop and destroyed when it ends; it
+// resets `scanPosition` when a scan starts.
+void openScanSelection(int16_t& scanPosition) {
+  toolkit::Application* app = toolkit::Application::running();
+  if (app == nullptr) return;
+  auto scan = app->validView(
+      std::make_unique<ScanDialog>(Rect{28, 5, 53, 23}, "SCAN SELECTION", scanPosition));
+  if (scan != nullptr) app->desktop()->execView(scan);
+}
 
 std::optional<IndexEntry> entryAt(int position) {
   if (position < 0 || position >= indexCount()) return std::nullopt;
@@ -144,6 +155,10 @@ void DatabaseDialog::handleEvent(Event& event) {
         break;
       case cmAddReceiverFrequency:
         openEntry(false);
+        clearEvent(event);
+        break;
+      case cmScanSelection:
+        openScanSelection(scanPosition);
         clearEvent(event);
         break;
       default:
