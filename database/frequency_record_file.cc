@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace pr2250 {
 
@@ -37,6 +38,18 @@ int32_t FrequencyRecordFile::append(const FrequencyRecord& record) {
   const int32_t n = recordCount();
   if (n >= kMaxRecords) return -1;
   writeRecord(n, record);
+  return n;
+}
+
+int32_t FrequencyRecordFile::appendAll(std::span<const FrequencyRecord> records) {
+  const int32_t n = recordCount();
+  if (static_cast<int64_t>(n) + static_cast<int64_t>(records.size()) > kMaxRecords) return -1;
+  std::vector<uint8_t> bytes(records.size() * FrequencyRecord::kSize);
+  for (size_t i = 0; i < records.size(); ++i) {
+    records[i].encode(std::span<uint8_t, FrequencyRecord::kSize>(
+        bytes.data() + i * FrequencyRecord::kSize, FrequencyRecord::kSize));
+  }
+  file_->writeRun(n, bytes);
   return n;
 }
 

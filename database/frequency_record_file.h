@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "database/frequency_record.h"
 #include "platform/system/data_dir.h"
@@ -32,6 +33,9 @@ class FrequencyRecordFile {
   // Appends the record and returns its number; -1 and nothing written when the file
   // already holds kMaxRecords records, since a further one could not be indexed.
   [[nodiscard]] int32_t append(const FrequencyRecord& record);
+  // Appends the records in order, on the disk once this returns, and gives the number of
+  // the first; -1 and nothing written when they would take the file past kMaxRecords.
+  [[nodiscard]] int32_t appendAll(std::span<const FrequencyRecord> records);
   // Reads records 0..count-1 in order through one large buffer.
   void forEachRecord(int32_t count,
                      const std::function<void(int32_t n, const FrequencyRecord&)>& each);

@@ -64,6 +64,15 @@ void FixedRecordFile::write(int64_t n, std::span<const uint8_t> record) {
   if (IoStatus s = file().sync(); !s.ok()) fail(s.code);
 }
 
+void FixedRecordFile::writeRun(int64_t n, std::span<const uint8_t> records) {
+  if (n < 0 || records.size() % recordSize_ != 0) fail(EINVAL);
+  if (records.empty()) return;
+  if (IoStatus s = file().writeAt(n * static_cast<int64_t>(recordSize_), records); !s.ok()) {
+    fail(s.code);
+  }
+  if (IoStatus s = file().sync(); !s.ok()) fail(s.code);
+}
+
 void FixedRecordFile::readSequential(
     int64_t first, int64_t count,
     const std::function<void(int64_t n, std::span<const uint8_t>)>& each) {

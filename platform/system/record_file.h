@@ -32,6 +32,9 @@ class FixedRecordFile {
   // Writes record n (n = recordCount() appends) and forces it to the disk, so that a
   // saved record survives a crash.
   void write(int64_t n, std::span<const uint8_t> record);
+  // Writes whole records from n on (`records` holds a multiple of the record size) in one
+  // go and forces them to the disk once: the way to add many records at a time.
+  void writeRun(int64_t n, std::span<const uint8_t> records);
   // Reads records first..first+count-1 in order through one large buffer and hands each
   // to `each` (the span is valid during the call only).
   void readSequential(int64_t first, int64_t count,

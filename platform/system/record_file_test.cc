@@ -74,6 +74,17 @@ TEST_F(RecordFileTest, SequentialReadingGoesThroughABuffer) {
   EXPECT_EQ(faulty.calls(FileOp::kRead), (records + perCall - 1) / perCall);
 }
 
+TEST_F(RecordFileTest, ARunOfRecordsIsWrittenAndSyncedOnce) {
+  memory.put("DATA.REC", {1, 1, 1});
+  std::unique_ptr<FixedRecordFile> f;
+  ASSERT_TRUE(FixedRecordFile::open(faulty, "DATA.REC", 3, &f).ok());
+  f->writeRun(1, Bytes{2, 2, 2, 3, 3, 3});
+  EXPECT_EQ(memory.contents("DATA.REC"), (Bytes{1, 1, 1, 2, 2, 2, 3, 3, 3}));
+  EXPECT_EQ(faulty.calls(FileOp::kWrite), 1);
+  EXPECT_EQ(faulty.calls(FileOp::kSync), 1);
+  expectIoFailure([&] { f->writeRun(0, Bytes{1, 2}); }, EINVAL);  // not whole records
+}
+
 TEST_F(RecordFileTest, OpenFailuresAreReturned) {
   std::unique_ptr<FixedRecordFile> f;
   EXPECT_EQ(FixedRecordFile::open(memory, "DATA.REC", 3, &f).code, ENOENT);
@@ -99,6 +110,8 @@ TEST_F(RecordFileTest, EveryFailureAfterOpeningIsARunTimeIoError) {
       {FileOp::kRead, [&] { f->readSequential(0, 1, [](int64_t, std::span<const uint8_t>) {}); }},
       {FileOp::kWrite, [&] { f->write(0, r); }},
       {FileOp::kSync, [&] { f->write(0, r); }},
+      {FileOp::kWrite, [&] { f->writeRun(0, r); }},
+      {FileOp::kSync, [&] { f->writeRun(0, r); }},
       {FileOp::kSize, [&] { (void)f->recordCount(); }},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,311 @@
+// The checks, file by file. Each kind of problem prints at most kShownPerKind lines and
+// then how many more there are, so a badly damaged file still gives a short report.
+#include "dbtool/check.h"
+
+#include <map>
+#include <memory>
+#include <set>
+
+#include "database/frequency_index.h"
+#include "database/frequency_record_file.h"
+#include "database/keyed_collection.h"
+#include "database/little_endian.h"
+#include "database/object_stream.h"
+#include "dbtool/data_set.h"
+#include "scan/mode_catalogue.h"
+
+namespace pr2250::dbtool {
+namespace {
+
+constexpr int kShownPerKind = 10;
+constexpr int32_t kHighestFrequency = 29'999'990;
+constexpr const char* kPresetsFileName = "Plessey.SYS";
+constexpr int64_t kPresetsBytes = 18;
+
+// A frequency in a message.
+std::string hertzText(int32_t hertz) { return std::to_string(hertz) + " Hz"; }
+
+std::string numberList(const std::vector<int32_t>& numbers) {
+  std::string out;
+  for (size_t i = 0; i < numbers.size() && i < 8; ++i) {
+    out += (i ? ", " : "") + std::to_string(numbers[i]);
+  }
+  if (numbers.size() > 8) out += ", ...";
+  return out;
+}
+
+class Reporter {
+ public:
+  Reporter(CheckReport* report, platform::TextCharset charset)
+      : report_(report), charset_(charset) {}
+  ~Reporter() {
+    for (const auto& [kind, extra] : hidden_) {
+      report_->lines.push_back(kind.first + ": " + std::to_string(extra) + " more like the above");
+    }
+  }
+
+  // One problem of `kind` in `file`.
+  void problem(const std::string& file, const std::string& kind, const std::string& text) {
+    raise(CheckStatus::kProblems);
+    if (++shown_[{file, kind}] > kShownPerKind) {
+      ++hidden_[{file, kind}];
+      return;
+    }
+    report_->lines.push_back(file + ": " + text);
+  }
+  // A name from a file as the terminal may show it.
+  std::string shown(std::string_view cp437) const { return platform::visibleText(cp437, charset_); }
+
+  void unreadable(const std::string& file, const std::string& text) {
+    raise(CheckStatus::kUnreadable);
+    report_->lines.push_back(file + ": " + text);
+  }
+
+ private:
+  void raise(CheckStatus s) {
+    if (static_cast<int>(s) > static_cast<int>(report_->status)) report_->status = s;
+  }
+  CheckReport* report_;
+  platform::TextCharset charset_;
+  std::map<std::pair<std::string, std::string>, int> shown_;
+  std::map<std::pair<std::string, std::string>, int> hidden_;
+};
+
+// What is wrong with an object-stream file's header, from its raw bytes; empty when the
+// header looks right.
+std::string headerFault(platform::DataDir& dir, const std::string& name, uint16_t typeId,
+                        uint16_t minItemSize, uint16_t maxItemSize) {
+  std::unique_ptr<platform::File> file;
+  int64_t size = 0;
+  if (!dir.openExisting(name, &file).ok() || !file->size(&size).ok()) return {};
+  uint8_t h[10] = {};
+  size_t got = 0;
+  if (!file->readAt(0, h, &got).ok()) return {};
+  if (got < 2) return "shorter than its type id";
+  const uint16_t type = GetU16(h);
+  if (type == 0) return "its first word is 0: it holds no collection";
+  if (type != typeId) {
+    return "type id " + std::to_string(type) + ", not " + std::to_string(typeId);
+  }
+  if (got < 10) return "the header is cut short (" + std::to_string(size) + " bytes)";
+  const uint16_t itemSize = GetU16(h + 2);
+  const int16_t count = GetI16(h + 4), limit = GetI16(h + 6);
+  if (itemSize < minItemSize || itemSize > maxItemSize) {
+    return "item size " + std::to_string(itemSize) + " (" + std::to_string(minItemSize) +
+           (minItemSize == maxItemSize ? "" : " or more") + " expected)";
+  }
+  if (count < 0 || count > kMaxCollectionSize) {
+    return "count " + std::to_string(count) + " outside 0..16380";
+  }
+  if (limit < count) {
+    return "limit " + std::to_string(limit) + " below count " + std::to_string(count);
+  }
+  const int64_t expected = 11 + static_cast<int64_t>(count) * itemSize;
+  if (size < expected) {
+    return std::to_string(size) + " bytes, shorter than the " + std::to_string(expected) +
+           " its header gives";
+  }
+  return {};
+}
+
+std::string streamFault(platform::DataDir& dir, const std::string& name, uint16_t typeId,
+                        uint16_t minItemSize, uint16_t maxItemSize, int status) {
+  const std::string fault = headerFault(dir, name, typeId, minItemSize, maxItemSize);
+  return "malformed: " + (fault.empty() ? "stream status " + std::to_string(status) : fault);
+}
+
+void checkPresets(platform::DataDir& dir, Reporter& r) {
+  int64_t size = 0;
+  if (!dir.fileSize(kPresetsFileName, &size).ok()) {
+    r.problem(kPresetsFileName, "missing", "missing; the console does not start without it");
+  } else if (size < kPresetsBytes) {
+    r.problem(kPresetsFileName, "short",
+              std::to_string(size) + " bytes, fewer than 18; the console does not start");
+  }
+}
+
+void checkCatalogue(platform::DataDir& dir, Reporter& r) {
+  const char* name = kModeCatalogueFileName;
+  if (!dir.exists(name)) {
+    r.unreadable(name, "missing; the console does not start without it");
+    return;
+  }
+  ObjectStream stream(dir, name, ObjectStream::Mode::kOpenExisting);
+  std::unique_ptr<Streamable> object = stream.getObject();
+  stream.close();
+  if (stream.streamStatus() == kStreamOpenFailed) {
+    r.unreadable(name, "cannot be opened for reading and writing");
+    return;
+  }
+  auto* catalogue = dynamic_cast<StringKeyCollection*>(object.get());
+  if (stream.streamStatus() != kStreamOk || catalogue == nullptr ||
+      catalogue->itemSize() < ModeItem::kSize) {
+    r.problem(name, "header",
+              streamFault(dir, name, kStringKeyCollectionTypeId, ModeItem::kSize, 0xFFFF,
+                          stream.streamStatus()));
+    return;
+  }
+  std::string previous;
+  for (int i = 0; i < catalogue->count(); ++i) {
+    const std::string mode = ModeItem::decodeFrom(catalogue->itemAt(i)).name();
+    if (i > 0 && StringKeyCollection::compareKeys(previous, mode) >= 0) {
+      r.problem(name, "order",
+                "\"" + r.shown(mode) + "\" is out of order or listed twice; look-ups miss it");
+    }
+    previous = mode;
+  }
+  if (!catalogue->find(kUnknownMode).found) {
+    r.problem(name, "unknown", "the mode \"UNKNOWN\" is missing");
+  }
+  if (catalogue->count() < static_cast<int>(kMinModes)) {
+    r.problem(name, "few", std::to_string(catalogue->count()) + " modes, fewer than seven");
+  }
+}
+
+void checkRecord(const FrequencyRecord& record, int32_t n, bool haveCatalogue, Reporter& r) {
+  const char* name = kRecordFileName;
+  const std::string where = "record " + std::to_string(n) + ": ";
+  const int32_t f = record.frequency();
+  if (f < 0 || f > kHighestFrequency) {
+    r.problem(name, "range",
+              where + "frequency " + std::to_string(f) + " Hz outside 0..29,999,990 Hz");
+  } else if (f % 10 != 0) {
+    r.problem(name, "step", where + "frequency " + std::to_string(f) + " Hz not on a 10 Hz step");
+  }
+  if (record.ModeName[0] > kModeNameLength) {
+    r.problem(name, "mode length",
+              where + "mode length " + std::to_string(record.ModeName[0]) + " over 20");
+  } else if (haveCatalogue && !FindMode(record.modeName()).found) {
+    r.problem(name, "mode",
+              where + "mode \"" + r.shown(record.modeName()) + "\" is not in the catalogue");
+  }
+  if (record.CommentLength > kCommentCapacity) {
+    r.problem(name, "comment",
+              where + "comment length " + std::to_string(record.CommentLength) + " over 80");
+  }
+}
+
+// Checks every record; returns the frequency -> record numbers of the records the index
+// can reach (the first kMaxRecords).
+std::map<int32_t, std::vector<int32_t>> checkRecords(FrequencyRecordFile& file,
+                                                     platform::DataDir& dir, bool haveCatalogue,
+                                                     Reporter& r) {
+  const char* name = kRecordFileName;
+  const int32_t count = file.recordCount();
+  std::map<int32_t, std::vector<int32_t>> holders;
+  file.forEachRecord(count, [&](int32_t n, const FrequencyRecord& record) {
+    checkRecord(record, n, haveCatalogue, r);
+    if (n < kMaxRecords) holders[record.frequency()].push_back(n);
+  });
+  int64_t bytes = 0;
+  if (dir.fileSize(name, &bytes).ok() && bytes % FrequencyRecord::kSize != 0) {
+    r.problem(name, "partial",
+              std::to_string(bytes % FrequencyRecord::kSize) +
+                  " bytes of a partial record at the end are ignored");
+  }
+  if (count > kMaxRecords) {
+    r.problem(name, "records",
+              std::to_string(count) + " records; records from 32768 on cannot be indexed");
+  }
+  for (const auto& [f, numbers] : holders) {
+    if (numbers.size() < 2) continue;
+    r.problem(name, "duplicate",
+              hertzText(f) + " is held by records " + numberList(numbers) + "; only record " +
+                  std::to_string(numbers.front()) + " can be reached");
+  }
+  if (holders.size() > static_cast<size_t>(kMaxCollectionSize)) {
+    std::vector<int32_t> left;
+    size_t seen = 0;
+    std::set<int32_t> distinct;
+    file.forEachRecord(std::min(count, kMaxRecords), [&](int32_t n, const FrequencyRecord& rec) {
+      if (distinct.insert(rec.frequency()).second && ++seen > kMaxCollectionSize) left.push_back(n);
+    });
+    r.problem(name, "distinct",
+              std::to_string(holders.size()) +
+                  " distinct frequencies, beyond the index's 16,380; records " + numberList(left) +
+                  " cannot be listed");
+  }
+  return holders;
+}
+
+void checkIndex(platform::DataDir& dir, FrequencyRecordFile& file,
+                const std::map<int32_t, std::vector<int32_t>>& holders, Reporter& r) {
+  const char* name = kIndexFileName;
+  if (!dir.exists(name)) return;  // the console rebuilds it; nothing is lost
+  ObjectStream stream(dir, name, ObjectStream::Mode::kOpenExisting);
+  std::unique_ptr<Streamable> object = stream.getObject();
+  stream.close();
+  auto* index = dynamic_cast<LongKeyCollection*>(object.get());
+  if (stream.streamStatus() != kStreamOk || index == nullptr ||
+      index->itemSize() != IndexEntry::kSize) {
+    r.problem(name, "header",
+              streamFault(dir, name, kLongKeyCollectionTypeId, IndexEntry::kSize, IndexEntry::kSize,
+                          stream.streamStatus()) +
+                  "; the console rebuilds the index and scan marks are lost");
+    return;
+  }
+  if (!IndexWellFormed(*index)) {
+    r.problem(name, "order",
+              "entries not in strictly ascending frequency order, or duplicates allowed; the "
+              "console rebuilds the index and scan marks are lost");
+    return;
+  }
+  const int32_t records = std::min(file.recordCount(), kMaxRecords);
+  std::set<int32_t> indexed;
+  for (int i = 0; i < index->count(); ++i) {
+    const IndexEntry e = IndexEntry::decodeFrom(index->itemAt(i));
+    indexed.insert(e.Frequency);
+    const std::string entry = "entry " + hertzText(e.Frequency) + ": ";
+    if (e.RecordNumber < 0 || e.RecordNumber >= records) {
+      r.problem(name, "past end",
+                entry + "points at record " + std::to_string(e.RecordNumber) + ", past the end (" +
+                    std::to_string(records) + " records)");
+      continue;
+    }
+    const FrequencyRecord rec = file.readRecord(e.RecordNumber);
+    if (rec.frequency() != e.Frequency) {
+      r.problem(name, "frequency",
+                entry + "points at record " + std::to_string(e.RecordNumber) + ", which holds " +
+                    hertzText(rec.frequency()));
+    } else if (rec.modeName() != e.modeName()) {
+      r.problem(name, "mode",
+                entry + "mode \"" + r.shown(e.modeName()) + "\", record " +
+                    std::to_string(e.RecordNumber) + " says \"" + r.shown(rec.modeName()) + "\"");
+    }
+  }
+  std::vector<int32_t> missing;
+  for (const auto& [f, numbers] : holders) {
+    if (indexed.count(f) == 0) missing.push_back(numbers.front());
+  }
+  const size_t room = static_cast<size_t>(kMaxCollectionSize - index->count());
+  if (!missing.empty() && room > 0) {
+    std::sort(missing.begin(), missing.end());
+    r.problem(name, "missing",
+              std::to_string(missing.size()) + " records not in the index (records " +
+                  numberList(missing) + "); the console adds them at start-up");
+  }
+}
+
+}  // namespace
+
+CheckReport CheckDataDirectory(platform::DataDir& dir, platform::TextCharset charset) {
+  CheckReport report;
+  {
+    Reporter r(&report, charset);
+    checkPresets(dir, r);
+    checkCatalogue(dir, r);
+    const bool haveCatalogue = LoadModeCatalogue(dir);
+    std::unique_ptr<FrequencyRecordFile> file;
+    if (!dir.exists(kRecordFileName)) {
+      r.unreadable(kRecordFileName, "missing; the console does not start without it");
+    } else if (platform::IoStatus s = FrequencyRecordFile::open(dir, &file); !s.ok()) {
+      r.unreadable(kRecordFileName, "cannot be opened for reading and writing: " + IoStatusText(s));
+    } else {
+      const auto holders = checkRecords(*file, dir, haveCatalogue, r);
+      checkIndex(dir, *file, holders, r);
+    }
+  }
+  return report;
+}
+
+}  // namespace pr2250::dbtool

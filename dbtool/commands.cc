@@ -1,0 +1,371 @@
+// Parsing the command line and running the four commands.
+#include "dbtool/commands.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "dbtool/check.h"
+#include "dbtool/data_set.h"
+#include "dbtool/export.h"
+#include "dbtool/import.h"
+#include "dbtool/text.h"
+#include "panel/format_frequency.h"
+#include "platform/system/data_dir.h"
+#include "platform/system/data_folder_lock.h"
+#include "scan/mode_catalogue.h"
+
+namespace pr2250::dbtool {
+namespace {
+
+constexpr const char* kProgram = "pr2250rc-db";
+
+struct Options {
+  platform::TextCharset charset = platform::TextCharset::kUtf8;
+  std::string command;
+  std::string directory = ".";
+  bool help = false;
+  bool version = false;
+  std::optional<Format> format;
+  std::string output;  // export: empty is standard output
+  std::string file;    // import
+  std::string mode;    // list: only this mode; import: for rows without one
+  bool scanOnly = false;
+  ImportOptions import;
+  std::string error;
+};
+
+// Options that take a value, as --name VALUE or --name=VALUE.
+bool takesValue(const std::string& name) {
+  return name == "-C" || name == "--directory" || name == "--format" || name == "-o" ||
+         name == "--output" || name == "--mode" || name == "--map";
+}
+
+void setOption(Options& o, const std::string& name, const std::string& value) {
+  if (name == "-C" || name == "--directory") {
+    o.directory = value;
+  } else if (name == "--format") {
+    o.format = ParseFormat(value);
+    if (!o.format) o.error = "unknown format \"" + value + "\" (csv, gqrx, chirp, sdrpp, eibi)";
+  } else if (name == "-o" || name == "--output") {
+    o.output = value;
+  } else if (name == "--mode") {
+    o.mode = value;
+  } else if (name == "--map") {
+    const size_t eq = value.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == value.size()) {
+      o.error = "--map wants FROM=TO, not \"" + value + "\"";
+    } else {
+      o.import.map.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+    }
+  }
+}
+
+bool setFlag(Options& o, const std::string& name) {
+  if (name == "--help" || name == "-h") return o.help = true;
+  if (name == "--version") return o.version = true;
+  if (name == "--scan") return o.scanOnly = true;
+  if (name == "--replace") return o.import.replace = true;
+  if (name == "--dry-run") return o.import.dryRun = true;
+  if (name == "--skip-bad") return o.import.skipBad = true;
+  return false;
+}
+
+// The options each command accepts besides -C.
+bool allowed(const std::string& command, const std::string& name) {
+  static const std::vector<std::pair<std::string, std::vector<std::string>>> kAllowed = {
+      {"list", {"--mode", "--scan"}},
+      {"check", {}},
+      {"export", {"--format", "-o", "--output"}},
+      {"import", {"--format", "--mode", "--map", "--replace", "--dry-run", "--skip-bad"}},
+  };
+  for (const auto& [c, names] : kAllowed) {
+    if (c == command) return std::find(names.begin(), names.end(), name) != names.end();
+  }
+  return false;
+}
+
+// Splits "--name=value"; returns the name.
+std::string optionName(const std::string& arg, std::optional<std::string>* value) {
+  const size_t eq = arg.find('=');
+  if (!arg.starts_with("--") || eq == std::string::npos) return arg;
+  *value = arg.substr(eq + 1);
+  return arg.substr(0, eq);
+}
+
+bool isOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-'; }
+
+// The words that are not options or their values.
+std::vector<std::string> words(const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::optional<std::string> value;
+    if (!isOption(args[i])) {
+      out.push_back(args[i]);
+    } else if (takesValue(optionName(args[i], &value)) && !value) {
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string checkWords(Options& o, const std::vector<std::string>& w) {
+  if (o.command.empty()) return "no command given";
+  if (o.command == "import") {
+    if (w.size() != 2) return "import wants one FILE";
+    o.file = w[1];
+    o.import.defaultMode = o.mode;
+    return {};
+  }
+  if (o.command != "list" && o.command != "check" && o.command != "export") {
+    return "unknown command \"" + o.command + "\"";
+  }
+  if (w.size() > 1) return "unexpected \"" + w[1] + "\"";
+  return {};
+}
+
+Options parse(const std::vector<std::string>& args) {
+  Options o;
+  const std::vector<std::string> w = words(args);
+  if (!w.empty()) o.command = w.front();
+  for (size_t i = 0; i < args.size() && o.error.empty(); ++i) {
+    if (!isOption(args[i])) continue;
+    std::optional<std::string> value;
+    const std::string name = optionName(args[i], &value);
+    const bool general = name == "--help" || name == "-h" || name == "--version" || name == "-C" ||
+                         name == "--directory";
+    if (!setFlag(o, name) && !takesValue(name)) {
+      o.error = "unknown option " + name;
+    } else if (!general && !allowed(o.command, name)) {
+      o.error = name + " does not go with \"" + o.command + "\"";
+    } else if (takesValue(name)) {
+      if (!value && i + 1 >= args.size()) {
+        o.error = name + " wants a value";
+      } else {
+        setOption(o, name, value ? *value : args[++i]);
+      }
+    }
+  }
+  if (o.help || o.version) return o;
+  if (o.error.empty()) o.error = checkWords(o, w);
+  return o;
+}
+
+// Pads text from visibleText() to `columns` terminal columns.
+std::string padded(std::string text, int columns) {
+  const int shown = platform::visibleColumns(text);
+  if (shown < columns) text.append(static_cast<size_t>(columns - shown), ' ');
+  return text;
+}
+
+int list(DataSet& set, const Options& o, std::ostream& out) {
+  std::string wanted;
+  if (!o.mode.empty()) {
+    std::u32string name;
+    const Cp437Text cp437 = DecodeUtf8(o.mode, &name) ? ToCp437(name, false) : Cp437Text{{}, false};
+    wanted = cp437.bytes;
+    for (char& c : wanted) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  std::string line;
+  for (int i = 0; i < set.index().count(); ++i) {
+    const IndexEntry e = set.entryAt(i);
+    if (!o.mode.empty() && e.modeName() != wanted) continue;
+    if (o.scanOnly && e.ScanMark == 0) continue;
+    std::string comment;
+    if (e.RecordNumber >= 0 && static_cast<size_t>(e.RecordNumber) < set.records().size()) {
+      const FrequencyRecord& r = set.records()[static_cast<size_t>(e.RecordNumber)];
+      comment.assign(reinterpret_cast<const char*>(r.CommentText.data()),
+                     std::min<size_t>(r.CommentLength, kCommentCapacity));
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "%5d", e.RecordNumber);
+    line = FormatFrequency(e.Frequency) + "  " +
+           padded(platform::visibleText(e.modeName(), o.charset), kModeNameLength) + "  " + number +
+           "  " + (e.ScanMark ? "scan" : "    ") + "  " +
+           platform::visibleText(FirstLine(comment), o.charset);
+    line.erase(line.find_last_not_of(' ') + 1);
+    out << line << '\n';
+  }
+  return kExitOk;
+}
+
+int check(platform::DataDir& dir, const Options& o, std::ostream& out) {
+  const CheckReport report = CheckDataDirectory(dir, o.charset);
+  for (const std::string& line : report.lines) out << line << '\n';
+  if (report.status == CheckStatus::kClean) out << "no problems found\n";
+  return static_cast<int>(report.status);
+}
+
+int exportList(DataSet& set, const Options& o, std::ostream& out, std::ostream& err) {
+  const Format format = o.format.value_or(Format::kCsv);
+  if (format == Format::kEibi) {
+    err << kProgram << ": EiBi schedules are only imported\n";
+    return kExitTrouble;
+  }
+  const std::string text = ExportList(set, format);
+  if (o.output.empty()) {
+    out << text;
+    return out ? kExitOk : kExitTrouble;
+  }
+  std::ofstream file(o.output, std::ios::binary | std::ios::trunc);
+  file << text;
+  file.close();
+  if (!file) {
+    err << kProgram << ": cannot write " << o.output << '\n';
+    return kExitTrouble;
+  }
+  return kExitOk;
+}
+
+bool readInput(const std::string& path, std::istream& in, std::string* bytes) {
+  if (path == "-") {
+    *bytes = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  *bytes = std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
+// Every mode named on the command line must be in the catalogue.
+bool modesKnown(const Options& o, std::ostream& err) {
+  std::vector<std::string> named;
+  if (!o.import.defaultMode.empty()) named.push_back(o.import.defaultMode);
+  for (const auto& [from, to] : o.import.map) named.push_back(to);
+  for (const std::string& name : named) {
+    std::u32string text;
+    if (!DecodeUtf8(name, &text) || CatalogueMode(text, ImportOptions{}).empty()) {
+      err << kProgram << ": the mode \"" << name << "\" is not in the catalogue\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Creates an empty LISTFREQ.HRD in a folder that has none, so a list can start a database.
+bool ensureRecordFile(platform::DataDir& dir, std::ostream& err) {
+  if (dir.exists(kRecordFileName)) return true;
+  std::unique_ptr<platform::File> file;
+  platform::IoStatus s = dir.create(kRecordFileName, &file);
+  if (s.ok()) s = file->close();
+  if (!s.ok()) {
+    err << kProgram << ": " << kRecordFileName << ": cannot be created: " << IoStatusText(s)
+        << '\n';
+  }
+  return s.ok();
+}
+
+int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostream& out,
+           std::ostream& err) {
+  // No console may run on the folder while its files change under it, nor start then.
+  platform::DataFolderLock lock;
+  if (platform::IoStatus s = platform::DataFolderLock::acquire(o.directory, &lock); !s.ok()) {
+    err << kProgram << ": " << platform::DescribeDataFolderLockFailure(o.directory, s) << '\n';
+    return kExitTrouble;
+  }
+  std::string bytes;
+  if (!readInput(o.file, in, &bytes)) {
+    err << kProgram << ": cannot read " << o.file << '\n';
+    return kExitTrouble;
+  }
+  if (!LoadModeCatalogue(dir)) {
+    err << kProgram << ": " << kModeCatalogueFileName
+        << ": missing or not a readable mode catalogue\n";
+    return kExitTrouble;
+  }
+  if (!modesKnown(o, err)) return kExitTrouble;
+  const Format format = o.format.value_or(GuessFormat(bytes));
+  std::vector<SourceRow> rows;
+  std::string error;
+  if (!ReadSourceRows(format, bytes, &rows, &error)) {
+    err << kProgram << ": " << o.file << ": " << TerminalSafe(error, o.charset) << " (read as "
+        << FormatName(format) << ")\n";
+    return kExitTrouble;
+  }
+  if (!o.import.dryRun && !ensureRecordFile(dir, err)) return kExitTrouble;
+  std::unique_ptr<DataSet> set = DataSet::read(dir, true, &error);
+  if (!set) {
+    err << kProgram << ": " << error << '\n';
+    return kExitTrouble;
+  }
+  ImportResult result;
+  const bool ok = ImportRows(*set, rows, o.import, &result, &error);
+  for (const std::string& line : result.report) {
+    err << o.file << ": " << TerminalSafe(line, o.charset) << '\n';
+  }
+  if (!ok) {
+    err << kProgram << ": " << error << '\n';
+    return kExitTrouble;
+  }
+  const bool blocked = result.refused > 0 && !o.import.skipBad;
+  const bool wouldOnly = o.import.dryRun || blocked;
+  if (blocked && !o.import.dryRun) {
+    out << "nothing written: " << result.refused
+        << (result.refused == 1 ? " row was" : " rows were")
+        << " refused (--skip-bad writes the others)\n";
+  }
+  out << (wouldOnly ? "would add " : "added ") << result.added
+      << (wouldOnly ? ", would replace " : ", replaced ") << result.replaced << ", unchanged "
+      << result.unchanged << ", refused " << result.refused << '\n';
+  return result.refused > 0 ? kExitProblems : kExitOk;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: pr2250rc-db [-C DIR] COMMAND [OPTIONS]\n"
+         "\n"
+         "Works on the frequency database in DIR (default: the current directory).\n"
+         "\n"
+         "  list [--mode NAME] [--scan]      the index in frequency order\n"
+         "  check                            report problems in the four data files\n"
+         "  export [--format F] [-o FILE]    write the database (csv, gqrx, chirp, sdrpp)\n"
+         "  import [--format F] FILE         add the frequencies of a list (csv, gqrx, chirp,\n"
+         "                                   sdrpp, eibi; guessed from the file when not given)\n"
+         "      --replace                    overwrite frequencies already in the database\n"
+         "      --mode NAME                  the mode of rows that give none\n"
+         "      --map FROM=TO                read the mode FROM as TO (may be repeated)\n"
+         "      --dry-run                    report what would happen, write nothing\n"
+         "      --skip-bad                   write the good rows when some are refused\n"
+         "\n"
+         "  --help, --version\n"
+         "\n"
+         "Exit status: 0 done, 1 problems found or rows refused, 2 a file could not be\n"
+         "read or written, or the command line was wrong.\n";
+}
+
+int RunDbTool(const std::vector<std::string>& args, platform::TextCharset charset, std::istream& in,
+              std::ostream& out, std::ostream& err) {
+  Options o = parse(args);
+  o.charset = charset;
+  if (o.help) {
+    out << UsageText();
+    return kExitOk;
+  }
+  if (o.version) {
+    out << kProgram << ' ' << PR2250RC_VERSION << '\n';
+    return kExitOk;
+  }
+  if (!o.error.empty()) {
+    err << kProgram << ": " << o.error << '\n' << UsageText();
+    return kExitTrouble;
+  }
+  platform::RealDataDir dir(o.directory);
+  if (o.command == "check") return check(dir, o, out);
+  if (o.command == "import") return import(dir, o, in, out, err);
+  std::string error;
+  std::unique_ptr<DataSet> set = DataSet::read(dir, false, &error);
+  if (!set) {
+    err << kProgram << ": " << error << '\n';
+    return kExitTrouble;
+  }
+  if (o.command == "list") return list(*set, o, out);
+  return exportList(*set, o, out, err);
+}
+
+}  // namespace pr2250::dbtool

@@ -1,0 +1,28 @@
+// pr2250rc-db's command line: list, check, export and import on a data directory, with
+// the texts of --help and the messages of each command.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/visible_text.h"
+
+namespace pr2250::dbtool {
+
+// Exit statuses: 0 done (check: clean), 1 problems found or rows refused, 2 a file could
+// not be read or written, the folder is in use, or the command line was wrong.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitProblems = 1;
+inline constexpr int kExitTrouble = 2;
+
+std::string UsageText();
+
+// Runs the command `args` (without the program name) and returns the exit status.
+// Results go to `out`, reports and errors to `err`, their text from the data files and
+// the list file made safe for a terminal of `charset`; `in` is read for the file "-".
+// RegisterCollectionTypes() must have been called; run-time I/O errors are raised.
+int RunDbTool(const std::vector<std::string>& args, platform::TextCharset charset, std::istream& in,
+              std::ostream& out, std::ostream& err);
+
+}  // namespace pr2250::dbtool

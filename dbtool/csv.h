@@ -1,0 +1,25 @@
+// Comma-separated text as RFC 4180 has it: fields in double quotes may hold the
+// separator, line breaks and doubled quotes. Used for our CSV and CHIRP's.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pr2250::dbtool {
+
+struct CsvRow {
+  int line = 0;  // the line the row starts on, from 1
+  std::vector<std::string> fields;
+};
+
+// Splits `text` into rows; empty lines are skipped, CR LF and LF both end a row. Returns
+// false with `error` ("line 7: ...") when a quoted field is not closed or a quote stands
+// inside an unquoted field.
+[[nodiscard]] bool ReadCsv(std::string_view text, std::vector<CsvRow>* rows, std::string* error);
+
+// A field as written: in quotes, with quotes doubled, when it holds a comma, a quote or
+// a line break; as it is otherwise.
+std::string CsvField(std::string_view text);
+
+}  // namespace pr2250::dbtool

@@ -1,0 +1,64 @@
+// Reading a data directory the way the console's start-up does, without deleting or
+// rewriting anything.
+#include "dbtool/data_set.h"
+
+#include <cstring>
+
+#include "database/frequency_index.h"
+#include "database/object_stream.h"
+#include "scan/mode_catalogue.h"
+
+namespace pr2250::dbtool {
+
+std::string IoStatusText(platform::IoStatus status) {
+  if (status.code == 100) return "short read";
+  if (status.code == 101) return "short write";
+  return std::strerror(status.code);
+}
+
+std::unique_ptr<DataSet> DataSet::read(platform::DataDir& dir, bool needCatalogue,
+                                       std::string* error) {
+  std::unique_ptr<DataSet> set(new DataSet(dir));
+  set->catalogueLoaded_ = LoadModeCatalogue(dir);
+  if (needCatalogue && !set->catalogueLoaded_) {
+    *error = std::string(kModeCatalogueFileName) +
+             ": missing or not a readable mode catalogue (try: pr2250rc-db check)";
+    return nullptr;
+  }
+  if (platform::IoStatus s = FrequencyRecordFile::open(dir, &set->file_); !s.ok()) {
+    *error = std::string(kRecordFileName) + ": cannot be opened: " + IoStatusText(s);
+    return nullptr;
+  }
+
+  ObjectStream stream(dir, kIndexFileName, ObjectStream::Mode::kOpenExisting);
+  std::unique_ptr<Streamable> object = stream.getObject();
+  stream.close();
+  set->indexFileStatus_ = stream.streamStatus();
+  auto* loaded = dynamic_cast<LongKeyCollection*>(object.get());
+  if (set->indexFileStatus_ == kStreamOk && loaded != nullptr && IndexWellFormed(*loaded)) {
+    object.release();
+    set->index_.reset(loaded);
+    set->indexFileRead_ = true;
+    if (set->index_->delta() <= 0) set->index_->setDelta(kIndexDelta);
+  }
+  if (!set->index_ || !ReconcileIndex(*set->index_, *set->file_)) {
+    set->index_ = RebuildIndex(*set->file_);
+    set->indexRebuilt_ = true;
+  }
+
+  const int32_t count = set->file_->recordCount();
+  set->records_.reserve(static_cast<size_t>(count));
+  set->file_->forEachRecord(count,
+                            [&](int32_t, const FrequencyRecord& r) { set->records_.push_back(r); });
+  int64_t bytes = 0;
+  if (dir.fileSize(kRecordFileName, &bytes).ok()) {
+    set->trailingBytes_ = bytes % static_cast<int64_t>(FrequencyRecord::kSize);
+  }
+  return set;
+}
+
+IndexEntry DataSet::entryAt(int position) const {
+  return IndexEntry::decodeFrom(index_->itemAt(position));
+}
+
+}  // namespace pr2250::dbtool

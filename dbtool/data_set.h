@@ -1,0 +1,64 @@
+// A data directory as the database tool reads it: the mode catalogue, the index the
+// console would use (FREQLIST.NDX when it can stand for the records, otherwise rebuilt
+// from them, in memory only) and every record of LISTFREQ.HRD. Reading changes no file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/frequency_record.h"
+#include "database/frequency_record_file.h"
+#include "database/keyed_collection.h"
+#include "platform/system/data_dir.h"
+
+namespace pr2250::dbtool {
+
+class DataSet {
+ public:
+  // Reads the directory. Returns nullptr with `error` (one line naming the file) when
+  // LISTFREQ.HRD cannot be opened, or, with `needCatalogue`, when TRANSMIS.MOD cannot be
+  // read. Loads ModeCatalogue when it can. Read errors inside the record file are run-time
+  // I/O errors. RegisterCollectionTypes() must have been called; `dir` must outlive it.
+  static std::unique_ptr<DataSet> read(platform::DataDir& dir, bool needCatalogue,
+                                       std::string* error);
+
+  platform::DataDir& dir() { return dir_; }
+  bool catalogueLoaded() const { return catalogueLoaded_; }
+  // The stream status of reading FREQLIST.NDX (kStreamOpenFailed when there is none).
+  int indexFileStatus() const { return indexFileStatus_; }
+  // Whether FREQLIST.NDX was read whole and well formed.
+  bool indexFileRead() const { return indexFileRead_; }
+  // Whether the index had to be built from the records (FREQLIST.NDX missing, unreadable
+  // or not matching).
+  bool indexRebuilt() const { return indexRebuilt_; }
+
+  LongKeyCollection& index() { return *index_; }
+  const LongKeyCollection& index() const { return *index_; }
+  IndexEntry entryAt(int position) const;
+  FrequencyRecordFile& recordFile() { return *file_; }
+  // Every whole record of LISTFREQ.HRD, also those beyond what the index can reach.
+  const std::vector<FrequencyRecord>& records() const { return records_; }
+  std::vector<FrequencyRecord>& records() { return records_; }
+  // Bytes of a partial record at the end of LISTFREQ.HRD.
+  int64_t trailingBytes() const { return trailingBytes_; }
+
+ private:
+  explicit DataSet(platform::DataDir& dir) : dir_(dir) {}
+
+  platform::DataDir& dir_;
+  bool catalogueLoaded_ = false;
+  int indexFileStatus_ = 0;
+  bool indexFileRead_ = false;
+  bool indexRebuilt_ = false;
+  std::unique_ptr<LongKeyCollection> index_;
+  std::unique_ptr<FrequencyRecordFile> file_;
+  std::vector<FrequencyRecord> records_;
+  int64_t trailingBytes_ = 0;
+};
+
+// The text of an I/O status for a message: "No such file or directory".
+std::string IoStatusText(platform::IoStatus status);
+
+}  // namespace pr2250::dbtool

@@ -1,0 +1,47 @@
+// Importing a list into the database: every row is checked as the entry dialog would
+// check it, new frequencies are appended to LISTFREQ.HRD in the file's order, existing
+// ones are overwritten in place on request, and the index is written beside the old one
+// and renamed into place once the records are on the disk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dbtool/data_set.h"
+#include "dbtool/source_rows.h"
+
+namespace pr2250::dbtool {
+
+struct ImportOptions {
+  bool replace = false;     // overwrite the record of a frequency already in the database
+  bool dryRun = false;      // report only
+  bool skipBad = false;     // write the good rows when some are refused
+  std::string defaultMode;  // UTF-8; for rows without a mode
+  std::vector<std::pair<std::string, std::string>> map;  // UTF-8 mode renames, FROM=TO
+};
+
+struct ImportResult {
+  int added = 0;
+  int replaced = 0;
+  int unchanged = 0;  // already in the database or earlier in the file
+  int refused = 0;
+  bool written = false;
+  std::vector<std::string> report;  // one line per row not added: "line 7: ..."
+};
+
+// Checks every row and, unless a dry run or a refusal (without skipBad) forbids it,
+// writes them. `set` must have been read with the catalogue; afterwards it no longer
+// matches the files. Returns false with `error` when the new index cannot be written
+// (the appended records stay; the console's start-up indexes them).
+[[nodiscard]] bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows,
+                              const ImportOptions& options, ImportResult* result,
+                              std::string* error);
+
+// The catalogue name a mode given outside stands for: `--map` applied, then the exact
+// name, then the name in capitals. Empty when the catalogue has no such mode.
+std::string CatalogueMode(std::u32string_view mode, const ImportOptions& options);
+
+}  // namespace pr2250::dbtool

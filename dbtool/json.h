@@ -1,0 +1,30 @@
+// A small JSON reader for SDR++'s bookmark files: objects keep their members in file
+// order and remember the line each value starts on.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace pr2250::dbtool {
+
+struct JsonValue {
+  enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
+  Kind kind = Kind::kNull;
+  bool boolean = false;
+  double number = 0;
+  std::string string;  // UTF-8
+  std::vector<JsonValue> items;
+  std::vector<std::pair<std::string, JsonValue>> members;
+  int line = 0;
+
+  // The member `key` of an object, or nullptr.
+  const JsonValue* member(std::string_view key) const;
+};
+
+// Parses one JSON text (RFC 8259; nesting deeper than 64 is refused). Returns false with
+// `error` ("line 3: ...") when it is not well formed.
+[[nodiscard]] bool ParseJson(std::string_view text, JsonValue* out, std::string* error);
+
+}  // namespace pr2250::dbtool

@@ -1,0 +1,46 @@
+// Reading the rows of a list file into one shape, whatever its format: frequency, mode,
+// comment and whatever receiver setting the format gives. Checking them against the
+// database is the importer's job.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbtool/formats.h"
+
+namespace pr2250::dbtool {
+
+struct SourceRow {
+  int line = 0;            // where the row starts in the file, from 1
+  std::string problem;     // why the row cannot be read; nothing else counts then
+  int64_t frequency = 0;   // Hz
+  bool wholeHertz = true;  // false when the file gives a fraction of a hertz
+  // Modes the row names (gqrx tags, our mode column); the first in the catalogue counts.
+  std::vector<std::u32string> modes;
+  // A text that is the mode when the catalogue holds it and a further comment line when
+  // it does not (CHIRP's Comment column, where we write the mode).
+  std::u32string modeOrComment;
+  std::u32string comment;  // lines separated by '\n'
+  bool cutToFit = false;   // a comment over 80 bytes is cut instead of refused
+  std::optional<uint16_t> receiverMode, filter, agc, classFlags, scanMark;
+  std::optional<int32_t> bfo;
+};
+
+// The rows of `bytes` in file order. Returns false with `error` when the file as a whole
+// cannot be read as `format` (no header, a broken quote or JSON text).
+[[nodiscard]] bool ReadSourceRows(Format format, std::string_view bytes,
+                                  std::vector<SourceRow>* rows, std::string* error);
+
+// The format a file's first bytes show: gqrx's tag header, CHIRP's or EiBi's header line,
+// a JSON object; our CSV otherwise.
+Format GuessFormat(std::string_view bytes);
+
+// A decimal number scaled by 10^`scale` ("7.074", 6 -> 7074000). `whole` tells whether
+// no digit was lost. nullopt when it is not a decimal number or has more than 18 digits
+// once scaled.
+std::optional<int64_t> ParseScaled(std::string_view text, int scale, bool* whole);
+
+}  // namespace pr2250::dbtool

@@ -1,0 +1,63 @@
+// UTF-8 decoding and the CP437 glyph mapping both ways.
+#include "dbtool/text.h"
+
+#include <gtest/gtest.h>
+
+namespace pr2250::dbtool {
+namespace {
+
+TEST(TextTest, MalformedUtf8IsRefused) {
+  const char* const bad[] = {"\xC0\xAF",         "\xED\xA0\x80", "\xE2\x82",
+                             "\xF4\x90\x80\x80", "\x80",         "\xFF"};
+  std::u32string out;
+  for (const char* text : bad) EXPECT_FALSE(DecodeUtf8(text, &out)) << text;
+  ASSERT_TRUE(DecodeUtf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E", &out));
+  EXPECT_EQ(out, U"a\u00E9\u20AC\U0001D11E");
+}
+
+TEST(TextTest, EveryByteButZeroComesBackFromItsGlyph) {
+  for (int b = 1; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    std::u32string glyphs;
+    ASSERT_TRUE(DecodeUtf8(VisibleText(byte), &glyphs));
+    ASSERT_EQ(glyphs.size(), 1u);
+    EXPECT_GE(glyphs[0], 0x20u) << "byte " << b;  // never a control character
+    EXPECT_EQ(ToCp437(glyphs, true).bytes, byte) << "byte " << b;
+  }
+  EXPECT_EQ(VisibleText(std::string(1, '\0')), " ");
+}
+
+TEST(TextTest, CommentLineBreaksBecomeNewlinesAndComeBackAsCrLf) {
+  EXPECT_EQ(CommentText("one\r\ntwo\rthree"), "one\ntwo\u266Athree");
+  EXPECT_EQ(ToCp437(U"a\nb\r\nc\rd", true).bytes, "a\r\nb\r\nc\r\nd");
+  const Cp437Text refused = ToCp437(U"a\tb", true);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(CodePointName(refused.refused), "U+0009");
+  EXPECT_EQ(FirstLine("first\r\nsecond"), "first");
+}
+
+TEST(TextTest, MessagesFromFilesCannotDriveTheTerminal) {
+  using platform::TextCharset;
+  struct Case {
+    const char* text;
+    TextCharset charset;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"mode \"\x1B[2J\"", TextCharset::kUtf8, "mode \"\\x1B[2J\""},
+      {"C1 \xC2\x9B and DEL \x7F", TextCharset::kUtf8, "C1 \\x9B and DEL \\x7F"},
+      {"not UTF-8 \xE9, a \\", TextCharset::kUtf8, "not UTF-8 \\xE9, a \\\\"},
+      {"Espa\xC3\xB1"
+       "a \xE2\x82\xAC",
+       TextCharset::kUtf8,
+       "Espa\xC3\xB1"
+       "a \xE2\x82\xAC"},
+      {"Espa\xC3\xB1"
+       "a \xE2\x82\xAC",
+       TextCharset::kAscii, "Espa\\xF1a U+20AC"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TerminalSafe(c.text, c.charset), c.shown) << c.text;
+}
+
+}  // namespace
+}  // namespace pr2250::dbtool

@@ -1,0 +1,55 @@
+// pr2250rc-db against a running console: an import is refused while a console holds the
+// data folder, and works once the console has ended, also after a SIGKILL.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/console.h"
+
+namespace e2e {
+namespace {
+
+ProcessResult importInto(const TempDir& dir) {
+  const std::string csv = "frequency_hz,mode\n5505000,USB\n";
+  dir.write("list.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+  return runProcess({PR2250RC_DB_BINARY, "-C", dir.path(), "import", dir.file("list.csv")});
+}
+
+TEST(DbToolTest, ImportIsRefusedWhileTheConsoleRunsAndWorksAfterIt) {
+  // Given a console running in a folder, an import there should be refused with one line
+  // naming the folder and change nothing; after Alt+X it should add the row.
+  Console console;
+  TmuxSession& session = console.start();
+  ASSERT_TRUE(session.waitFor("Alt-X Exit")) << session.screenText();
+  const std::vector<uint8_t> before = console.dir().read("LISTFREQ.HRD");
+
+  const ProcessResult refused = importInto(console.dir());
+  EXPECT_EQ(refused.status, 2);
+  const std::string folder = std::filesystem::canonical(console.dir().path()).string();
+  EXPECT_EQ(refused.output,
+            "pr2250rc-db: data folder " + folder + " is in use by another program\n");
+  EXPECT_EQ(console.dir().read("LISTFREQ.HRD"), before);
+
+  session.sendKeys({"M-x"});
+  ASSERT_EQ(session.waitForExit(), 0);
+  const ProcessResult taken = importInto(console.dir());
+  EXPECT_EQ(taken.status, 0) << taken.output;
+  EXPECT_EQ(console.dir().read("LISTFREQ.HRD").size(), before.size() + 121);
+}
+
+TEST(DbToolTest, ImportWorksAfterTheConsoleWasKilled) {
+  Console console;
+  TmuxSession& session = console.start();
+  ASSERT_TRUE(session.waitFor("Alt-X Exit")) << session.screenText();
+  ASSERT_EQ(::kill(session.programPid(), SIGKILL), 0);
+  ASSERT_TRUE(session.waitForExit().has_value());
+
+  const ProcessResult taken = importInto(console.dir());
+  EXPECT_EQ(taken.status, 0) << taken.output;
+  EXPECT_EQ(console.dir().read("LISTFREQ.HRD").size(), 121u);
+}
+
+}  // namespace
+}  // namespace e2e
