@@ -1,6 +1,8 @@
 // Parsing the command line and running the four commands.
 #include "dbtool/commands.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -160,6 +162,11 @@ std::string padded(std::string text, int columns) {
   return text;
 }
 
+// A data file's message, with the folder in front unless it is the current one.
+std::string inFolder(const Options& o, const std::string& message) {
+  return o.directory == "." ? message : o.directory + "/" + message;
+}
+
 int list(DataSet& set, const Options& o, std::ostream& out) {
   std::string wanted;
   if (!o.mode.empty()) {
@@ -248,14 +255,14 @@ bool modesKnown(const Options& o, std::ostream& err) {
 }
 
 // Creates an empty LISTFREQ.HRD in a folder that has none, so a list can start a database.
-bool ensureRecordFile(platform::DataDir& dir, std::ostream& err) {
+bool ensureRecordFile(platform::DataDir& dir, const Options& o, std::ostream& err) {
   if (dir.exists(kRecordFileName)) return true;
   std::unique_ptr<platform::File> file;
   platform::IoStatus s = dir.create(kRecordFileName, &file);
   if (s.ok()) s = file->close();
   if (!s.ok()) {
-    err << kProgram << ": " << kRecordFileName << ": cannot be created: " << IoStatusText(s)
-        << '\n';
+    err << kProgram << ": " << inFolder(o, kRecordFileName)
+        << ": cannot be created: " << IoStatusText(s) << '\n';
   }
   return s.ok();
 }
@@ -270,7 +277,7 @@ int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostr
   }
   std::string bytes;
   if (!readInput(o.file, in, &bytes)) {
-    err << kProgram << ": cannot read " << o.file << '\n';
+    err << kProgram << ": cannot read " << o.file << ": " << std::strerror(errno) << '\n';
     return kExitTrouble;
   }
   if (!LoadModeCatalogue(dir)) {
@@ -287,10 +294,10 @@ int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostr
         << FormatName(format) << ")\n";
     return kExitTrouble;
   }
-  if (!o.import.dryRun && !ensureRecordFile(dir, err)) return kExitTrouble;
+  if (!o.import.dryRun && !ensureRecordFile(dir, o, err)) return kExitTrouble;
   std::unique_ptr<DataSet> set = DataSet::read(dir, true, &error);
   if (!set) {
-    err << kProgram << ": " << error << '\n';
+    err << kProgram << ": " << inFolder(o, error) << '\n';
     return kExitTrouble;
   }
   ImportResult result;
@@ -352,7 +359,7 @@ int RunDbTool(const std::vector<std::string>& args, platform::TextCharset charse
     return kExitOk;
   }
   if (!o.error.empty()) {
-    err << kProgram << ": " << o.error << '\n' << UsageText();
+    err << kProgram << ": " << o.error << "\n(pr2250rc-db --help shows the usage)\n";
     return kExitTrouble;
   }
   platform::RealDataDir dir(o.directory);
@@ -361,7 +368,7 @@ int RunDbTool(const std::vector<std::string>& args, platform::TextCharset charse
   std::string error;
   std::unique_ptr<DataSet> set = DataSet::read(dir, false, &error);
   if (!set) {
-    err << kProgram << ": " << error << '\n';
+    err << kProgram << ": " << inFolder(o, error) << '\n';
     return kExitTrouble;
   }
   if (o.command == "list") return list(*set, o, out);

@@ -83,7 +83,7 @@ class Parser {
       ++pos_;
       JsonValue member;
       if (!value(&member, depth + 1)) return false;
-      out->members.emplace_back(std::move(key), std::move(member));
+      out->members.push_back({std::move(key), std::move(member)});
       skipSpace();
       if (pos_ < text_.size() && text_[pos_] == ',') {
         ++pos_;

@@ -4,10 +4,11 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace pr2250::dbtool {
+
+struct JsonMember;
 
 struct JsonValue {
   enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
@@ -16,11 +17,16 @@ struct JsonValue {
   double number = 0;
   std::string string;  // UTF-8
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;
+  std::vector<JsonMember> members;  // in file order
   int line = 0;
 
   // The member `key` of an object, or nullptr.
   const JsonValue* member(std::string_view key) const;
+};
+
+struct JsonMember {
+  std::string name;
+  JsonValue value;
 };
 
 // Parses one JSON text (RFC 8259; nesting deeper than 64 is refused). Returns false with
