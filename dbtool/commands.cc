@@ -1,7 +1,9 @@
 // Parsing the command line and running the four commands.
 #include "dbtool/commands.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -65,13 +67,25 @@ void setOption(Options& o, const std::string& name, const std::string& value) {
   }
 }
 
+struct Flag {
+  const char* name;
+  bool& (*field)(Options&);
+};
+constexpr Flag kFlags[] = {
+    {"--help", [](Options& o) -> bool& { return o.help; }},
+    {"-h", [](Options& o) -> bool& { return o.help; }},
+    {"--version", [](Options& o) -> bool& { return o.version; }},
+    {"--scan", [](Options& o) -> bool& { return o.scanOnly; }},
+    {"--replace", [](Options& o) -> bool& { return o.import.replace; }},
+    {"--dry-run", [](Options& o) -> bool& { return o.import.dryRun; }},
+    {"--skip-bad", [](Options& o) -> bool& { return o.import.skipBad; }},
+};
+
+// Sets the flag `name`; false when it is not a flag.
 bool setFlag(Options& o, const std::string& name) {
-  if (name == "--help" || name == "-h") return o.help = true;
-  if (name == "--version") return o.version = true;
-  if (name == "--scan") return o.scanOnly = true;
-  if (name == "--replace") return o.import.replace = true;
-  if (name == "--dry-run") return o.import.dryRun = true;
-  if (name == "--skip-bad") return o.import.skipBad = true;
+  for (const Flag& flag : kFlags) {
+    if (name == flag.name) return flag.field(o) = true;
+  }
   return false;
 }
 

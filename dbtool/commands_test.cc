@@ -1,0 +1,52 @@
+// The command line: what is refused with one line and status 2, and the forms that work.
+#include "dbtool/commands.h"
+
+#include <gtest/gtest.h>
+
+#include "dbtool/dbtool_fixture.h"
+
+namespace pr2250::dbtool {
+namespace {
+
+class CommandsTest : public DbToolTest {};
+
+TEST_F(CommandsTest, AWrongCommandLineIsOneLineAndStatusTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{}, "no command given"},
+      {{"lst"}, "unknown command \"lst\""},
+      {{"list", "--replace"}, "--replace does not go with \"list\""},
+      {{"export", "--format", "xml"}, "unknown format \"xml\" (csv, gqrx, chirp, sdrpp, eibi)"},
+      {{"import"}, "import wants one FILE"},
+      {{"import", "a.csv", "--map", "AM"}, "--map wants FROM=TO, not \"AM\""},
+      {{"export", "-o"}, "-o wants a value"},
+      {{"check", "--bogus"}, "unknown option --bogus"},
+      {{"check", "extra"}, "unexpected \"extra\""},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.error;
+    EXPECT_EQ(r.err, "pr2250rc-db: " + c.error + "\n(pr2250rc-db --help shows the usage)\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(CommandsTest, HelpVersionOutputFileAndStandardInput) {
+  EXPECT_EQ(run({"--help"}).out.rfind("usage: pr2250rc-db", 0), 0u);
+  EXPECT_EQ(run({"--version"}).out, std::string("pr2250rc-db ") + PR2250RC_VERSION + "\n");
+
+  writeRecords({});
+  const ToolRun imported = run({"import", "--format=csv", "-", "--mode=AM"},
+                               "frequency_hz,comment\n7000000,from stdin\n");
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(run({"export", "--output", temp.file("out.csv")}).status, 0);
+  EXPECT_EQ(readText("out.csv"),
+            "frequency_hz,mode,comment,receiver_mode,filter,agc,bfo,class,scan,record\r\n"
+            "7000000,AM,from stdin,AM,8.0,medium,128,0,0,0\r\n");
+}
+
+}  // namespace
+}  // namespace pr2250::dbtool
