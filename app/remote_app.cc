@@ -1,6 +1,8 @@
 // Start-up, event handling and shutdown of the console.
 #include "app/remote_app.h"
 
+#include <algorithm>
+
 #include "app/commands.h"
 #include "app/panel_rig.h"
 #include "app/preset_record.h"
@@ -116,14 +118,19 @@ void RemoteApp::openPresets() {
 
 void RemoteApp::idle() {
   Application::idle();
+  services_.serialLink.resume();
   if (heapGadget != nullptr) heapGadget->Update();
   if (clockGadget != nullptr) clockGadget->Update();
   if (rigctl_ != nullptr) rigctl_->service();
 }
 
 std::optional<int64_t> RemoteApp::nextDeadlineMs() {
-  if (clockGadget == nullptr) return std::nullopt;
-  return clockGadget->nextUpdateMs();
+  std::optional<int64_t> deadline = services_.serialLink.resumeDueMs();
+  if (clockGadget != nullptr) {
+    const int64_t clockDue = clockGadget->nextUpdateMs();
+    deadline = deadline ? std::min(*deadline, clockDue) : clockDue;
+  }
+  return deadline;
 }
 
 void RemoteApp::screenResized(toolkit::Point newSize) {

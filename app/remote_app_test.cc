@@ -146,5 +146,28 @@ TEST_F(RemoteAppTest, ScanTimerBroadcastsSetAndClearTheClocksTick) {
   app.run();
 }
 
+// Given a frame waiting for a stalled line, the loop should wake by its next try, and
+// the idle callback hand it over once the line moves again.
+TEST_F(RemoteAppTest, FrameWaitingForTheLineGoesFromTheIdleCallback) {
+  RemoteApp app({env.screen, env.input, env.clock}, {dir, link});
+  app.processPendingInput();
+  device.stallWrites();
+  const auto frame = encodeCommandFrame(ControlPanel::kInitialData, 63);
+  link.SendCommandFrame(*frame);
+  ASSERT_TRUE(link.resumeDueMs());
+  const int64_t due = *link.resumeDueMs();
+  ASSERT_TRUE(app.nextDeadlineMs());
+  EXPECT_LE(*app.nextDeadlineMs(), due);
+
+  device.resumeWrites();
+  env.clock.sleepUntilMs(due);
+  app.processPendingInput();
+  EXPECT_EQ(device.written(), std::vector<uint8_t>(frame->bytes.begin(), frame->bytes.end()));
+  EXPECT_FALSE(link.frameWaiting());
+  EXPECT_EQ(link.failureReport(), "");
+  env.input.key(toolkit::kb::kAltX);
+  app.run();
+}
+
 }  // namespace
 }  // namespace pr2250

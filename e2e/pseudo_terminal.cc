@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <thread>
 
 namespace e2e {
 
@@ -39,6 +40,27 @@ std::vector<uint8_t> PseudoTerminal::read(std::chrono::milliseconds limit, size_
     bytes.insert(bytes.end(), buffer, buffer + n);
   }
   return bytes;
+}
+
+size_t PseudoTerminal::fill() {
+  const int fd = open(slavePath_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return 0;
+  const std::vector<uint8_t> zeros(4096, 0);
+  size_t total = 0;
+  // The kernel moves bytes on towards the master a little later and so makes room once
+  // more: fill until two rounds a while apart find none.
+  for (int idleRounds = 0; idleRounds < 2;) {
+    size_t round = 0;
+    for (const size_t chunk : {size_t{4096}, size_t{256}, size_t{8}, size_t{1}}) {
+      ssize_t n = 0;
+      while ((n = ::write(fd, zeros.data(), chunk)) > 0) round += static_cast<size_t>(n);
+    }
+    total += round;
+    idleRounds = round == 0 ? idleRounds + 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  close(fd);
+  return total;
 }
 
 termios PseudoTerminal::settings() const {

@@ -23,6 +23,10 @@ class PseudoTerminal {
   std::vector<uint8_t> read(std::chrono::milliseconds limit, size_t atLeast = SIZE_MAX);
   // The line settings as the slave has them now.
   termios settings() const;
+  // Fills the line's buffer towards the master, as a far end that stopped reading:
+  // after it the console's writes find no room. Returns the bytes it wrote (zeros),
+  // which the next read() returns first.
+  size_t fill();
 
  private:
   int master_ = -1;

@@ -1,6 +1,8 @@
-// The receiver link end to end: the COM port through the presets dialog, with
-// pseudo-terminals standing in for the serial lines.
+// The receiver link end to end: the COM port through the presets dialog, a line that
+// stalls, a device plugged in late, the exit line about the link and the console's own
+// terminal refused, with pseudo-terminals standing in for the serial lines.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -81,6 +83,89 @@ TEST(SerialLinkTest, PresetsConfirmedWithAnotherPortMoveTheLink) {
   EXPECT_EQ(tmux.waitForExit(), 0);
   EXPECT_EQ(tmux.screenText().find("receiver link"), std::string::npos) << tmux.screenText();
 }
+
+TEST(SerialLinkTest, KeysAnswerWhileTheLineStalls) {
+  // Given a line whose far end stopped reading, twenty PgUp keys should move the
+  // readout at once; once the far end reads again only the newest setting should
+  // follow, and the exit should count the nineteen frames it replaced.
+  Console console;
+  TmuxSession& tmux = console.start();
+  ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
+  tmux.sendKeys({"F6"});  // from the database list to the panel
+  const size_t filler = console.line().fill();
+  ASSERT_GT(filler, 0u);
+
+  tmux.sendKeys(std::vector<std::string>(20, "PPage"));
+  // Holding each frame for a second, as a blocking write would, takes twenty seconds.
+  EXPECT_TRUE(tmux.waitFor("10.000.200", std::chrono::seconds(5))) << tmux.screenText();
+
+  const Bytes drained = console.line().read(kFrameWait, filler + kFrameSize);
+  ASSERT_EQ(drained.size(), filler + kFrameSize);
+  EXPECT_EQ(Bytes(drained.end() - kFrameSize, drained.end()),
+            (Bytes{0xBF, 0x20, 0x00, 0x00, 0xB1, 0x08, 0x00, 0x80}));
+  EXPECT_TRUE(console.line().read(kQuiet).empty());
+
+  tmux.sendKeys({"M-x"});
+  EXPECT_EQ(tmux.waitForExit(), 0);
+  const std::string expected = "pr2250rc: receiver link: " + console.line().slavePath() +
+                               ": 19 of 20 frames not sent (line stalled)";
+  EXPECT_NE(tmux.joinedText().find(expected), std::string::npos) << tmux.joinedText();
+}
+
+TEST(SerialLinkTest, MissingDeviceWithoutFramesLeavesNoExitLine) {
+  // Given a COM port whose device does not exist, a run that sends nothing should end
+  // without a word about the link.
+  Console console;
+  TmuxSession& tmux = console.start({"--com1", console.dir().file("ttyABSENT")});
+  ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
+  tmux.sendKeys({"M-x"});
+  EXPECT_EQ(tmux.waitForExit(), 0);
+  EXPECT_EQ(tmux.joinedText().find("receiver link"), std::string::npos) << tmux.joinedText();
+}
+
+struct PlugInCase {
+  const char* name;
+  bool frameBeforePlugIn;
+  const char* exitLine;  // after the device path; empty: no line
+};
+
+void PrintTo(const PlugInCase& c, std::ostream* out) { *out << c.name; }
+
+class LatePlugInTest : public ::testing::TestWithParam<PlugInCase> {};
+
+TEST_P(LatePlugInTest, WorksAndCountsOnlyTheFramesLostBefore) {
+  // Given a device that appears only after start-up (a link made to the line), the next
+  // frame should reach it, and the exit count only a frame sent before it appeared.
+  Console console;
+  const std::string late = console.dir().file("ttyLATE");
+  TmuxSession& tmux = console.start({"--com1", late});
+  ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
+  tmux.sendKeys({"F6"});  // from the database list to the panel
+  if (GetParam().frameBeforePlugIn) {
+    tuneTo(tmux, "7000");
+    ASSERT_TRUE(tmux.waitFor(" 7.000.000")) << tmux.screenText();
+  }
+  ASSERT_EQ(symlink(console.line().slavePath().c_str(), late.c_str()), 0);
+  tuneTo(tmux, "8000");
+  EXPECT_EQ(console.line().read(kFrameWait, kFrameSize), kFrameAt8MHz);
+
+  tmux.sendKeys({"M-x"});
+  EXPECT_EQ(tmux.waitForExit(), 0);
+  const std::string text = tmux.joinedText();
+  if (*GetParam().exitLine == '\0') {
+    EXPECT_EQ(text.find("receiver link"), std::string::npos) << text;
+  } else {
+    const std::string expected = "pr2250rc: receiver link: " + late + GetParam().exitLine;
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, LatePlugInTest,
+    ::testing::Values(PlugInCase{"BeforeTheFirstFrame", false, ""},
+                      PlugInCase{"AfterAFrameWasLost", true,
+                                 ": 1 of 2 frames not sent (No such file or directory)"}),
+    [](const ::testing::TestParamInfo<PlugInCase>& info) { return info.param.name; });
 
 struct OwnTerminalCase {
   const char* name;

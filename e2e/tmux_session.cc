@@ -123,6 +123,8 @@ std::vector<std::string> TmuxSession::screen() const {
 
 std::string TmuxSession::screenText() const { return run({"capture-pane", "-p", "-t", "0"}); }
 
+std::string TmuxSession::joinedText() const { return run({"capture-pane", "-p", "-J", "-t", "0"}); }
+
 bool TmuxSession::waitFor(const std::string& text, std::chrono::milliseconds deadline) const {
   const auto end = std::chrono::steady_clock::now() + deadline;
   do {

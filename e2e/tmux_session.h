@@ -40,6 +40,8 @@ class TmuxSession {
   // The pane's text, one string per row.
   std::vector<std::string> screen() const;
   std::string screenText() const;
+  // The pane's text with lines the terminal wrapped joined again.
+  std::string joinedText() const;
   // Polls the screen until `text` appears; false when the deadline passes.
   bool waitFor(const std::string& text,
                std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;

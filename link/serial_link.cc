@@ -1,14 +1,21 @@
-// Port selection, reopening and pacing of the command frames.
+// Port selection, reopening and pacing of the command frames; a frame the line cannot
+// take yet waits, replaced by any newer one, until the line moves again.
 #include "link/serial_link.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pr2250 {
 namespace {
 
-// A frame waits at most this long for the device's queue to empty, then goes anyway.
+// After its frame time the previous frame may still hold the last byte or two in the
+// device's queue: a new frame waits this long for them before it waits outside.
+constexpr int64_t kQueueGraceMs = 4;
+// A frame waits at most this long for the device's queue to empty, then goes anyway,
+// for drivers whose queue never reads empty.
 constexpr int64_t kQueueWaitMs = 100;
-constexpr int64_t kQueuePollMs = 1;
+// Tries at a stalled line start one frame time apart and slow down to this.
+constexpr int64_t kLongestRetryMs = 250;
 
 }  // namespace
 
@@ -24,60 +31,136 @@ void SerialLink::InitSerialPort(uint16_t portIndex) {
   if (device_.isOpen() && ports_[portIndex] == path_) {
     // The same device stays open: only its line is set again.
     const platform::SerialStatus status = device_.configure(kReceiverLine);
-    openFailure_ = status.ok() ? "" : path_ + ": " + status.error;
+    openFailure_ = status.ok() ? Failure{} : Failure{path_, status.error};
     if (!status.ok()) device_.close();
-    return;
+  } else {
+    path_ = ports_[portIndex];
+    device_.close();
+    openFailure_ = {};
+    (void)ensureOpen();
   }
-  path_ = ports_[portIndex];
-  device_.close();
-  openFailure_.clear();
-  (void)ensureOpen();
+  // The rest of a frame cannot be finished on a device that was closed.
+  if (!device_.isOpen() && !unfinished_.empty()) {
+    unfinished_.clear();
+    lose({path_, kLineStalled});
+  }
+  resumeDueMs_ = clock_.monotonicMs();
 }
 
 bool SerialLink::ensureOpen() {
   if (device_.isOpen()) return true;
   if (!portIndex_) {
-    openFailure_ = "no serial port selected";
+    openFailure_ = {"", "no serial port selected"};
     return false;
   }
   const platform::SerialStatus status = device_.open(path_, kReceiverLine);
-  openFailure_ = status.ok() ? "" : path_ + ": " + status.error;
+  openFailure_ = status.ok() ? Failure{} : Failure{path_, status.error};
   return status.ok();
 }
 
-void SerialLink::waitForQueueToDrain() {
-  const int64_t deadline = clock_.monotonicMs() + kQueueWaitMs;
-  while (device_.outputQueueBytes() > 0 && clock_.monotonicMs() < deadline)
-    clock_.sleepUntilMs(clock_.monotonicMs() + kQueuePollMs);
-}
-
 void SerialLink::SendCommandFrame(const CommandFrame& frame) {
-  // Without this wait write() returns at once and frames pile up in the kernel, so the
-  // receiver would lag ever further behind continuous tuning.
+  // Without this wait frames would pile up in the kernel faster than the line carries
+  // them, and the receiver would lag ever further behind continuous tuning.
   std::optional<int64_t> dueMs;
-  if (lastHandOverMs_) {
-    dueMs = *lastHandOverMs_ + kFrameMs;
+  if (lastFrameMs_) {
+    dueMs = *lastFrameMs_ + kFrameMs;
     clock_.sleepUntilMs(*dueMs);
   }
-  if (!ensureOpen()) {
-    frameFailure_ = openFailure_;
-  } else {
-    waitForQueueToDrain();
-    const platform::SerialStatus status = device_.write(frame.bytes);
-    if (!status.ok()) {
-      frameFailure_ = path_ + ": " + status.error;
-      device_.close();
-    }
-  }
+  ++framesAsked_;
+  if (waiting_) lose({path_, kLineStalled});
+  waiting_ = frame;
+  waitBrieflyForQueue();
+  handOver();
   // Back to back, the next frame is due a frame time after this one was due, not after
   // it went: late wake-ups would otherwise add up and slow a run below the line's rate.
   const int64_t now = clock_.monotonicMs();
-  lastHandOverMs_ = dueMs && now - *dueMs < kFrameMs ? *dueMs : now;
+  lastFrameMs_ = dueMs && now - *dueMs < kFrameMs ? *dueMs : now;
+}
+
+void SerialLink::waitBrieflyForQueue() {
+  if (!unfinished_.empty() || !device_.isOpen()) return;
+  const int64_t until = clock_.monotonicMs() + kQueueGraceMs;
+  while (device_.outputQueueBytes() > 0 && clock_.monotonicMs() < until)
+    clock_.sleepUntilMs(clock_.monotonicMs() + 1);
+}
+
+void SerialLink::resume() {
+  if (!frameWaiting() || (resumeDueMs_ && clock_.monotonicMs() < *resumeDueMs_)) return;
+  handOver();
+}
+
+std::optional<int64_t> SerialLink::resumeDueMs() const {
+  if (!frameWaiting()) return std::nullopt;
+  return resumeDueMs_.value_or(clock_.monotonicMs());
+}
+
+void SerialLink::handOver() {
+  if (!unfinished_.empty() && !writeUnfinished()) return;
+  if (!waiting_) return;
+  if (!ensureOpen()) {
+    waiting_.reset();
+    lose(openFailure_);
+    return;
+  }
+  if (device_.outputQueueBytes() > 0) {
+    const int64_t now = clock_.monotonicMs();
+    if (!queueBusySinceMs_) queueBusySinceMs_ = now;
+    if (now - *queueBusySinceMs_ < kQueueWaitMs) {
+      waitForLine();
+      return;
+    }
+  }
+  queueBusySinceMs_.reset();
+  const platform::WriteResult result = device_.write(waiting_->bytes);
+  if (result.ok() && result.written == 0) {
+    waitForLine();  // not begun: a newer frame may still replace it
+    return;
+  }
+  const size_t taken = std::min(result.written, waiting_->bytes.size());
+  unfinished_.assign(waiting_->bytes.begin() + static_cast<long>(taken), waiting_->bytes.end());
+  waiting_.reset();
+  (void)settle(result);
+}
+
+bool SerialLink::writeUnfinished() {
+  const platform::WriteResult result = device_.write(unfinished_);
+  const size_t taken = std::min(result.written, unfinished_.size());
+  unfinished_.erase(unfinished_.begin(), unfinished_.begin() + static_cast<long>(taken));
+  return settle(result);
+}
+
+bool SerialLink::settle(const platform::WriteResult& result) {
+  if (!result.ok()) {
+    unfinished_.clear();
+    lose({path_, result.error});
+    device_.close();
+    return false;
+  }
+  if (!unfinished_.empty()) {
+    waitForLine();
+    return false;
+  }
+  retryMs_ = kFrameMs;
+  resumeDueMs_.reset();
+  return true;
+}
+
+void SerialLink::waitForLine() {
+  resumeDueMs_ = clock_.monotonicMs() + retryMs_;
+  retryMs_ = std::min(2 * retryMs_, kLongestRetryMs);
+}
+
+void SerialLink::lose(Failure why) {
+  ++framesLost_;
+  latestFailure_ = std::move(why);
 }
 
 std::string SerialLink::failureReport() const {
-  if (!frameFailure_.empty()) return frameFailure_;
-  return device_.isOpen() ? "" : openFailure_;
+  const int64_t notSent = framesLost_ + (frameWaiting() ? 1 : 0);
+  if (notSent == 0) return "";
+  const Failure why = frameWaiting() ? Failure{path_, kLineStalled} : latestFailure_;
+  return (why.device.empty() ? "" : why.device + ": ") + std::to_string(notSent) + " of " +
+         std::to_string(framesAsked_) + " frames not sent (" + why.reason + ")";
 }
 
 }  // namespace pr2250

@@ -1,11 +1,12 @@
 // SerialLink: the COM port the receiver hangs on and the sending of command frames
-// to it, paced to the speed of the line.
+// to it, paced to the speed of the line and never held up by a line that stalls.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "link/command_frame.h"
 #include "platform/serial/serial_device.h"
@@ -26,6 +27,9 @@ inline constexpr platform::LineSettings kReceiverLine{4800, 8, platform::Parity:
 // Time a frame occupies the line: 8 bytes of 12 bit times at 4800 bit/s.
 inline constexpr int64_t kFrameMs = 20;
 
+// The reason given for frames a line did not take.
+inline constexpr const char* kLineStalled = "line stalled";
+
 class SerialLink {
  public:
   // Borrows `clock` and `device`, which must outlive the link.
@@ -33,14 +37,25 @@ class SerialLink {
              ComPortMap ports = defaultComPorts());
 
   // Selects COM1..COM4 (0..3) and opens its device; the device already open stays
-  // open and only has its line set again. A failure is remembered, not reported.
-  // Any other index changes nothing.
+  // open and only has its line set again. A failure is remembered for the next frame,
+  // not reported. Any other index changes nothing.
   void InitSerialPort(uint16_t portIndex);
 
-  // Sends the 8 bytes in order, once the previous frame has had time to leave the line
-  // (the first frame after a pause goes at once). A closed port is reopened first; a
-  // failed write closes it so that the next frame reopens it. Never blocks for long.
+  // Hands the 8 bytes to the line in order, once the previous frame has had its frame
+  // time and the device's queue a few milliseconds more (so a call waits about kFrameMs
+  // at most). A closed port is reopened first; a failed
+  // write closes it, so that the next frame reopens it. A line that takes nothing yet
+  // keeps the frame until resume() finds it moving; a newer frame replaces it unsent,
+  // since every frame carries the receiver's whole setting. A frame the line took a
+  // part of is always finished before the next one starts.
   void SendCommandFrame(const CommandFrame& frame);
+
+  // Hands over what waits for the line, if the line takes it now. Never waits; does
+  // nothing before resumeDueMs().
+  void resume();
+  // When resume() should run next (monotonic ms); none while nothing waits.
+  std::optional<int64_t> resumeDueMs() const;
+  bool frameWaiting() const { return waiting_.has_value() || !unfinished_.empty(); }
 
   // The selected port's UART base address; 0 before a port was selected.
   uint16_t uartBase() const { return uartBase_; }
@@ -48,13 +63,33 @@ class SerialLink {
   // The selected port's device path; empty before a port was selected.
   const std::string& devicePath() const { return path_; }
 
-  // Empty when every frame went out and the port could be opened; otherwise one line
-  // naming the device and the latest reason, e.g. "/dev/ttyS2: Permission denied".
+  // Empty when every frame asked for went out (or none was asked for); otherwise
+  // "DEVICE: N of M frames not sent (REASON)" with the device and the reason of the
+  // latest failure, a frame still waiting counting as not sent.
   std::string failureReport() const;
 
  private:
+  // Why a frame was not sent: the device (empty when no port was selected) and reason.
+  struct Failure {
+    std::string device;
+    std::string reason;
+  };
+
+  // Opens the selected port's device if it is closed; false, with `openFailure_` set,
+  // when it cannot be opened.
   bool ensureOpen();
-  void waitForQueueToDrain();
+  // Gives the device's queue a few milliseconds to send the previous frame's last bytes.
+  void waitBrieflyForQueue();
+  // Goes on with the unfinished frame, then the waiting one, as far as the line lets.
+  void handOver();
+  // Writes what is left of the unfinished frame; true once all of it went out.
+  bool writeUnfinished();
+  // After a write of the unfinished frame: true once all of it went out; a failure
+  // loses the frame and closes the device, a stall schedules the next try.
+  bool settle(const platform::WriteResult& result);
+  void lose(Failure why);
+  // The line took nothing or not all: try again a little later, then less often.
+  void waitForLine();
 
   platform::Clock& clock_;
   platform::SerialDevice& device_;
@@ -62,9 +97,16 @@ class SerialLink {
   std::optional<uint16_t> portIndex_;
   uint16_t uartBase_ = 0;
   std::string path_;
-  std::optional<int64_t> lastHandOverMs_;  // when the previous frame was handed over
-  std::string openFailure_;                // why the port is closed, if it is
-  std::string frameFailure_;               // why the latest lost frame was lost
+  Failure openFailure_;                      // why the port is closed, if it is
+  std::optional<int64_t> lastFrameMs_;       // when the previous frame was due
+  std::optional<CommandFrame> waiting_;      // the newest frame, not yet begun
+  std::vector<uint8_t> unfinished_;          // the rest of a frame the line took a part of
+  std::optional<int64_t> queueBusySinceMs_;  // since when a frame waits for the queue
+  std::optional<int64_t> resumeDueMs_;       // when a waiting frame is tried again
+  int64_t retryMs_ = kFrameMs;               // the next pause between tries
+  int64_t framesAsked_ = 0;
+  int64_t framesLost_ = 0;
+  Failure latestFailure_;  // of the latest frame lost
 };
 
 }  // namespace pr2250

@@ -1,5 +1,5 @@
 // SerialLink on a recording device and a fake clock: port choice, order of bytes,
-// pacing, reopening and the failure report.
+// pacing, a stalled line, reopening and the failure report.
 #include "link/serial_link.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +90,7 @@ TEST_F(SerialLinkTest, IndexOutsideTheTableBeforeAnyPortSelectsNothing) {
   EXPECT_FALSE(link_.portIndex());
   EXPECT_TRUE(device_.openAttempts().empty());
   link_.SendCommandFrame(frameOf(0x80));
-  EXPECT_EQ(link_.failureReport(), "no serial port selected");
+  EXPECT_EQ(link_.failureReport(), "1 of 1 frames not sent (no serial port selected)");
 }
 
 TEST_F(SerialLinkTest, BytesGoOutInOrderOneWritePerFrame) {
@@ -145,47 +145,147 @@ TEST_F(SerialLinkTest, AbsentDeviceKeepsTheSamePace) {
   EXPECT_EQ(clock_.monotonicMs(), start + 2 * kFrameMs);
 }
 
-TEST_F(SerialLinkTest, FrameWaitsForTheDeviceQueueToEmpty) {
+// Given the previous frame's last bytes still in the device's queue, the frame should
+// wait the few milliseconds they need and go out within the call.
+TEST_F(SerialLinkTest, FrameWaitsBrieflyForTheDeviceQueue) {
   link_.InitSerialPort(0);
   const int64_t start = clock_.monotonicMs();
-  device_.holdOutputQueue(8, start + 7);
+  device_.holdOutputQueue(8, start + 3);
   link_.SendCommandFrame(frameOf(0x80));
-  EXPECT_EQ(clock_.monotonicMs(), start + 7);
+  EXPECT_EQ(clock_.monotonicMs(), start + 3);
   EXPECT_EQ(device_.writes().size(), 1u);
+  EXPECT_FALSE(link_.frameWaiting());
 }
 
-// Given a queue that never empties, the frame should still go out after a bounded wait.
-TEST_F(SerialLinkTest, QueueWaitIsBounded) {
+// Runs resume() at each time it asks for until nothing waits or `untilMs` passes.
+void resumeUntil(platform::FakeClock& clock, SerialLink& link, int64_t untilMs) {
+  while (const auto due = link.resumeDueMs()) {
+    if (*due > untilMs) return;
+    clock.sleepUntilMs(*due);
+    link.resume();
+  }
+}
+
+// Given a queue that never empties, the call should return within a frame time and the
+// frame go out later, after a bounded wait.
+TEST_F(SerialLinkTest, QueueThatNeverEmptiesHoldsTheFrameABoundedTime) {
   link_.InitSerialPort(0);
   const int64_t start = clock_.monotonicMs();
   device_.holdOutputQueue(8, INT64_MAX);
   link_.SendCommandFrame(frameOf(0x80));
-  EXPECT_GT(clock_.monotonicMs(), start);
-  EXPECT_LE(clock_.monotonicMs(), start + 200);
+  EXPECT_LE(clock_.monotonicMs(), start + kFrameMs);
+  EXPECT_TRUE(device_.writes().empty());
+  resumeUntil(clock_, link_, start + 1000);
   EXPECT_EQ(device_.writes().size(), 1u);
+  EXPECT_GE(clock_.monotonicMs(), start + 100);
+  EXPECT_LE(clock_.monotonicMs(), start + 400);
+  EXPECT_EQ(link_.failureReport(), "");
 }
 
-// Given an adapter plugged in after start-up, the next frame should open it and go out.
+// Given a line that takes nothing, no call should wait longer than about a frame time,
+// and every frame counts as not sent.
+TEST_F(SerialLinkTest, StalledLineHoldsNoCallLongerThanAFrame) {
+  link_.InitSerialPort(2);
+  device_.stallWrites();
+  for (int i = 0; i < 10; ++i) {
+    const int64_t before = clock_.monotonicMs();
+    link_.SendCommandFrame(frameOf(0x80));
+    EXPECT_LE(clock_.monotonicMs() - before, kFrameMs) << "frame " << i;
+  }
+  EXPECT_TRUE(device_.written().empty());
+  EXPECT_TRUE(device_.isOpen());
+  EXPECT_TRUE(link_.frameWaiting());
+  EXPECT_EQ(link_.failureReport(), "/dev/ttyUSB0: 10 of 10 frames not sent (line stalled)");
+}
+
+// Given three frames while the line stalls, only the newest should go out once the
+// line moves again; the two it replaced are counted.
+TEST_F(SerialLinkTest, NewestFrameReplacesTheWaitingOneAndGoesWhenTheLineMoves) {
+  link_.InitSerialPort(2);
+  device_.stallWrites();
+  for (uint8_t first : {0x81, 0x82, 0x83}) link_.SendCommandFrame(frameOf(first));
+  resumeUntil(clock_, link_, clock_.monotonicMs() + 1000);
+  EXPECT_TRUE(device_.written().empty());
+
+  device_.resumeWrites();
+  resumeUntil(clock_, link_, clock_.monotonicMs() + 1000);
+  EXPECT_EQ(device_.written(), (std::vector<uint8_t>{0x83, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_FALSE(link_.frameWaiting());
+  EXPECT_FALSE(link_.resumeDueMs());
+  EXPECT_EQ(link_.failureReport(), "/dev/ttyUSB0: 2 of 3 frames not sent (line stalled)");
+}
+
+// Given a line that took three bytes of a frame and then stalled, the frame should be
+// finished before the next one starts, and both count as sent.
+TEST_F(SerialLinkTest, FrameTakenInPartIsFinishedFirst) {
+  link_.InitSerialPort(2);
+  device_.takeOnly(3);
+  link_.SendCommandFrame(frameOf(0x81));
+  link_.SendCommandFrame(frameOf(0x82));
+  EXPECT_EQ(device_.written(), (std::vector<uint8_t>{0x81, 1, 2}));
+  device_.resumeWrites();
+  resumeUntil(clock_, link_, clock_.monotonicMs() + 1000);
+  EXPECT_EQ(device_.written(),
+            (std::vector<uint8_t>{0x81, 1, 2, 3, 4, 5, 6, 7, 0x82, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(link_.failureReport(), "");
+}
+
+// Given a line that stays stalled, the tries should start a frame time apart and
+// slow down to a quarter second, so that an idle console does not keep waking.
+TEST_F(SerialLinkTest, TriesAtAStalledLineSlowDown) {
+  link_.InitSerialPort(2);
+  device_.stallWrites();
+  link_.SendCommandFrame(frameOf(0x81));
+  std::vector<int64_t> gaps;
+  for (int i = 0; i < 7; ++i) {
+    const int64_t now = clock_.monotonicMs();
+    ASSERT_TRUE(link_.resumeDueMs());
+    gaps.push_back(*link_.resumeDueMs() - now);
+    clock_.sleepUntilMs(*link_.resumeDueMs());
+    link_.resume();
+  }
+  EXPECT_EQ(gaps, (std::vector<int64_t>{20, 40, 80, 160, 250, 250, 250}));
+}
+
+// Given a frame waiting on a stalled COM3, choosing COM1 should send it there.
+TEST_F(SerialLinkTest, WaitingFrameGoesToTheNewPort) {
+  link_.InitSerialPort(2);
+  device_.stallWrites();
+  link_.SendCommandFrame(frameOf(0x81));
+  device_.resumeWrites();
+  link_.InitSerialPort(0);
+  link_.resume();
+  EXPECT_EQ(device_.openAttempts().back(), "/dev/a");
+  EXPECT_EQ(device_.written(), (std::vector<uint8_t>{0x81, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(link_.failureReport(), "");
+}
+
+// Given an adapter plugged in after start-up, the next frame should open it and go out;
+// only the frame lost before counts.
 TEST_F(SerialLinkTest, FailedOpenIsRetriedByTheNextFrame) {
   device_.refuseOpen("No such file or directory");
   link_.InitSerialPort(2);
-  EXPECT_EQ(link_.failureReport(), "/dev/ttyUSB0: No such file or directory");
   link_.SendCommandFrame(frameOf(0x81));
   EXPECT_TRUE(device_.written().empty());
+  EXPECT_FALSE(link_.frameWaiting()) << "a frame for an absent device is lost at once";
 
   device_.refuseOpen("");
   link_.SendCommandFrame(frameOf(0x82));
   EXPECT_EQ(device_.written(), (std::vector<uint8_t>{0x82, 1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(device_.openAttempts().size(), 3u);
-  // The first frame was lost, so the report keeps its reason.
-  EXPECT_EQ(link_.failureReport(), "/dev/ttyUSB0: No such file or directory");
+  EXPECT_EQ(link_.failureReport(),
+            "/dev/ttyUSB0: 1 of 2 frames not sent (No such file or directory)");
 }
 
-TEST_F(SerialLinkTest, LateOpenBeforeAnyFrameLeavesNoReport) {
-  device_.refuseOpen("Permission denied");
+// Given a device missing at start-up, the report should stay empty while no frame was
+// asked for, and after it was plugged in before the first frame.
+TEST_F(SerialLinkTest, MissingDeviceWithoutLostFramesLeavesNoReport) {
+  device_.refuseOpen("No such file or directory");
   link_.InitSerialPort(1);
+  EXPECT_EQ(link_.failureReport(), "");
   device_.refuseOpen("");
-  link_.SendCommandFrame(frameOf(0x80));
+  for (int i = 0; i < 3; ++i) link_.SendCommandFrame(frameOf(0x80));
+  EXPECT_EQ(device_.writes().size(), 3u);
   EXPECT_EQ(link_.failureReport(), "");
 }
 
@@ -193,16 +293,17 @@ TEST_F(SerialLinkTest, LateOpenBeforeAnyFrameLeavesNoReport) {
 // next frame reopen it.
 TEST_F(SerialLinkTest, WriteFailureClosesAndNextFrameReopens) {
   link_.InitSerialPort(2);
-  device_.stallWrites();
+  device_.failWrites("Input/output error");
   link_.SendCommandFrame(frameOf(0x81));
   EXPECT_FALSE(device_.isOpen());
-  EXPECT_EQ(link_.failureReport(), "/dev/ttyUSB0: write timed out");
+  EXPECT_FALSE(link_.frameWaiting());
 
   device_.failWrites("");
   link_.SendCommandFrame(frameOf(0x82));
   EXPECT_TRUE(device_.isOpen());
   EXPECT_EQ(device_.openAttempts().size(), 2u);
   EXPECT_EQ(device_.written(), (std::vector<uint8_t>{0x82, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(link_.failureReport(), "/dev/ttyUSB0: 1 of 2 frames not sent (Input/output error)");
 }
 
 TEST_F(SerialLinkTest, ReportNamesTheLatestFailure) {
@@ -211,9 +312,10 @@ TEST_F(SerialLinkTest, ReportNamesTheLatestFailure) {
   link_.SendCommandFrame(frameOf(0x80));
   device_.refuseOpen("");
   link_.InitSerialPort(0);
+  link_.SendCommandFrame(frameOf(0x80));
   device_.failWrites("Input/output error");
   link_.SendCommandFrame(frameOf(0x80));
-  EXPECT_EQ(link_.failureReport(), "/dev/a: Input/output error");
+  EXPECT_EQ(link_.failureReport(), "/dev/a: 2 of 3 frames not sent (Input/output error)");
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ class RecordingDevice : public platform::SerialDevice {
   }
   void close() override { inner_.close(); }
   bool isOpen() const override { return inner_.isOpen(); }
-  platform::SerialStatus write(std::span<const uint8_t> bytes) override {
+  platform::WriteResult write(std::span<const uint8_t> bytes) override {
     writeTimes.push_back(clock_.monotonicMs());
     if (onWrite) onWrite();
     return inner_.write(bytes);

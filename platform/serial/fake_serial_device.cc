@@ -1,6 +1,8 @@
 // The recording serial device used by tests.
 #include "platform/serial/fake_serial_device.h"
 
+#include <algorithm>
+
 namespace platform {
 
 SerialStatus FakeSerialDevice::open(const std::string& path, const LineSettings& settings) {
@@ -20,12 +22,15 @@ SerialStatus FakeSerialDevice::configure(const LineSettings& settings) {
   return {};
 }
 
-SerialStatus FakeSerialDevice::write(std::span<const uint8_t> bytes) {
-  if (!open_) return {"Bad file descriptor"};
-  if (!writeError_.empty()) return {writeError_};
-  written_.insert(written_.end(), bytes.begin(), bytes.end());
-  writes_.emplace_back(bytes.begin(), bytes.end());
-  return {};
+WriteResult FakeSerialDevice::write(std::span<const uint8_t> bytes) {
+  if (!open_) return {0, "Bad file descriptor"};
+  if (!writeError_.empty()) return {0, writeError_};
+  const size_t taken = room_ ? std::min(*room_, bytes.size()) : bytes.size();
+  if (room_) *room_ -= taken;
+  if (taken == 0) return {};
+  written_.insert(written_.end(), bytes.begin(), bytes.begin() + static_cast<long>(taken));
+  writes_.emplace_back(bytes.begin(), bytes.begin() + static_cast<long>(taken));
+  return {taken, ""};
 }
 
 int FakeSerialDevice::outputQueueBytes() const {

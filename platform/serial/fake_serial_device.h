@@ -1,5 +1,6 @@
 // A serial device for tests: keeps every byte written and every open asked for, and
-// can be told to refuse opening, to fail or stall writes, or to hold a full queue.
+// can be told to refuse opening, to fail writes, to take only some bytes or none (a
+// stalled line), or to hold a full queue.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@ class FakeSerialDevice : public SerialDevice {
   SerialStatus configure(const LineSettings& settings) override;
   void close() override { open_ = false; }
   bool isOpen() const override { return open_; }
-  SerialStatus write(std::span<const uint8_t> bytes) override;
+  WriteResult write(std::span<const uint8_t> bytes) override;
   int outputQueueBytes() const override;
 
   // Every later open and configure fails with `reason` (e.g. "Permission denied");
@@ -29,8 +30,11 @@ class FakeSerialDevice : public SerialDevice {
   void refuseOpen(std::string reason) { openError_ = std::move(reason); }
   // Every later write fails with `reason` and writes nothing; "" lets writes through.
   void failWrites(std::string reason) { writeError_ = std::move(reason); }
-  // Writes fail as a real device's do when the line does not move for a second.
-  void stallWrites() { writeError_ = kWriteTimedOut; }
+  // The line takes `bytes` more and then nothing, as a line that stopped moving.
+  void takeOnly(size_t bytes) { room_ = bytes; }
+  void stallWrites() { room_ = 0; }
+  // The line takes everything again.
+  void resumeWrites() { room_.reset(); }
   // The output queue reports `bytes` until the clock reaches `untilMs` (forever
   // without a clock).
   void holdOutputQueue(int bytes, int64_t untilMs) {
@@ -40,7 +44,7 @@ class FakeSerialDevice : public SerialDevice {
 
   // Bytes of every successful write, in order.
   const std::vector<uint8_t>& written() const { return written_; }
-  // One entry per successful write call.
+  // One entry per write call that took bytes: the bytes it took.
   const std::vector<std::vector<uint8_t>>& writes() const { return writes_; }
   // Paths of every open asked for, successful or not.
   const std::vector<std::string>& openAttempts() const { return openAttempts_; }
@@ -54,6 +58,7 @@ class FakeSerialDevice : public SerialDevice {
   bool open_ = false;
   std::string openError_;
   std::string writeError_;
+  std::optional<size_t> room_;  // bytes the line still takes; none: no limit
   int heldBytes_ = 0;
   int64_t heldUntilMs_ = 0;
   std::vector<uint8_t> written_;

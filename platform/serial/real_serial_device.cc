@@ -1,14 +1,12 @@
-// termios serial device: non-blocking open and writes, each write bounded by poll().
+// termios serial device: non-blocking open and writes.
 #include "platform/serial/real_serial_device.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <system_error>
 #include <utility>
 
@@ -30,7 +28,8 @@ const typename Table::value_type* find(const Table& table, int key) {
   return nullptr;
 }
 
-SerialStatus errnoStatus(int e) { return {std::generic_category().message(e)}; }
+std::string errnoText(int e) { return std::generic_category().message(e); }
+SerialStatus errnoStatus(int e) { return {errnoText(e)}; }
 
 bool parityHolds(Parity wanted, tcflag_t cflag) {
   if (!(cflag & PARENB)) return true;  // the device keeps no parity
@@ -105,27 +104,22 @@ void RealSerialDevice::close() {
   fd_ = -1;
 }
 
-SerialStatus RealSerialDevice::write(std::span<const uint8_t> bytes) {
-  if (fd_ < 0) return errnoStatus(EBADF);
-  using std::chrono::steady_clock;
-  const auto deadline = steady_clock::now() + std::chrono::milliseconds(writeTimeoutMs_);
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+WriteResult RealSerialDevice::write(std::span<const uint8_t> bytes) {
+  WriteResult result;
+  if (fd_ < 0) return {0, errnoText(EBADF)};
+  while (result.written < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + result.written, bytes.size() - result.written);
     if (n > 0) {
-      bytes = bytes.subspan(static_cast<size_t>(n));
+      result.written += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
       continue;
+    } else {
+      // EAGAIN, or nothing taken: the buffer is full and the line stalls.
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) result.error = errnoText(errno);
+      break;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errnoStatus(errno);
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now());
-    if (left.count() <= 0) return {kWriteTimedOut};
-    pollfd p{fd_, POLLOUT, 0};
-    const int r = poll(&p, 1, static_cast<int>(left.count()));
-    if (r < 0 && errno != EINTR) return errnoStatus(errno);
-    if (r > 0 && !(p.revents & POLLOUT)) return errnoStatus(EIO);  // hung up or error
   }
-  return {};
+  return result;
 }
 
 int RealSerialDevice::outputQueueBytes() const {

@@ -21,8 +21,7 @@ namespace platform {
 // Never opens the terminal the process runs on (see isOwnTerminal).
 class RealSerialDevice : public SerialDevice {
  public:
-  // `writeTimeoutMs` bounds each write.
-  explicit RealSerialDevice(int writeTimeoutMs = 1000) : writeTimeoutMs_(writeTimeoutMs) {}
+  RealSerialDevice() = default;
   ~RealSerialDevice() override { close(); }
   RealSerialDevice(const RealSerialDevice&) = delete;
   RealSerialDevice& operator=(const RealSerialDevice&) = delete;
@@ -31,11 +30,10 @@ class RealSerialDevice : public SerialDevice {
   SerialStatus configure(const LineSettings& settings) override;
   void close() override;
   bool isOpen() const override { return fd_ >= 0; }
-  SerialStatus write(std::span<const uint8_t> bytes) override;
+  WriteResult write(std::span<const uint8_t> bytes) override;
   int outputQueueBytes() const override;
 
  private:
-  int writeTimeoutMs_;
   int fd_ = -1;  // open in non-blocking mode, or -1
 };
 

@@ -145,13 +145,31 @@ TEST_F(PseudoTerminal, OpensAgainAndTakesTheLineAgain) {
   close(keeper);
 }
 
-// Given a far end that never reads, a write should give up instead of hanging.
-TEST_F(PseudoTerminal, WriteIntoAFullLineIsAbandoned) {
-  RealSerialDevice device(/*writeTimeoutMs=*/0);
+// Given a far end that never reads, a write should take what fits and return at once,
+// then take nothing until the far end reads.
+TEST_F(PseudoTerminal, WriteIntoAFullLineTakesWhatFitsAndReturns) {
+  RealSerialDevice device;
   ASSERT_TRUE(device.open(slave_, k4800Odd2).ok());
   const std::vector<uint8_t> flood(1 << 20, 0x55);
-  EXPECT_EQ(device.write(flood).error, kWriteTimedOut);
+  const WriteResult first = device.write(flood);
+  EXPECT_TRUE(first.ok()) << first.error;
+  EXPECT_GT(first.written, 0u);
+  EXPECT_LT(first.written, flood.size());
+  const std::vector<uint8_t> frame(8, 0xAA);
+  const WriteResult stalled = device.write(frame);
+  EXPECT_TRUE(stalled.ok());
+  EXPECT_EQ(stalled.written, 0u);
   EXPECT_TRUE(device.isOpen());
+
+  uint8_t buffer[4096];
+  for (size_t drained = 0; drained < first.written;) {
+    pollfd p{master_, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 1000), 1);
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    ASSERT_GT(n, 0);
+    drained += static_cast<size_t>(n);
+  }
+  EXPECT_EQ(device.write(frame).written, frame.size());
 }
 
 TEST(RealSerialDevice, OpenFailuresNameTheReason) {

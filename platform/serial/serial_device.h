@@ -1,7 +1,8 @@
-// The serial line as the program sees it: open a device with line settings, write
-// bytes within a bounded time, and tell how many bytes still wait to go out.
+// The serial line as the program sees it: open a device with line settings, hand it
+// bytes without ever waiting, and tell how many bytes still wait to go out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -24,8 +25,12 @@ struct [[nodiscard]] SerialStatus {
   bool ok() const { return error.empty(); }
 };
 
-// The reason given for a write that could not finish in time.
-inline constexpr const char* kWriteTimedOut = "write timed out";
+// Result of a write: how much the device took, and why it failed, if it did.
+struct [[nodiscard]] WriteResult {
+  size_t written = 0;
+  std::string error;  // empty unless the device failed
+  bool ok() const { return error.empty(); }
+};
 
 // One serial device at a time. Transmit only: nothing is ever read.
 class SerialDevice {
@@ -39,9 +44,9 @@ class SerialDevice {
   virtual SerialStatus configure(const LineSettings& settings) = 0;
   virtual void close() = 0;
   virtual bool isOpen() const = 0;
-  // Hands all of `bytes` to the device, or gives up after about a second. The device
-  // stays open either way; a failure leaves an unknown part of `bytes` written.
-  virtual SerialStatus write(std::span<const uint8_t> bytes) = 0;
+  // Hands the device as much of `bytes` as it takes at once: all, a first part, or
+  // nothing while its buffer is full. Never waits. The device stays open on failure.
+  virtual WriteResult write(std::span<const uint8_t> bytes) = 0;
   // Bytes handed over but not yet sent on the line; 0 when closed or unknown.
   virtual int outputQueueBytes() const = 0;
 };
