@@ -1,6 +1,7 @@
 // DatabaseDialog, "FREQUENCY DATABASE": the operator's window on the frequency index
 // beside the control panel. Its list follows the receiver, tunes the receiver to an
-// entry (also while scrolling) and performs the scan's steps.
+// entry (also while scrolling), opens entry dialogs to add or edit records, performs
+// the scan's steps, and keeps the console from quitting over unsaved entries.
 #pragma once
 
 #include <cstdint>
