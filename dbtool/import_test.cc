@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "dbtool/dbtool_fixture.h"
+#include "platform/system/data_folder_lock.h"
 
 namespace pr2250::dbtool {
 namespace {
@@ -187,6 +188,18 @@ TEST_F(ImportTest, AFullRecordFileRefusesNewRecords) {
             std::string::npos)
       << r.err;
   EXPECT_EQ(temp.read("LISTFREQ.HRD").size(), 32768u * 121);
+}
+
+TEST_F(ImportTest, AFolderInUseIsRefusedWithOneLineAndLeftAlone) {
+  platform::DataFolderLock console;
+  ASSERT_TRUE(platform::DataFolderLock::acquire(temp.path(), &console).ok());
+  const Bytes records = temp.read("LISTFREQ.HRD");
+  const ToolRun r = importText(kRows);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "pr2250rc-db: data folder " + std::filesystem::canonical(temp.path()).string() +
+                       " is in use by another program\n");
+  EXPECT_EQ(temp.read("LISTFREQ.HRD"), records);
+  EXPECT_EQ(run({"list"}).status, 0);  // reading needs no lock
 }
 
 TEST_F(ImportTest, AFolderWithoutRecordsGetsANewDatabase) {
