@@ -1,0 +1,122 @@
+// The DATABASE ENTRY dialog end to end: a new record for the receiver's frequency with a
+// mode chosen from the SELECT TRANSMISSION MODE list and a two-line comment, saved to
+// LISTFREQ.HRD byte for byte; and the question about a changed record at quit.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "database/database_fixtures.h"
+#include "e2e/console.h"
+
+namespace e2e {
+namespace {
+
+using std::chrono::milliseconds;
+using Bytes = std::vector<uint8_t>;
+
+constexpr milliseconds kFrameWait{10'000};
+constexpr size_t kFrameSize = 8;
+// Screen cells: the entry dialog is centred on the 80 x 23 desktop (15,3, under the menu
+// bar 15,4); its mode field's text starts at dialog column 18. The mode list's dialog
+// stands at 22,9 of the desktop; its rows' text starts at column 24 from screen row 11.
+constexpr int kModeFieldColumn = 33;
+constexpr int kModeFieldRow = 8;
+constexpr int kModeListColumn = 24;
+constexpr int kModeListRow = 11;
+
+std::string cell(const TmuxSession& tmux, int row, int column, int width) {
+  const std::vector<std::string> rows = tmux.screen();
+  return rows.size() > static_cast<size_t>(row)
+             ? cellText(rows[static_cast<size_t>(row)], column, width)
+             : "";
+}
+
+// The record the dialog should write: the mode, no class flags, the comment with CR LF
+// between its lines, and the panel's setting (FSK, 1.2 kHz, medium AGC, BFO 128).
+Bytes expectedRecord(int32_t hertz, const std::string& mode, const std::string& comment) {
+  Bytes r = pr2250::fixtures::Record(hertz, mode, 0, comment);
+  pr2250::fixtures::put32(r.data() + 109, 128);
+  pr2250::fixtures::put16(r.data() + 113, 5);
+  pr2250::fixtures::put16(r.data() + 115, 2);
+  pr2250::fixtures::put16(r.data() + 117, 1);
+  return r;
+}
+
+class EntryDialogTest : public ::testing::Test {
+ protected:
+  void start() {
+    tmux_ = &console_.start();
+    ASSERT_TRUE(tmux_->waitFor("FREQUENCY DATABASE")) << tmux_->screenText();
+    ASSERT_TRUE(tmux_->waitFor("10.000.000")) << tmux_->screenText();
+  }
+  Console console_;
+  TmuxSession* tmux_ = nullptr;
+};
+
+TEST_F(EntryDialogTest, NewRecordWithAChosenModeAndATwoLineComment) {
+  start();
+  tmux_->sendKeys({"F6"});  // to the panel
+  tmux_->typeText("14235.67");
+  tmux_->sendKeys({"Enter"});
+  ASSERT_EQ(console_.line().read(kFrameWait, kFrameSize).size(), kFrameSize);
+  tmux_->sendKeys({"F6", "IC"});  // back to the database; Ins adds the receiver's frequency
+  ASSERT_TRUE(tmux_->waitFor("DATABASE ENTRY")) << tmux_->screenText();
+  ASSERT_TRUE(tmux_->waitFor("14.235.670")) << tmux_->screenText();
+
+  // Five letters open the list at the first mode not below them, the one before on top.
+  tmux_->typeText("rtty-");
+  ASSERT_TRUE(tmux_->waitFor("SELECT TRANSMISSION MODE")) << tmux_->screenText();
+  EXPECT_EQ(cell(*tmux_, kModeListRow, kModeListColumn, 8), "RTTY    ");
+  EXPECT_EQ(cell(*tmux_, kModeListRow + 1, kModeListColumn, 8), "RTTY-50 ");
+  EXPECT_EQ(cell(*tmux_, kModeFieldRow, kModeFieldColumn, 6), "RTTY- ");
+  tmux_->sendKeys({"Enter"});
+  ASSERT_TRUE(tmux_->waitForGone("SELECT TRANSMISSION MODE")) << tmux_->screenText();
+  EXPECT_EQ(cell(*tmux_, kModeFieldRow, kModeFieldColumn, 8), "RTTY-50 ");
+
+  tmux_->sendKeys({"Tab"});
+  tmux_->typeText("Heard at dusk");
+  tmux_->sendKeys({"Enter"});
+  tmux_->typeText("weak, fading");
+  ASSERT_TRUE(tmux_->waitFor("weak, fading")) << tmux_->screenText();
+  tmux_->sendKeys({"M-s"});
+  ASSERT_TRUE(tmux_->waitForGone("DATABASE ENTRY")) << tmux_->screenText();
+  ASSERT_TRUE(tmux_->waitFor("14.235.670  RTTY-50")) << "the list shows the new entry";
+
+  tmux_->sendKeys({"M-x"});
+  ASSERT_EQ(tmux_->waitForExit(), 0);
+  EXPECT_EQ(console_.dir().read("LISTFREQ.HRD"),
+            expectedRecord(14'235'670, "RTTY-50", "Heard at dusk\r\nweak, fading"));
+}
+
+TEST_F(EntryDialogTest, ChangedRecordIsAskedAboutAtQuit) {
+  console_.dir().write("LISTFREQ.HRD", pr2250::fixtures::Record(7'000'000, "CW", 0, "old"));
+  start();
+  ASSERT_TRUE(tmux_->waitFor(" 7.000.000  CW")) << tmux_->screenText();
+  tmux_->sendKeys({"M-v"});
+  ASSERT_TRUE(tmux_->waitFor("DATABASE ENTRY")) << tmux_->screenText();
+  tmux_->sendKeys({"Tab", "End"});
+  tmux_->typeText(" and new");
+  ASSERT_TRUE(tmux_->waitFor("old and new")) << tmux_->screenText();
+
+  // Esc at the question keeps the console running with the dialog open.
+  tmux_->sendKeys({"M-x"});
+  ASSERT_TRUE(tmux_->waitFor("Record is gewijzigd.")) << tmux_->screenText();
+  EXPECT_TRUE(tmux_->waitFor(" Wijzigingen bewaren ?"));
+  tmux_->sendKeys({"Escape"});
+  ASSERT_TRUE(tmux_->waitForGone("Record is gewijzigd.")) << tmux_->screenText();
+  EXPECT_TRUE(tmux_->waitFor("DATABASE ENTRY"));
+
+  // Yes saves, and the quit goes on.
+  tmux_->sendKeys({"M-x"});
+  ASSERT_TRUE(tmux_->waitFor("Record is gewijzigd.")) << tmux_->screenText();
+  tmux_->sendKeys({"Enter"});
+  ASSERT_EQ(tmux_->waitForExit(), 0);
+  EXPECT_EQ(console_.dir().read("LISTFREQ.HRD"),
+            pr2250::fixtures::Record(7'000'000, "CW", 0, "old and new"));
+}
+
+}  // namespace
+}  // namespace e2e
