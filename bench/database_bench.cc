@@ -1,6 +1,8 @@
 // Prints the database's start-up figures on a full-size database in a temporary folder:
 // the index rebuild from 32,767 records, the load of a full 16,380-entry FREQLIST.NDX
-// (alone, and with the check against the records), and the peak memory of the process.
+// (alone, and with the check against the records), a start without the index (with the
+// rebuild), and the peak memory of the process. The goals: the rebuild within 5 ms, the
+// start with the rebuild within 15 ms.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,6 +100,23 @@ int main() {
       });
   std::printf("index load, delete and check against 32767 records: %.2f ms (%s)\n", startMs,
               rebuilt ? "rebuilt" : "kept");
+
+  // A start without FREQLIST.NDX: the failed load, the record file opened and the index
+  // rebuilt from it.
+  int rebuiltEntries = 0;
+  const double startWithRebuildMs =
+      medianMs([&] { pr2250::FrequencyIndex.reset(); },
+               [&] {
+                 pr2250::DataFiles files(dir);
+                 files.loadIndex();
+                 if (!files.openRecordFile()) return;
+                 rebuiltEntries = files.indexRebuilt() ? pr2250::FrequencyIndex->count() : -1;
+                 files.closeRecordFile();
+               });
+  std::printf(
+      "start-up without FREQLIST.NDX, with the rebuild from 32767 records: %.2f ms "
+      "(%d entries rebuilt)\n",
+      startWithRebuildMs, rebuiltEntries);
 
   std::printf("peak memory (maxrss): %ld KiB (%ld KiB before the first run)\n", peakKiB(), baseKiB);
   return 0;

@@ -46,7 +46,7 @@ Item KeyedCollection::insertAt(int position, Item item) {
     lastError_ = kErrorOutOfRange;
     return item;
   }
-  if (count_ == limit_) setCapacity(count_ + delta_);
+  if (count_ == limit_) setCapacity(grownCapacity(count_));
   if (count_ == limit_) {
     lastError_ = kErrorNoRoom;
     return item;
@@ -67,6 +67,21 @@ void KeyedCollection::removeAt(int position) {
   Item removed = std::move(a[position]);
   std::move(a + position + 1, a + count_, a + position);
   --count_;
+}
+
+int KeyedCollection::grownCapacity(int capacity) const {
+  return std::min(std::max(capacity + delta_, capacity), kMaxCollectionSize);
+}
+
+int KeyedCollection::growFor(int items) {
+  int capacity = limit_;
+  while (capacity < items) {
+    const int next = grownCapacity(capacity);
+    if (next == capacity || !platform::MayAllocate(static_cast<size_t>(next) * sizeof(Item))) break;
+    capacity = next;
+  }
+  setCapacity(capacity);
+  return limit_;
 }
 
 void KeyedCollection::setCapacity(int n) {

@@ -65,6 +65,11 @@ class KeyedCollection : public Streamable {
   // Sets the capacity to `n`, kept between count() and kMaxCollectionSize. When the
   // array would eat into the low-memory reserve nothing changes and no error is raised.
   void setCapacity(int n);
+  // Grows the capacity as insertions would on the way to `items` items: one delta at a
+  // time, each step asked of the low-memory reserve, stopping at the first refused or
+  // at kMaxCollectionSize; but the array is allocated once, for the last step. Returns
+  // the capacity, which may be below `items`.
+  int growFor(int items);
   void setDelta(int delta) { delta_ = static_cast<int16_t>(delta); }
 
   // storeCollection: writes itemSize, count, limit, delta, the items and duplicates.
@@ -88,6 +93,9 @@ class KeyedCollection : public Streamable {
   FindResult search(Compare cmp) const;
 
  private:
+  // The capacity that a full collection of `capacity` items grows to for one insertion.
+  int grownCapacity(int capacity) const;
+
   std::unique_ptr<Item[]> items_;  // limit_ slots; 0..count_-1 hold items
   int16_t count_ = 0;
   int16_t limit_ = 0;
