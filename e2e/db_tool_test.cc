@@ -1,5 +1,6 @@
 // pr2250rc-db against a running console: an import is refused while a console holds the
-// data folder, and works once the console has ended, also after a SIGKILL.
+// data folder, and works once the console has ended, also after a SIGKILL; the next
+// console lists what it wrote.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -37,6 +38,12 @@ TEST(DbToolTest, ImportIsRefusedWhileTheConsoleRunsAndWorksAfterIt) {
   const ProcessResult taken = importInto(console.dir());
   EXPECT_EQ(taken.status, 0) << taken.output;
   EXPECT_EQ(console.dir().read("LISTFREQ.HRD").size(), before.size() + 121);
+
+  // The next console lists what the import wrote.
+  TmuxSession& next = console.start();
+  EXPECT_TRUE(next.waitFor(" 5.505.000  USB")) << next.screenText();
+  next.sendKeys({"M-x"});
+  EXPECT_EQ(next.waitForExit(), 0);
 }
 
 TEST(DbToolTest, ImportWorksAfterTheConsoleWasKilled) {
