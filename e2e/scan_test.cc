@@ -128,6 +128,14 @@ TEST_F(ScanTest, StepsOncePerSecondPausesResumesReversesStopsAndKeepsTheFlags) {
   tmux_->sendKeys({"M-x"});
   EXPECT_EQ(tmux_->waitForExit(), 0);
   EXPECT_EQ(savedScanMarks(), std::vector<uint16_t>({1, 0, 1, 1, 0}));
+
+  // The next run reads the flags with the index and writes them back unchanged.
+  tmux_ = &console_.start();
+  ASSERT_TRUE(tmux_->waitFor("FREQUENCY DATABASE")) << tmux_->screenText();
+  EXPECT_FALSE(console_.dir().exists("FREQLIST.NDX")) << "the index is read and removed";
+  tmux_->sendKeys({"M-x"});
+  EXPECT_EQ(tmux_->waitForExit(), 0);
+  EXPECT_EQ(savedScanMarks(), std::vector<uint16_t>({1, 0, 1, 1, 0}));
 }
 
 TEST_F(ScanTest, AStartWithNothingMarkedSaysSoAndSendsNothing) {
