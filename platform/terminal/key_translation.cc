@@ -88,14 +88,50 @@ const std::array<KeyBinding, 9> kAltOtherKeys = {{
     {' ', kb::kSpace},
 }};
 
-const std::array<SequenceBinding, 21> kExtraSequences = {{
-    {"\033[1~", kb::kHome},       {"\033[4~", kb::kEnd},         {"\033OH", kb::kHome},
-    {"\033OF", kb::kEnd},         {"\033[H", kb::kHome},         {"\033[F", kb::kEnd},
-    {"\033Ok", kb::kGrayPlus},    {"\033Om", kb::kGrayMinus},    {"\033Oj", kGrayStar},
-    {"\033Oo", kGraySlash},       {"\033OM", kb::kEnter},        {"\033[1;5A", kb::kCtrlUp},
-    {"\033[1;5B", kb::kCtrlDown}, {"\033[1;5C", kb::kCtrlRight}, {"\033[1;5D", kb::kCtrlLeft},
-    {"\033[5;5~", kb::kCtrlPgUp}, {"\033[6;5~", kb::kCtrlPgDn},  {"\033[1;5H", kb::kCtrlHome},
-    {"\033[1;5F", kb::kCtrlEnd},  {"\033[2;5~", kCtrlIns},       {"\033[3;5~", kCtrlDel},
+// The keypad with NumLock on, as the PC reports it: the key's scan code with the
+// character it types.
+constexpr uint16_t keypadKey(uint8_t scan, char typed) {
+  return static_cast<uint16_t>(scan << 8 | static_cast<uint8_t>(typed));
+}
+
+// In application-keypad mode (needed to tell keypad plus and minus from the
+// main ones) every keypad key sends ESC O and a letter; each types what it
+// types on the PC, none may fall apart into Alt+O and a letter.
+const std::array<SequenceBinding, 34> kExtraSequences = {{
+    {"\033[1~", kb::kHome},
+    {"\033[4~", kb::kEnd},
+    {"\033OH", kb::kHome},
+    {"\033OF", kb::kEnd},
+    {"\033[H", kb::kHome},
+    {"\033[F", kb::kEnd},
+    {"\033Ok", kb::kGrayPlus},
+    {"\033Om", kb::kGrayMinus},
+    {"\033Oj", kGrayStar},
+    {"\033Oo", kGraySlash},
+    {"\033OM", kb::kEnter},
+    {"\033Op", keypadKey(0x52, '0')},
+    {"\033Oq", keypadKey(0x4F, '1')},
+    {"\033Or", keypadKey(0x50, '2')},
+    {"\033Os", keypadKey(0x51, '3')},
+    {"\033Ot", keypadKey(0x4B, '4')},
+    {"\033Ou", keypadKey(0x4C, '5')},
+    {"\033Ov", keypadKey(0x4D, '6')},
+    {"\033Ow", keypadKey(0x47, '7')},
+    {"\033Ox", keypadKey(0x48, '8')},
+    {"\033Oy", keypadKey(0x49, '9')},
+    {"\033On", keypadKey(0x53, '.')},
+    {"\033Ol", keypadKey(0x33, ',')},  // the VT keypad's comma, the main block's on the PC
+    {"\033OX", keypadKey(0x0D, '=')},  // likewise the keypad's equals sign
+    {"\033[1;5A", kb::kCtrlUp},
+    {"\033[1;5B", kb::kCtrlDown},
+    {"\033[1;5C", kb::kCtrlRight},
+    {"\033[1;5D", kb::kCtrlLeft},
+    {"\033[5;5~", kb::kCtrlPgUp},
+    {"\033[6;5~", kb::kCtrlPgDn},
+    {"\033[1;5H", kb::kCtrlHome},
+    {"\033[1;5F", kb::kCtrlEnd},
+    {"\033[2;5~", kCtrlIns},
+    {"\033[3;5~", kCtrlDel},
 }};
 
 const std::array<CapabilityBinding, 18> kExtendedCapabilities = {{

@@ -59,6 +59,16 @@ void restoreOpenTerminal() {
 
 bool validString(const char* s) { return s != nullptr && s != reinterpret_cast<char*>(-1); }
 
+// curs_set(2) sends cvvis. On tmux and screen that is \E[34l, which asks for a
+// brighter cursor but leaves hidden a cursor that civis hid with \E[?25l.
+bool veryVisibleCursorShows() {
+  const char* cvvis = tigetstr("cvvis");
+  if (!validString(cvvis)) return false;
+  const char* civis = tigetstr("civis");
+  if (!validString(civis) || std::strstr(civis, "\033[?25l") == nullptr) return true;
+  return std::strstr(cvvis, "\033[?") != nullptr && std::strstr(cvvis, "25h") != nullptr;
+}
+
 InputEvent simpleEvent(InputEvent::Kind kind) {
   InputEvent event;
   event.kind = kind;
@@ -110,6 +120,7 @@ bool NcursesTerminal::start(const TerminalOptions& options, std::string& error) 
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
+  blockCursorShows_ = veryVisibleCursorShows();
   curs_set(0);
   cursorMode_ = 0;
   leaveok(stdscr, TRUE);
@@ -235,8 +246,9 @@ void NcursesTerminal::present(const toolkit::ScreenBuffer& cells,
 }
 
 void NcursesTerminal::placeCursor(const toolkit::CursorState& cursor) {
-  // Underline while inserting, block while overwriting, as on the PC.
-  const int mode = !cursor.visible ? 0 : cursor.insertMode ? 1 : 2;
+  // Underline while inserting, block while overwriting, as on the PC, where the
+  // terminal can show the block.
+  const int mode = !cursor.visible ? 0 : (cursor.insertMode || !blockCursorShows_) ? 1 : 2;
   if (mode != cursorMode_) {
     curs_set(mode);
     cursorMode_ = mode;

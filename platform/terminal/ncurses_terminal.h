@@ -107,7 +107,8 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
   bool hangup_ = false;
   toolkit::ScreenBuffer shown_;  // what the terminal shows, when shownValid_
   bool shownValid_ = false;
-  int cursorMode_ = -1;  // the last curs_set() value
+  int cursorMode_ = -1;            // the last curs_set() value
+  bool blockCursorShows_ = false;  // curs_set(2) shows a cursor
   uint8_t buttonsHeld_ = 0;
   std::deque<toolkit::InputEvent> pending_;
 };

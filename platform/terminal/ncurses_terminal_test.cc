@@ -137,11 +137,15 @@ TEST_P(NcursesTerminalTest, ControlBytesNeverReachTheTerminalRaw) {
 }
 
 TEST_P(NcursesTerminalTest, CursorFollowsTheState) {
+  // The overwrite cursor must undo the start's \E[?25l, whatever the terminal's cvvis.
   terminal_->present(framedScreen(), {{5, 7}, true, false});
   const std::string shown = pty_->takeOutput();
   EXPECT_NE(shown.find("\033[8;6H"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("25h"), std::string::npos) << shown;
   terminal_->present(framedScreen(), {{5, 7}, false, false});
   EXPECT_NE(pty_->takeOutput().find("\033[?25l"), std::string::npos);
+  terminal_->present(framedScreen(), {{5, 7}, true, true});
+  EXPECT_NE(pty_->takeOutput().find("25h"), std::string::npos);
 }
 
 TEST_P(NcursesTerminalTest, KeySequencesBecomeBiosCodes) {
@@ -165,6 +169,17 @@ TEST_P(NcursesTerminalTest, KeySequencesBecomeBiosCodes) {
       {"\033Ok", kb::kGrayPlus},
       {"\033Om", kb::kGrayMinus},
       {"\033OM", kb::kEnter},
+      // The keypad in application mode types what it types on the PC with NumLock on.
+      {"\033Op", 0x5230},
+      {"\033Oq", 0x4F31},
+      {"\033Or", 0x5032},
+      {"\033Os", 0x5133},
+      {"\033Ou", 0x4C35},
+      {"\033Ow", 0x4737},
+      {"\033Oy", 0x4939},
+      {"\033On", 0x532E},
+      {"\033Oj", 0x372A},
+      {"\033Oo", 0x352F},
       {"\033[15~", kb::kF5},
       {"\033[15;5~", kb::kCtrlF5},
       {"\033[17;2~", kb::kShiftF6},
