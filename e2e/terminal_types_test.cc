@@ -54,5 +54,57 @@ INSTANTIATE_TEST_SUITE_P(Types, TerminalTypeTest,
                            return name.substr(0, name.find('-'));
                          });
 
+TEST(UnsuitableTerminalTest, TerminalThatCannotPlaceTheCursorIsRefused) {
+  Console console;
+  PaneSetup pane;
+  pane.term = "dumb";
+  TmuxSession& tmux = console.start({}, pane);
+  EXPECT_EQ(tmux.waitForExit(), 1);
+  EXPECT_TRUE(tmux.waitFor("dumb cannot place the cursor")) << tmux.screenText();
+}
+
+TEST(UnsuitableTerminalTest, SmallTerminalSaysWhatItNeedsAndTakesNoKeysUntilItGrows) {
+  Console console;
+  PaneSetup pane;
+  pane.width = 60;
+  pane.height = 20;
+  TmuxSession& tmux = console.start({}, pane);
+  ASSERT_TRUE(tmux.waitFor("Needs a terminal of 80 x 25, this is 60 x 20")) << tmux.screenText();
+  tmux.sendKeys({"PPage", "PPage", "Up"});
+  EXPECT_TRUE(console.line().read(std::chrono::milliseconds(300)).empty()) << "a key tuned";
+  tmux.resize(80, 25);
+  ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
+  EXPECT_TRUE(console.line().read(std::chrono::milliseconds(300)).empty());
+  tmux.resize(70, 25);
+  ASSERT_TRUE(tmux.waitFor("this is 70 x 25")) << tmux.screenText();
+  tmux.sendKeys({"M-x"});
+  EXPECT_EQ(tmux.waitForExit(), 0);
+}
+
+TEST(UnsuitableTerminalTest, PlainAsciiLocaleShowsMarksNotQuestionMarks) {
+  Console console;
+  PaneSetup pane;
+  pane.lang = "C";
+  TmuxSession& tmux = console.start({}, pane);
+  ASSERT_TRUE(tmux.waitFor("Alt-X Exit")) << tmux.screenText();
+  tmux.sendKeys({"M-p"});
+  ASSERT_TRUE(tmux.waitFor("(*) COM1")) << tmux.screenText();
+  EXPECT_EQ(tmux.screenText().find('?'), std::string::npos) << tmux.screenText();
+  tmux.sendKeys({"Escape"});
+  ASSERT_TRUE(tmux.waitForGone("PRESET VALUES"));
+  tmux.sendKeys({"M-x"});
+  EXPECT_EQ(tmux.waitForExit(), 0);
+}
+
+TEST(UnsuitableTerminalTest, TerminalWithoutColoursRunsAndLeaves) {
+  Console console;
+  PaneSetup pane;
+  pane.term = "vt100";
+  TmuxSession& tmux = console.start({}, pane);
+  ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
+  tmux.sendKeys({"M-x"});
+  EXPECT_EQ(tmux.waitForExit(), 0);
+}
+
 }  // namespace
 }  // namespace e2e

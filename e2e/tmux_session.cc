@@ -114,6 +114,10 @@ void TmuxSession::click(int x, int y) {
   }
 }
 
+void TmuxSession::resize(int width, int height) {
+  run({"resize-window", "-t", "0", "-x", std::to_string(width), "-y", std::to_string(height)});
+}
+
 std::vector<std::string> TmuxSession::screen() const {
   std::istringstream in(run({"capture-pane", "-p", "-t", "0"}));
   std::vector<std::string> rows;

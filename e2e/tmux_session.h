@@ -36,6 +36,8 @@ class TmuxSession {
   void typeText(const std::string& text);
   // A left click on the cell (0-based column and row), in the pane's mouse mode.
   void click(int x, int y);
+  // Gives the window a new size, as a user resizing the terminal does.
+  void resize(int width, int height);
 
   // The pane's text, one string per row.
   std::vector<std::string> screen() const;

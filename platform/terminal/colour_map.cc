@@ -17,6 +17,33 @@ int foregroundsOf(ColourDepth depth) { return depth == ColourDepth::k16 ? 16 : 8
 // flipped so that grey on black, the terminal's default, is pair 0.
 constexpr int kDefaultFlip = 7;
 
+// Without colours each background gets a look of its own, so that what the
+// screen tells apart by colour alone (an input line and its selection, the
+// digit cursor, the focused list line) still differs: the dark ones plain,
+// green (the colour of what is selected or focused) reverse and underlined,
+// the other light ones reverse.
+struct MonochromeLook {
+  bool reverse;
+  bool underline;
+};
+constexpr std::array<MonochromeLook, 8> kMonochromeBackgrounds = {{
+    {false, false},  // black
+    {false, false},  // blue
+    {true, true},    // green
+    {true, false},   // cyan
+    {true, false},   // red
+    {true, false},   // magenta
+    {true, false},   // brown
+    {true, false},   // grey
+}};
+constexpr int kDarkGrey = 8;
+
+CellStyle monochromeStyle(int foreground, int background) {
+  const MonochromeLook look = kMonochromeBackgrounds[background];
+  const bool bold = (foreground & 8) != 0 && foreground != kDarkGrey;
+  return {0, bold, look.reverse, look.underline};
+}
+
 }  // namespace
 
 ColourDepth colourDepthFor(bool hasColours, int colours, int colourPairs) {
@@ -43,7 +70,7 @@ CellStyle styleOf(uint8_t attr, ColourDepth depth) {
     case ColourDepth::kMonochrome:
       break;
   }
-  return {0, bright, background > (foreground & 7)};
+  return monochromeStyle(foreground, background);
 }
 
 int pairCount(ColourDepth depth) {

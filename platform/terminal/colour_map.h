@@ -7,7 +7,7 @@
 namespace platform {
 
 enum class ColourDepth {
-  kMonochrome,  // no colours: bright as bold, light backgrounds as reverse video
+  kMonochrome,  // no colours: backgrounds as reverse video and underline, bright as bold
   k8,           // 8 colours: bright foregrounds as bold, 64 pairs
   k16,          // 16 colours: bright foregrounds as colours 8-15, 128 pairs
 };
@@ -22,6 +22,7 @@ struct CellStyle {
   short pair = 0;
   bool bold = false;
   bool reverse = false;
+  bool underline = false;
   friend bool operator==(const CellStyle&, const CellStyle&) = default;
 };
 

@@ -60,11 +60,36 @@ TEST(ColourMapTest, BlinkBitIsIgnored) {
   }
 }
 
-TEST(ColourMapTest, MonochromeUsesBoldAndReverse) {
-  EXPECT_EQ(styleOf(0x07, ColourDepth::kMonochrome), (CellStyle{0, false, false}));
-  EXPECT_EQ(styleOf(0x0F, ColourDepth::kMonochrome), (CellStyle{0, true, false}));
-  EXPECT_EQ(styleOf(0x70, ColourDepth::kMonochrome), (CellStyle{0, false, true}));
-  EXPECT_EQ(styleOf(0x3F, ColourDepth::kMonochrome), (CellStyle{0, true, false}));
+TEST(ColourMapTest, MonochromeUsesBoldReverseAndUnderline) {
+  EXPECT_EQ(styleOf(0x07, ColourDepth::kMonochrome), (CellStyle{0, false, false, false}));
+  EXPECT_EQ(styleOf(0x0F, ColourDepth::kMonochrome), (CellStyle{0, true, false, false}));
+  EXPECT_EQ(styleOf(0x70, ColourDepth::kMonochrome), (CellStyle{0, false, true, false}));
+  EXPECT_EQ(styleOf(0x2F, ColourDepth::kMonochrome), (CellStyle{0, true, true, true}));
+  EXPECT_EQ(styleOf(0x78, ColourDepth::kMonochrome), (CellStyle{0, false, true, false}))
+      << "dark grey is no highlight";
+}
+
+// Given the attributes that the screen tells apart by colour alone, a terminal
+// without colours should still show each pair differently.
+TEST(ColourMapTest, MonochromeKeepsApartWhatOnlyColourSeparates) {
+  const struct {
+    const char* what;
+    uint8_t one;
+    uint8_t other;
+  } pairs[] = {
+      {"digit cursor in the frequency readout", 0x2F, 0x1F},
+      {"focused and unfocused cluster", 0x3F, 0x30},
+      {"input line and its selection", 0x1F, 0x2F},
+      {"input line on its dialog", 0x1F, 0x70},
+      {"selected and normal list line", 0x3E, 0x30},
+      {"focused and selected list line", 0x2F, 0x3E},
+      {"active and passive frame", 0x7F, 0x70},
+      {"menu bar and its selected item", 0x70, 0x20},
+  };
+  for (const auto& p : pairs) {
+    EXPECT_NE(styleOf(p.one, ColourDepth::kMonochrome), styleOf(p.other, ColourDepth::kMonochrome))
+        << p.what;
+  }
 }
 
 }  // namespace

@@ -43,25 +43,27 @@ constexpr std::array<char16_t, 256> kGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-constexpr bool inRange(uint8_t ch, uint8_t first, uint8_t last) {
-  return ch >= first && ch <= last;
-}
-
-struct StandIn {
-  uint8_t ch;
-  char ascii;
-};
-// The straight lines of CP437's box-drawing block 0xB3-0xDA; its corners,
-// tees and crosses all become '+'.
-constexpr std::array<StandIn, 4> kLines = {{{0xB3, '|'}, {0xBA, '|'}, {0xC4, '-'}, {0xCD, '-'}}};
-
-char boxStandIn(uint8_t ch) {
-  for (const StandIn& line : kLines) {
-    if (line.ch == ch) return line.ascii;
-  }
-  return '+';
-}
-
+// What stands for each byte where only ASCII can be shown, chosen to keep the
+// meaning: letters without their accents, the radio mark '*', arrows as < > ^ v,
+// lines as - | +, the close box and the scroll thumb '#', and the desktop's and
+// the shadows' shades and half blocks as blanks, so that the text stays legible.
+constexpr char kAscii[257] =
+    " @@vooo**oooodd*"   // 00
+    "><|!PS_|^v><L-^v"   // 10
+    " !\"#$%&'()*+,-./"  // 20
+    "0123456789:;<=>?"   // 30
+    "@ABCDEFGHIJKLMNO"   // 40
+    "PQRSTUVWXYZ[\\]^_"  // 50
+    "`abcdefghijklmno"   // 60
+    "pqrstuvwxyz{|}~^"   // 70
+    "CueaaaaceeeiiiAA"   // 80
+    "EaAooouuyOUcLYPf"   // 90
+    "aiounNao?--//!<>"   // A0
+    "  #|++++++|+++++"   // B0
+    "++++-++++++++-++"   // C0
+    "+++++++++++# || "   // D0
+    "asGpSsutFOOd8oen"   // E0
+    "=+><||/~o..vn2# ";  // F0
 }  // namespace
 
 char32_t cp437ToUnicode(uint8_t ch) { return kGlyphs[ch]; }
@@ -74,12 +76,6 @@ std::optional<uint8_t> unicodeToCp437(char32_t wc) {
   return std::nullopt;
 }
 
-char cp437ToAscii(uint8_t ch) {
-  if (ch == 0x00 || ch == 0xFF) return ' ';
-  if (inRange(ch, 0x20, 0x7E)) return static_cast<char>(ch);
-  if (inRange(ch, 0xB0, 0xB2) || inRange(ch, 0xDB, 0xDF)) return '#';
-  if (inRange(ch, 0xB3, 0xDA)) return boxStandIn(ch);
-  return '?';
-}
+char cp437ToAscii(uint8_t ch) { return kAscii[ch]; }
 
 }  // namespace platform

@@ -15,8 +15,9 @@ char32_t cp437ToUnicode(uint8_t ch);
 // The CP437 byte whose glyph is `wc`, if CP437 has one. A blank gives 0x20, never 0x00.
 std::optional<uint8_t> unicodeToCp437(char32_t wc);
 
-// A printable ASCII character standing for a CP437 byte: itself for 0x20-0x7E,
-// + - | for box drawing, # for shades and blocks, '?' for the rest, ' ' for 0x00.
+// A printable ASCII character standing for a CP437 byte, for terminals that are
+// not UTF-8: itself for 0x20-0x7E, the letter without its accent, '*' for the
+// radio mark, < > ^ v for arrows, + - | for box drawing, ' ' for 0x00 and shades.
 char cp437ToAscii(uint8_t ch);
 
 }  // namespace platform

@@ -60,10 +60,19 @@ TEST_F(Cp437Test, AsciiStandInsArePrintable) {
   const struct {
     uint8_t ch;
     char ascii;
-  } cases[] = {{0x00, ' '}, {'A', 'A'},  {'~', '~'},  {0x7F, '?'}, {0x82, '?'},
-               {0xB3, '|'}, {0xBA, '|'}, {0xC4, '-'}, {0xCD, '-'}, {0xDA, '+'},
-               {0xC5, '+'}, {0xB1, '#'}, {0xDB, '#'}, {0xFF, ' '}, {0x01, '?'}};
+  } cases[] = {{0x00, ' '}, {'A', 'A'},  {'~', '~'},  {0x82, 'e'}, {0x89, 'e'}, {0x9A, 'U'},
+               {0xB3, '|'}, {0xBA, '|'}, {0xC4, '-'}, {0xCD, '-'}, {0xDA, '+'}, {0xC5, '+'},
+               {0x07, '*'}, {0x10, '>'}, {0x11, '<'}, {0x1E, '^'}, {0x1F, 'v'}, {0x18, '^'},
+               {0xFE, '#'}, {0xB1, ' '}, {0xDC, ' '}, {0xDF, ' '}, {0xFF, ' '}};
   for (const auto& c : cases) EXPECT_EQ(cp437ToAscii(c.ch), c.ascii) << int{c.ch};
+}
+
+// '?' says "no idea"; every byte but the question marks themselves has a stand-in.
+TEST_F(Cp437Test, NoByteFallsBackToAQuestionMark) {
+  for (int b = 0; b < 256; ++b) {
+    if (b == '?' || b == 0xA8) continue;  // 0xA8 is the inverted question mark
+    EXPECT_NE(cp437ToAscii(static_cast<uint8_t>(b)), '?') << "byte " << b;
+  }
 }
 
 }  // namespace

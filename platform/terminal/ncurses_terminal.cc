@@ -18,6 +18,7 @@
 
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/terminal_guard.h"
+#include "platform/terminal/terminal_type.h"
 #include "platform/toolkit/keys.h"
 
 namespace platform {
@@ -105,13 +106,21 @@ bool NcursesTerminal::start(const TerminalOptions& options, std::string& error) 
 
   inFd_ = fileno(options.in);
   outFd_ = fileno(options.out);
-  screen_ = newterm(options.type, options.out, options.in);
-  if (screen_ == nullptr) {
-    const char* type = options.type != nullptr ? options.type : std::getenv("TERM");
-    error = std::string("cannot use terminal type ") + (type != nullptr ? type : "(none)");
-    restored_ = true;
+  const char* type = options.type != nullptr ? options.type : std::getenv("TERM");
+  const std::string typeName = type != nullptr ? type : "(none)";
+  restored_ = true;  // until curses runs there is nothing to restore
+  if (!canPlaceTheCursor(options.type, outFd_)) {
+    error = "terminal type " + typeName +
+            " cannot place the cursor; a full-screen terminal is needed (TERM=xterm-256color, "
+            "or tmux-256color inside tmux)";
     return false;
   }
+  screen_ = newterm(options.type, options.out, options.in);
+  if (screen_ == nullptr) {
+    error = "cannot use terminal type " + typeName;
+    return false;
+  }
+  restored_ = false;
   set_term(screen_);
   raw();
   noecho();
@@ -213,6 +222,7 @@ void NcursesTerminal::writeCell(int x, int y, toolkit::Cell cell) {
   attr_t attrs = A_NORMAL;
   if (style.bold) attrs |= A_BOLD;
   if (style.reverse) attrs |= A_REVERSE;
+  if (style.underline) attrs |= A_UNDERLINE;
   const wchar_t text[2] = {asciiOnly_ ? static_cast<wchar_t>(cp437ToAscii(cell.ch))
                                       : static_cast<wchar_t>(cp437ToUnicode(cell.ch)),
                            L'\0'};

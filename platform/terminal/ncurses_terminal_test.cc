@@ -316,5 +316,58 @@ INSTANTIATE_TEST_SUITE_P(TerminalTypes, NcursesTerminalTest,
                            return name.substr(0, name.find('-'));
                          });
 
+// Terminals that lack something the console needs.
+class UnsuitableTerminalTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<NcursesTerminal> open(const char* type, const char* locale) {
+    pty_ = PseudoTerminal::open(80, 25);
+    TerminalOptions options;
+    options.in = pty_->in();
+    options.out = pty_->out();
+    options.type = type;
+    options.locale = locale;
+    options.catchSignals = false;
+    return NcursesTerminal::open(options, error_);
+  }
+
+  std::unique_ptr<PseudoTerminal> pty_;
+  std::string error_;
+};
+
+TEST_F(UnsuitableTerminalTest, TerminalThatCannotPlaceTheCursorIsRefusedUntouched) {
+  EXPECT_EQ(open("dumb", "C.UTF-8"), nullptr);
+  EXPECT_NE(error_.find("dumb cannot place the cursor"), std::string::npos) << error_;
+  EXPECT_EQ(pty_->takeOutput(), "");
+}
+
+TEST_F(UnsuitableTerminalTest, TerminalWithoutColoursShowsSelectionsInReverseAndUnderline) {
+  const std::unique_ptr<NcursesTerminal> terminal = open("vt100", "C.UTF-8");
+  ASSERT_NE(terminal, nullptr) << error_;
+  EXPECT_EQ(terminal->colourDepth(), ColourDepth::kMonochrome);
+  pty_->takeOutput();
+  toolkit::ScreenBuffer buffer(80, 25);
+  buffer.at(10, 5) = {'1', 0x1F};
+  buffer.at(11, 5) = {'2', 0x2F};
+  terminal->present(buffer, {});
+  const std::string out = pty_->takeOutput();
+  // vt100 sets its attributes in one SGR: bold 1, underline 4, reverse 7.
+  EXPECT_NE(out.find("\033[0;1m"), std::string::npos) << testing::PrintToString(out);
+  EXPECT_NE(out.find("\033[0;1;4;7m"), std::string::npos) << testing::PrintToString(out);
+}
+
+TEST_F(UnsuitableTerminalTest, NonUtf8LocaleShowsChosenAsciiStandIns) {
+  const std::unique_ptr<NcursesTerminal> terminal = open("xterm-256color", "C");
+  ASSERT_NE(terminal, nullptr) << error_;
+  EXPECT_TRUE(terminal->asciiOnly());
+  pty_->takeOutput();
+  toolkit::ScreenBuffer buffer(80, 25);
+  const std::string radio = "(\x07) COM1 \x10Ok\x11 Caf\x82";
+  for (size_t i = 0; i < radio.size(); ++i) {
+    buffer.at(static_cast<int>(i), 3) = {static_cast<uint8_t>(radio[i]), 0x07};
+  }
+  terminal->present(buffer, {});
+  EXPECT_NE(pty_->takeOutput().find("(*) COM1 >Ok< Cafe"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,6 +1,8 @@
 // The application's event source, idle callback, screen composition and layout.
 #include "platform/toolkit/application.h"
 
+#include <string>
+
 #include "platform/toolkit/canvas.h"
 #include "platform/toolkit/keys.h"
 #include "platform/toolkit/palette.h"
@@ -141,6 +143,7 @@ bool Application::readInput(Event& event) {
   while (env_.input.read(in)) {
     switch (in.kind) {
       case InputEvent::Kind::kKey:
+        if (screenTooSmall() && in.keyCode != kb::kAltX) continue;
         if (in.keyCode == kb::kCtrlL) {
           env_.screen.invalidate();
           requestScreenUpdate();
@@ -151,6 +154,7 @@ bool Application::readInput(Event& event) {
       case InputEvent::Kind::kMousePress:
       case InputEvent::Kind::kMouseRelease:
       case InputEvent::Kind::kMouseMove:
+        if (screenTooSmall()) continue;
         translateMouse(in, event);
         return true;
       case InputEvent::Kind::kResize:
@@ -193,8 +197,29 @@ void Application::screenResized(Point s) {
   requestScreenUpdate();
 }
 
+bool Application::screenTooSmall() const {
+  const Point s = env_.screen.size();
+  return s.x < kMinimumScreen.x || s.y < kMinimumScreen.y;
+}
+
+void Application::showScreenTooSmall() {
+  const Point s = env_.screen.size();
+  const std::string notice = "Needs a terminal of " + std::to_string(kMinimumScreen.x) + " x " +
+                             std::to_string(kMinimumScreen.y) + ", this is " + std::to_string(s.x) +
+                             " x " + std::to_string(s.y) + " (Alt-X ends)";
+  buffer_.resize(s.x, s.y);
+  for (int x = 0; x < s.x && x < static_cast<int>(notice.size()); ++x) {
+    buffer_.at(x, 0).ch = static_cast<uint8_t>(notice[static_cast<size_t>(x)]);
+  }
+  env_.screen.present(buffer_, CursorState{});
+}
+
 void Application::flushScreen() {
   if (!takeScreenUpdateRequest()) return;
+  if (screenTooSmall()) {
+    showScreenTooSmall();
+    return;
+  }
   const Point s = env_.screen.size();
   if (buffer_.width() != s.x || buffer_.height() != s.y) buffer_.resize(s.x, s.y);
   Canvas canvas(buffer_);

@@ -90,6 +90,10 @@ class Application : public Group {
 
   // Composes the screen and hands it to the device when something changed.
   void flushScreen();
+  // The smallest screen the windows are laid out for, the PC's. On a smaller one
+  // only a line saying so is shown and no key but Alt+X is taken, until it grows.
+  static constexpr Point kMinimumScreen{80, 25};
+  bool screenTooSmall() const;
   // The screen changed size: lay the application out again.
   virtual void screenResized(Point size);
 
@@ -104,6 +108,7 @@ class Application : public Group {
   void preHandle(Event& event);
   void translateMouse(const InputEvent& in, Event& out);
   void waitUntilInputOrDeadline();
+  void showScreenTooSmall();
 
   static Application* running_;
   Environment env_;

@@ -219,6 +219,32 @@ TEST_F(ApplicationTest, DraggingTheTitleBarMovesTheWindow) {
   EXPECT_EQ(w->getBounds().topLeft(), (Point{5, 4}));
 }
 
+TEST_F(ApplicationTest, TooSmallScreenSaysWhatItNeedsAndTakesOnlyAltX) {
+  InputEvent resize;
+  resize.kind = InputEvent::Kind::kResize;
+  env.screen.setSize({60, 20});
+  env.input.push(resize);
+  env.input.key(0x1900);  // Alt+P, the menu item
+  env.input.click({2, 0});
+  app.processPendingInput();
+  EXPECT_EQ(env.screen.rowText(0).substr(0, 57),
+            "Needs a terminal of 80 x 25, this is 60 x 20 (Alt-X ends)");
+  EXPECT_FALSE(env.screen.cursor().visible);
+  EXPECT_EQ(app.testCommands, 0);
+
+  env.screen.setSize({80, 25});
+  env.input.push(resize);
+  env.input.key(0x1900);
+  app.processPendingInput();
+  EXPECT_EQ(app.testCommands, 1);
+  EXPECT_EQ(env.screen.rowText(0).substr(0, 10), " Presets  ");
+
+  env.screen.setSize({79, 25});
+  env.input.push(resize);
+  env.input.key(kb::kAltX);
+  EXPECT_EQ(app.run(), cmQuit);
+}
+
 // The end of the session is process-wide and final, so these run in a child process.
 using ApplicationDeathTest = ApplicationTest;
 
