@@ -17,6 +17,8 @@ class TerminalTypeTest : public ::testing::TestWithParam<const char*> {
     pane.term = GetParam();
     tmux_ = &console_.start({}, pane);
     ASSERT_TRUE(tmux_->waitFor("10.000.000")) << tmux_->screenText();
+    // The database dialog, built last, has the focus: F6 moves it to the panel.
+    tmux_->sendKeys({"F6"});
   }
   void TearDown() override {
     tmux_->sendKeys({"M-x"});
@@ -70,11 +72,19 @@ TEST(UnsuitableTerminalTest, SmallTerminalSaysWhatItNeedsAndTakesNoKeysUntilItGr
   pane.height = 20;
   TmuxSession& tmux = console.start({}, pane);
   ASSERT_TRUE(tmux.waitFor("Needs a terminal of 80 x 25, this is 60 x 20")) << tmux.screenText();
+  tmux.resize(80, 25);
+  ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
+  tmux.sendKeys({"F6"});  // to the control panel, where PgUp steps the receiver
+  tmux.resize(70, 25);
+  ASSERT_TRUE(tmux.waitFor("this is 70 x 25")) << tmux.screenText();
   tmux.sendKeys({"PPage", "PPage", "Up"});
   EXPECT_TRUE(console.line().read(std::chrono::milliseconds(300)).empty()) << "a key tuned";
   tmux.resize(80, 25);
   ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
   EXPECT_TRUE(console.line().read(std::chrono::milliseconds(300)).empty());
+  tmux.sendKeys({"PPage"});
+  EXPECT_EQ(console.line().read(std::chrono::seconds(10), 8).size(), 8u)
+      << "the panel has the keys";
   tmux.resize(70, 25);
   ASSERT_TRUE(tmux.waitFor("this is 70 x 25")) << tmux.screenText();
   tmux.sendKeys({"M-x"});
