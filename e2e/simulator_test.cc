@@ -121,5 +121,82 @@ TEST(Simulator, FollowsTheConsoleAndCountsTheContinuousTuningRate) {
       << "the link goes with the simulator";
 }
 
+// Writes raw bytes to the line, as a sender would.
+void send(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream line(path, std::ios::binary);
+  line.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+struct EndCase {
+  const char* name;
+  int signal;        // 0: the q key
+  const char* term;  // the terminal type in the pane
+};
+
+class SimulatorPanelTest : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(SimulatorPanelTest, ShowsFramesLiveAndEndsCleanly) {
+  // Given the simulator on a terminal, should redraw its panel for each frame and end on
+  // the signal or key with status 0, the terminal restored and the summary printed.
+  TempDir dir;
+  const std::string link = dir.file("line");
+  TmuxSession tmux({simulatorBinary(), "--link", link, "--address", "5"}, dir.path(),
+                   PaneSetup{120, 25, GetParam().term, "C.UTF-8"});
+  ASSERT_TRUE(tmux.waitFor("PR 2250 receiver simulator")) << tmux.screenText();
+  ASSERT_TRUE(tmux.waitFor("no frame yet")) << tmux.screenText();
+  ASSERT_TRUE(waitForPath(link));
+  send(link, {0x85, 0x67, 0x35, 0x42, 0x95, 0x0C, 0x00, 0x64, 0xBF, 0, 0, 0, 0xB1, 8, 0, 0x80});
+  EXPECT_TRUE(tmux.waitFor("14.235.670 Hz")) << tmux.screenText();
+  EXPECT_TRUE(tmux.waitFor("Other addr. 1")) << tmux.screenText();
+  send(link, {0x85, 0x67, 0x35, 0x42, 0x95, 0x0C, 0x40, 0x64});
+  EXPECT_TRUE(tmux.waitFor("byte 6 not 0 (40)")) << tmux.screenText();
+
+  if (GetParam().signal == 0) {
+    tmux.sendKeys({"q"});
+  } else {
+    ASSERT_EQ(kill(tmux.programPid(), GetParam().signal), 0);
+  }
+  EXPECT_EQ(tmux.waitForExit(), 0);
+  EXPECT_TRUE(
+      tmux.waitFor("receiver 5: 14.235.670 Hz USB, filter 0.3 kHz, AGC short, BFO 100; "
+                   "1 frame, 1 for other addresses, 1 malformed"))
+      << tmux.screenText();
+  EXPECT_EQ(tmux.screenText().find("PR 2250 receiver simulator"), std::string::npos)
+      << "the panel is gone with the alternate screen";
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SimulatorPanelTest,
+                         ::testing::Values(EndCase{"QKey", 0, "tmux-256color"},
+                                           EndCase{"Sigint", SIGINT, "screen"},
+                                           EndCase{"Sigterm", SIGTERM, "tmux-256color"},
+                                           EndCase{"Sighup", SIGHUP, "tmux-256color"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Simulator, RefusesWhatItCannotListenOn) {
+  // Given a device that is not there, or a file where the link should go, should say so and
+  // end with status 1, leaving the file alone.
+  TempDir dir;
+  dir.write("taken", {'x'});
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {{{"--device", dir.file("ttyUSB9")},
+                         "pr2250rc-sim: " + dir.file("ttyUSB9") + ": No such file or directory\n"},
+                        {{"--link", dir.file("taken")},
+                         "pr2250rc-sim: " + dir.file("taken") +
+                             ": exists and is not a link to a pseudo-terminal; not replaced\n"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{simulatorBinary()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ProcessResult result = runProcess(argv);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, c.message);
+  }
+  EXPECT_EQ(dir.read("taken"), std::vector<uint8_t>{'x'});
+}
+
 }  // namespace
 }  // namespace e2e
