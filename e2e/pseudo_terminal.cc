@@ -48,8 +48,8 @@ size_t PseudoTerminal::fill() {
   const std::vector<uint8_t> zeros(4096, 0);
   size_t total = 0;
   // The kernel moves bytes on towards the master a little later and so makes room once
-  // more: fill until two rounds a while apart find none.
-  for (int idleRounds = 0; idleRounds < 2;) {
+  // more: fill until four rounds a while apart find none.
+  for (int idleRounds = 0; idleRounds < 4;) {
     size_t round = 0;
     for (const size_t chunk : {size_t{4096}, size_t{256}, size_t{8}, size_t{1}}) {
       ssize_t n = 0;

@@ -155,14 +155,22 @@ TEST_F(PseudoTerminal, WriteIntoAFullLineTakesWhatFitsAndReturns) {
   EXPECT_TRUE(first.ok()) << first.error;
   EXPECT_GT(first.written, 0u);
   EXPECT_LT(first.written, flood.size());
+  // The kernel may pass bytes on towards the master once more and so make a little
+  // room: keep writing frames until the line takes none.
   const std::vector<uint8_t> frame(8, 0xAA);
-  const WriteResult stalled = device.write(frame);
-  EXPECT_TRUE(stalled.ok());
-  EXPECT_EQ(stalled.written, 0u);
+  size_t written = first.written;
+  bool stalled = false;
+  for (int i = 0; i < 10'000 && !stalled; ++i) {
+    const WriteResult more = device.write(frame);
+    ASSERT_TRUE(more.ok()) << more.error;
+    written += more.written;
+    stalled = more.written == 0;
+  }
+  EXPECT_TRUE(stalled);
   EXPECT_TRUE(device.isOpen());
 
   uint8_t buffer[4096];
-  for (size_t drained = 0; drained < first.written;) {
+  for (size_t drained = 0; drained < written;) {
     pollfd p{master_, POLLIN, 0};
     ASSERT_EQ(poll(&p, 1, 1000), 1);
     const ssize_t n = read(master_, buffer, sizeof buffer);
