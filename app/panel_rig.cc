@@ -3,7 +3,6 @@
 
 #include "database/frequency_record_file.h"
 #include "panel/panel_commands.h"
-#include "scan/scan_active.h"
 
 namespace pr2250 {
 
@@ -13,7 +12,7 @@ PanelData PanelRig::current() {
 }
 
 int PanelRig::apply(const PanelData& setting) {
-  if (ScanActive) return kRigRejected;
+  if (scanRunning_()) return kRigRejected;
   RecordBuffer.Panel = encodePanelData(setting);
   toolkit::message(&desktop_, toolkit::evBroadcast, cmSetPanelData, nullptr);
   return kRigOk;

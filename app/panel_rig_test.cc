@@ -1,12 +1,11 @@
 // Network gets and sets reach the control panel through its two broadcasts, and a
-// running scan keeps the receiver to itself.
+// scan that is stepping keeps the receiver to itself.
 #include "app/panel_rig.h"
 
 #include <gtest/gtest.h>
 
 #include "database/frequency_record_file.h"
 #include "panel/panel_commands.h"
-#include "scan/scan_active.h"
 
 namespace pr2250 {
 namespace {
@@ -29,9 +28,9 @@ class FakePanel : public toolkit::View {
 
 class PanelRigTest : public ::testing::Test {
  protected:
-  void TearDown() override { ScanActive = false; }
   FakePanel panel;
-  PanelRig rig{panel};
+  bool scanning = false;
+  PanelRig rig{panel, [this] { return scanning; }};
 };
 
 TEST_F(PanelRigTest, GetReadsWhatThePanelShows) {
@@ -47,7 +46,7 @@ TEST_F(PanelRigTest, SetGoesIntoThePanel) {
 }
 
 TEST_F(PanelRigTest, SetDuringAScanIsRefusedAndChangesNothing) {
-  ScanActive = true;
+  scanning = true;
   const PanelData before = panel.shown;
   EXPECT_EQ(rig.apply({7'050'000, 128, 0, 2, 1, 0}), kRigRejected);
   EXPECT_EQ(panel.shown, before);

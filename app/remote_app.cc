@@ -80,7 +80,9 @@ void RemoteApp::buildScreen() {
   database = validView(std::move(database));
   if (database != nullptr) desktop()->insert(std::move(database));
   if (services_.rigctlServer != nullptr) {
-    panelRig_ = std::make_unique<PanelRig>(*desktop());
+    // The scan owns the receiver while its tick is on, not while it is paused.
+    panelRig_ = std::make_unique<PanelRig>(
+        *desktop(), [this] { return clockGadget != nullptr && clockGadget->tickInterval() != 0; });
     rigctl_ = std::make_unique<RigctlService>(*services_.rigctlServer, *panelRig_);
   }
 }

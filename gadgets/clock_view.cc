@@ -54,16 +54,28 @@ void ClockView::Update() {
   if (!due) {
     int elapsed = secondOfDay(now.hour, now.minute, now.second) -
                   secondOfDay(LastTick.hour(), LastTick.minute(), LastTick.second());
-    if (elapsed < 0) elapsed += kSecondsPerDay;
+    // Across midnight; a small negative count is a first tick's next whole second still
+    // to come.
+    if (elapsed <= -kSecondsPerDay / 2) elapsed += kSecondsPerDay;
+    if (elapsed > kSecondsPerDay / 2) elapsed -= kSecondsPerDay;
     due = elapsed >= TickInterval;
   }
   if (!due) return;
   // Stored before the broadcast: a receiver that stops the timer while handling the
   // tick leaves it at never, so that the next start ticks at once.
-  LastTick.setTime(h, m, s);
+  storeTick(now);
   if (toolkit::Application* app = toolkit::Application::running()) {
     toolkit::message(app->desktop(), toolkit::evBroadcast, cmScanTick);
   }
+}
+
+void ClockView::storeTick(const platform::LocalDateTime& now) {
+  int second = secondOfDay(now.hour, now.minute, now.second);
+  // The first tick comes at once, part-way through a second; counting the interval
+  // from the next whole second keeps the first entry of a scan for a whole dwell time.
+  if (LastTick.isNever() && now.hundredths > 0) second = (second + 1) % kSecondsPerDay;
+  LastTick.setTime(static_cast<uint16_t>(second / 3600), static_cast<uint16_t>(second / 60 % 60),
+                   static_cast<uint16_t>(second % 60));
 }
 
 void ClockView::startScanTimer(int16_t dwellTime) {

@@ -67,6 +67,8 @@ class ClockView : public toolkit::View {
   // Reads the time of day and feeds the reading to the second boundary.
   platform::LocalDateTime readClock();
   bool shows(const platform::LocalDateTime& t) const;
+  // Keeps the time of the tick being sent in LastTick.
+  void storeTick(const platform::LocalDateTime& now);
 
   const platform::Clock& clock_;
   SecondBoundary boundary_;

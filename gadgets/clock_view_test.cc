@@ -121,7 +121,8 @@ TEST_F(ClockViewTest, TicksOnceEvenWhenUpdateRunsManyTimesASecond) {
     env.clock.advanceMs(10);
     clock.Update();
   }
-  EXPECT_EQ(recorder->ticks, (std::vector<std::string>{"10:00:00", "10:00:02", "10:00:04"}));
+  // The first tick came 10 ms into 10:00:00, so the interval counts from 10:00:01.
+  EXPECT_EQ(recorder->ticks, (std::vector<std::string>{"10:00:00", "10:00:03", "10:00:05"}));
 }
 
 TEST_F(ClockViewTest, StopThenStartTicksAtTheFirstUpdateThenEveryInterval) {
@@ -138,6 +139,25 @@ TEST_F(ClockViewTest, StopThenStartTicksAtTheFirstUpdateThenEveryInterval) {
   runSeconds(24);
   EXPECT_EQ(recorder->ticks,
             (std::vector<std::string>{"10:00:00", "10:00:07", "10:00:19", "10:00:31"}));
+}
+
+TEST_F(ClockViewTest, FirstTickPartWayThroughASecondCountsFromTheNextWholeSecond) {
+  // Given a start at 10:15:59.90 with an interval of 1, should tick at once and next at
+  // 10:16:01, so that the first entry is held for a whole second; across midnight too.
+  for (const auto& [start, expected] :
+       {std::pair{timeOfDay(10, 15, 59, 90), std::vector<std::string>{"10:15:59", "10:16:01"}},
+        std::pair{timeOfDay(23, 59, 59, 50), std::vector<std::string>{"23:59:59", "00:00:01"}}}) {
+    recorder->ticks.clear();
+    clock.stopScanTimer();
+    env.clock.setLocal(start);
+    clock.startScanTimer(1);
+    clock.Update();
+    for (int i = 0; i < 20; ++i) {
+      env.clock.advanceMs(100);
+      clock.Update();
+    }
+    EXPECT_EQ(recorder->ticks, expected);
+  }
 }
 
 TEST_F(ClockViewTest, StartWhileRunningKeepsTheLastTick) {
@@ -243,7 +263,8 @@ TEST_F(ClockLoopTest, TicksInsideAModalDialog) {
   };
   clock.startScanTimer(4);
   app.desktop()->execView(dialog);
-  EXPECT_EQ(inner->ticks, (std::vector<std::string>{"10:00:00", "10:00:04", "10:00:08"}));
+  // Started 250 ms into 10:00:00: the interval counts from 10:00:01.
+  EXPECT_EQ(inner->ticks, (std::vector<std::string>{"10:00:00", "10:00:05", "10:00:09"}));
 }
 
 TEST_F(ClockLoopTest, WakesAtOnceWhenTheTimeShownIsStale) {

@@ -162,10 +162,11 @@ TEST_F(ScanDialogTest, RunsPausesResumesReversesAndStops) {
   script.doAt(16400, [&] { EXPECT_FALSE(visible()); });
 
   EXPECT_EQ(runDialog(), toolkit::cmCancel);
-  EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:01 next 1",
-                          "10:00:02 next 2", "10:00:03 previous 3", "10:00:03 timer off",
-                          "10:00:06 timer 5", "10:00:06 previous 2", "10:00:11 previous 1",
-                          "10:00:16 next 0", "10:00:16 timer off"}));
+  // The start came part-way through 10:00:00, so the first entry holds until 10:00:02.
+  EXPECT_EQ(
+      log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:02 next 1", "10:00:03 previous 2",
+                    "10:00:03 timer off", "10:00:06 timer 5", "10:00:06 previous 1",
+                    "10:00:11 previous 0", "10:00:16 next -1", "10:00:16 timer off"}));
   EXPECT_FALSE(ScanActive);
 }
 
@@ -188,9 +189,9 @@ TEST_F(ScanDialogTest, SpaceWithoutAStartedScanDoesNothing) {
   script.keyAt(5000, kAltS);
   script.keyAt(5500, kAltE);
   EXPECT_EQ(runDialog(), toolkit::cmCancel);
-  EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:01 next 1",
-                          "10:00:02 previous 2", "10:00:02 timer off", "10:00:05 timer 1",
-                          "10:00:05 next 0", "10:00:05 timer off"}));
+  EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:02 previous 1",
+                          "10:00:02 timer off", "10:00:05 timer 1", "10:00:05 next 0",
+                          "10:00:05 timer off"}));
   // CW joined USB in the second flagging.
   EXPECT_EQ(ScanMarks(*FrequencyIndex), (std::vector<uint16_t>{1, 0, 1, 1}));
 }
@@ -240,8 +241,8 @@ TEST_F(ScanDialogTest, AStartFlaggingNothingWhileRunningStopsTheScan) {
   script.doAt(3200, [&] { EXPECT_TRUE(visible()); });
   script.keyAt(9000, kb::kEsc);
   EXPECT_EQ(runDialog(), toolkit::cmCancel);
-  EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:01 next 1",
-                          "10:00:02 next 2", "10:00:02 timer off", "10:00:09 timer off"}));
+  EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:02 next 1",
+                          "10:00:02 timer off", "10:00:09 timer off"}));
   EXPECT_EQ(ScanMarks(*FrequencyIndex), (std::vector<uint16_t>{0, 0, 0, 0}));
 }
 
@@ -264,8 +265,8 @@ TEST_F(ScanDialogTest, ClearAllSelectedUnmarksAndLeavesTheRunningTickAlone) {
   script.doAt(2700, [&] { EXPECT_TRUE(visible()); });
   script.keyAt(4000, kb::kEsc);
   EXPECT_EQ(runDialog(), toolkit::cmCancel);
-  EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:01 next 1",
-                          "10:00:02 next 2", "10:00:02 timer off", "10:00:04 timer off"}));
+  EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:02 next 1",
+                          "10:00:02 timer off", "10:00:04 timer off"}));
   EXPECT_EQ(ScanMarks(*FrequencyIndex), (std::vector<uint16_t>{1, 1, 1, 0}));
 }
 
@@ -285,8 +286,8 @@ TEST_F(ScanDialogTest, TheHiddenDialogTakesNoClicksAndRefusesTheKeyboardMove) {
   script.keyAt(1500, kb::kCtrlF5);
   script.keyAt(2500, kb::kEsc);
   EXPECT_EQ(runDialog(), toolkit::cmCancel);
-  EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:01 next 1",
-                          "10:00:02 next 2", "10:00:02 timer off"}));
+  EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:02 next 1",
+                          "10:00:02 timer off"}));
 }
 
 TEST_F(ScanDialogTest, ADialogDestroyedWhileRunningLeavesNoTickBehind) {
