@@ -318,8 +318,15 @@ uint16_t Group::execSubview(View* view) {
 
 uint16_t Group::execOwned(std::unique_ptr<View>& view) {
   if (view == nullptr) return cmCancel;
+  View* previous = current_;
   View* v = insertView(std::move(view));
   const uint16_t result = execSubview(v);
+  // The view that was current (a modal dialog under a message box) gets its
+  // selection and the focus back before this one goes, so that no other view is
+  // picked in between.
+  if (previous != nullptr && previous != v && contains(previous) && previous->getState(sfVisible)) {
+    setCurrent(previous, SelectMode::kNormal);
+  }
   view = remove(v);
   if (view != nullptr) view->setState(sfSelected, false);
   return result;

@@ -2,7 +2,11 @@
 // the returned commands, and the idle callback during its run.
 #include "platform/toolkit/message_box.h"
 
+#include <functional>
+
+#include "platform/toolkit/button.h"
 #include "platform/toolkit/control_test_support.h"
+#include "platform/toolkit/input_line.h"
 #include "platform/toolkit/keys.h"
 
 namespace toolkit {
@@ -102,6 +106,70 @@ TEST_F(MessageBoxTest, LongTextIsWrappedAndWithoutApplicationTheBoxCancels) {
   EXPECT_NE(rows[3].find("mode(s) found."), std::string::npos);
   Application::clearRunning();
   EXPECT_EQ(messageBox("x", mfOKButton), cmCancel);
+}
+
+// A modal dialog that refuses its first OK with an error box, as the presets do
+// with a value out of range; F2 takes a look at the screen.
+class RefusingDialog : public Dialog {
+ public:
+  using Dialog::Dialog;
+  bool valid(uint16_t command) override {
+    if (command != cmOK || refused_) return Dialog::valid(command);
+    refused_ = true;
+    messageBox("\x03Out of range", mfError | mfOKButton);
+    return false;
+  }
+  void handleEvent(Event& event) override {
+    Dialog::handleEvent(event);
+    if (event.what == evKeyDown && event.keyDown.keyCode == kb::functionKey(2)) {
+      look();
+      clearEvent(event);
+    }
+  }
+  std::function<void()> look;
+
+ private:
+  bool refused_ = false;
+};
+
+// Given a modal dialog over two windows, an error box raised from its OK should
+// leave everything, once closed, as it was before the box: the dialog active
+// with its double frame and its cursor in the focused input line, the windows
+// behind passive; and when the dialog ends, the window that was current is again.
+TEST_F(MessageBoxTest, ModalDialogIsActiveAgainWithItsCursorAfterTheBox) {
+  auto* other = app.desktop()->insert(std::make_unique<Window>(Rect{40, 0, 80, 20}, "Other"));
+  dialog->select();
+  auto modal = std::make_unique<RefusingDialog>(Rect{10, 3, 50, 15}, "Modal");
+  modal->insert(std::make_unique<InputLine>(Rect{3, 2, 20, 3}, 10));
+  modal->insert(std::make_unique<Button>(Rect{3, 8, 13, 10}, "~O~K", cmOK, bfDefault));
+  modal->selectNext(false);
+  struct Look {
+    uint8_t modalCorner;
+    uint8_t currentCorner;
+    uint8_t otherCorner;
+    CursorState cursor;
+  };
+  std::vector<Look> looks;
+  modal->look = [&] {
+    app.flushScreen();
+    looks.push_back({env.screen.charAt(10, 4), env.screen.charAt(0, 1), env.screen.charAt(79, 1),
+                     env.screen.cursor()});
+  };
+  for (const uint16_t key :
+       {kb::functionKey(2), kb::kEnter, kb::kEnter, kb::functionKey(2), kb::kEsc})
+    env.input.key(key);
+  EXPECT_EQ(app.desktop()->execView(modal), cmCancel);
+  ASSERT_EQ(looks.size(), 2u) << "the box took the first Enter, and F2 came after it";
+  for (const Look& look : looks) {
+    EXPECT_EQ(look.modalCorner, 0xC9) << "the double frame of the active window";
+    EXPECT_EQ(look.currentCorner, 0xDA);
+    EXPECT_EQ(look.otherCorner, 0xBF);
+  }
+  EXPECT_TRUE(looks[0].cursor.visible);
+  EXPECT_EQ(looks[1].cursor, looks[0].cursor) << "the cursor went elsewhere";
+  EXPECT_EQ(app.desktop()->current(), dialog) << "the window behind has its selection back";
+  EXPECT_TRUE(dialog->getState(sfSelected | sfFocused));
+  EXPECT_FALSE(other->getState(sfSelected));
 }
 
 }  // namespace
