@@ -1,0 +1,88 @@
+// Prints how long saving an entry dialog's record takes on a database of 16,000 records in
+// a temporary folder: a new frequency (the record appended and forced to the disk, its
+// entry inserted in frequency order) and an edited record (overwritten in place).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/big_database.h"
+#include "database/frequency_index.h"
+#include "database/frequency_record_file.h"
+#include "database/ui/entry_dialog.h"
+#include "database/ui/save_record.h"
+#include "platform/system/data_dir.h"
+#include "platform/system/temp_dir.h"
+#include "scan/mode_catalogue.h"
+
+namespace {
+
+constexpr int kRuns = 21;
+constexpr int32_t kRecords = 16000;
+
+double medianMs(const std::function<bool(int)>& run, int* failures) {
+  std::vector<double> times;
+  for (int i = 0; i < kRuns; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!run(i)) ++*failures;
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// A frequency the index does not hold yet, the i-th from the top of the range down.
+int32_t newFrequency(int i) {
+  int32_t f = 29'999'990 - 10 * i;
+  while (pr2250::FrequencyIndex->find(f).found) f -= 7;
+  return f;
+}
+
+}  // namespace
+
+int main() {
+  pr2250::RegisterCollectionTypes();
+  platform::TempDir temp;
+  platform::RealDataDir dir(temp.path());
+  pr2250::bench::WriteBigDatabase(dir, kRecords, false, false);
+  if (!pr2250::FrequencyRecordFile::open(dir, &pr2250::RecordFile).ok()) {
+    std::fprintf(stderr, "save_record_bench: cannot open %s\n", pr2250::kRecordFileName);
+    return 1;
+  }
+  pr2250::FrequencyIndex = pr2250::RebuildIndex(*pr2250::RecordFile);
+  pr2250::ModeCatalogue = pr2250::BuildModeCatalogue(pr2250::bench::BigDatabaseModes());
+
+  int failures = 0;
+  const double appendMs = medianMs(
+      [](int i) {
+        pr2250::EntryDialog dialog(nullptr);
+        pr2250::FrequencyRecord record;
+        record.setFrequency(newFrequency(i));
+        record.setModeName("CW");
+        dialog.showNewRecord(record);
+        return pr2250::SaveRecord(dialog, nullptr);
+      },
+      &failures);
+  std::printf("save of a new frequency (append, sync, insert into %d entries): %.3f ms\n", kRecords,
+              appendMs);
+
+  const double editMs = medianMs(
+      [](int i) {
+        pr2250::EntryDialog dialog(nullptr);
+        const int position = (i * 761) % pr2250::FrequencyIndex->count();
+        const auto entry = pr2250::IndexEntry::decodeFrom(pr2250::FrequencyIndex->itemAt(position));
+        dialog.showRecord(pr2250::RecordFile->readRecord(entry.RecordNumber));
+        dialog.commentMemo()->setText("edited " + std::to_string(i));
+        return pr2250::SaveRecord(dialog, nullptr);
+      },
+      &failures);
+  std::printf("save of an edited record (read, overwrite in place, sync): %.3f ms\n", editMs);
+  std::printf("records now: %d, entries: %d, refused saves: %d\n",
+              pr2250::RecordFile->recordCount(), pr2250::FrequencyIndex->count(), failures);
+  pr2250::RecordFile->close();
+  return failures == 0 ? 0 : 1;
+}
