@@ -32,19 +32,24 @@ void SerialLink::InitSerialPort(uint16_t portIndex) {
     // The same device stays open: only its line is set again.
     const platform::SerialStatus status = device_.configure(kReceiverLine);
     openFailure_ = status.ok() ? Failure{} : Failure{path_, status.error};
-    if (!status.ok()) device_.close();
+    if (!status.ok()) {
+      dropUnfinished();
+      device_.close();
+    }
   } else {
+    dropUnfinished();
     path_ = ports_[portIndex];
     device_.close();
     openFailure_ = {};
     (void)ensureOpen();
   }
-  // The rest of a frame cannot be finished on a device that was closed.
-  if (!device_.isOpen() && !unfinished_.empty()) {
-    unfinished_.clear();
-    lose({path_, kLineStalled});
-  }
   resumeDueMs_ = clock_.monotonicMs();
+}
+
+void SerialLink::dropUnfinished() {
+  if (unfinished_.empty()) return;
+  unfinished_.clear();
+  lose({path_, kLineStalled});
 }
 
 bool SerialLink::ensureOpen() {

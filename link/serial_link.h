@@ -88,6 +88,8 @@ class SerialLink {
   // loses the frame and closes the device, a stall schedules the next try.
   bool settle(const platform::WriteResult& result);
   void lose(Failure why);
+  // The rest of a frame begun on the device now closing can go nowhere else: it is lost.
+  void dropUnfinished();
   // The line took nothing or not all: try again a little later, then less often.
   void waitForLine();
 

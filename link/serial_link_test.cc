@@ -260,6 +260,20 @@ TEST_F(SerialLinkTest, WaitingFrameGoesToTheNewPort) {
   EXPECT_EQ(link_.failureReport(), "");
 }
 
+// Given a frame COM3 took only in part, choosing COM1 should lose that frame rather than
+// send its rest to COM1, where it would begin in the middle.
+TEST_F(SerialLinkTest, FrameTakenInPartIsLostWithItsPort) {
+  link_.InitSerialPort(2);
+  device_.takeOnly(3);
+  link_.SendCommandFrame(frameOf(0x81));
+  device_.resumeWrites();
+  link_.InitSerialPort(0);
+  resumeUntil(clock_, link_, clock_.monotonicMs() + 1000);
+  EXPECT_EQ(device_.written(), (std::vector<uint8_t>{0x81, 1, 2}));
+  EXPECT_FALSE(link_.frameWaiting());
+  EXPECT_EQ(link_.failureReport(), "/dev/ttyUSB0: 1 of 1 frames not sent (line stalled)");
+}
+
 // Given an adapter plugged in after start-up, the next frame should open it and go out;
 // only the frame lost before counts.
 TEST_F(SerialLinkTest, FailedOpenIsRetriedByTheNextFrame) {
