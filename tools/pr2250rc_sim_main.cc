@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -83,7 +84,7 @@ class SimulatorRun {
         signals_(signals),
         terminal_(terminal) {}
 
-  // Runs until a signal, an end key or a failing port; the port's error, if any.
+  // Runs until a signal, an end key, a failing port or log; the error, if any.
   std::string run() {
     draw();
     while (!ended_) {
@@ -93,7 +94,10 @@ class SimulatorRun {
       readTerminal();
       const int64_t now = clock_.monotonicMs();
       simulator_.expire(now);
-      if (outputs_.log) outputs_.log->flush();
+      if (outputs_.log && !outputs_.log->flush()) {
+        error_ = "the log cannot be written";
+        break;
+      }
       if (simulator_.takeChanged()) dirty_ = true;
       if (terminal_ && simulator_.receiver().framesPerSecond(now) != shownRate_) dirty_ = true;
       if (dirty_ && now >= lastDrawMs_ + kRedrawMs) draw();
@@ -221,6 +225,8 @@ int main(int argc, char** argv) {
     error = pr2250::sim::makeLineLink(line.link, line.path);
     if (!error.empty()) return fail(error);
   }
+  // A reader of the log that goes away must not kill the simulator before it cleans up.
+  std::signal(SIGPIPE, SIG_IGN);
   std::unique_ptr<platform::TerminationSignals> signals = platform::TerminationSignals::install();
   if (!signals) return fail("cannot catch the termination signals");
 
