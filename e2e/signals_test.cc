@@ -70,11 +70,22 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"Usr2", SIGUSR2, true}, SignalCase{"Alrm", SIGALRM, true},
                       SignalCase{"Vtalrm", SIGVTALRM, true}, SignalCase{"Prof", SIGPROF, true},
                       SignalCase{"Stkflt", SIGSTKFLT, true}, SignalCase{"Pwr", SIGPWR, true},
-                      SignalCase{"Xcpu", SIGXCPU, true}, SignalCase{"Pipe", SIGPIPE, true},
-                      SignalCase{"Rtmin", SIGRTMIN, true}, SignalCase{"Quit", SIGQUIT, false},
-                      SignalCase{"Trap", SIGTRAP, false}, SignalCase{"Sys", SIGSYS, false},
-                      SignalCase{"Segv", SIGSEGV, false}),
+                      SignalCase{"Xcpu", SIGXCPU, true}, SignalCase{"Rtmin", SIGRTMIN, true},
+                      SignalCase{"Quit", SIGQUIT, false}, SignalCase{"Trap", SIGTRAP, false},
+                      SignalCase{"Sys", SIGSYS, false}, SignalCase{"Segv", SIGSEGV, false}),
     [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+
+TEST(TerminationTest, SigpipeIsIgnored) {
+  // A write to a pipe whose reader went fails where it happens; the console goes on.
+  Console console;
+  TmuxSession& tmux = console.start();
+  ASSERT_TRUE(tmux.waitFor("Alt-X Exit")) << tmux.screenText();
+  ASSERT_EQ(kill(tmux.programPid(), SIGPIPE), 0);
+  EXPECT_FALSE(tmux.waitForExit(milliseconds(300)).has_value());
+  tmux.sendKeys({"M-x"});
+  EXPECT_EQ(tmux.waitForExit(), 0);
+  expectTerminalRestored(tmux);
+}
 
 TEST(TerminationTest, SigtermOvertakesPastedKeys) {
   // Given 500 step keys pasted, each of which sends a frame, SIGTERM should end

@@ -286,7 +286,7 @@ TEST_P(NcursesTerminalTest, HangUpTerminatesOnce) {
 
 TEST_P(NcursesTerminalTest, TerminationSignalsBecomeAnEvent) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                     SIGSTKFLT, SIGPWR, SIGPIPE, SIGXCPU, SIGRTMIN, SIGRTMAX}) {
+                     SIGSTKFLT, SIGPWR, SIGXCPU, SIGRTMIN, SIGRTMAX}) {
     open(true);
     raise(signal);
     EXPECT_EQ(nextEvent().kind, InputEvent::Kind::kTerminate) << signal;

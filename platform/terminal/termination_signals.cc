@@ -28,6 +28,7 @@ struct Installed {
   struct sigaction previous;
 };
 std::vector<Installed> gInstalled;
+struct sigaction gPreviousPipe;
 
 void onTerminationSignal(int) {
   const int savedErrno = errno;
@@ -68,12 +69,19 @@ std::unique_ptr<TerminationSignals> TerminationSignals::install() {
     Installed entry{signal, {}};
     if (sigaction(signal, &action, &entry.previous) == 0) gInstalled.push_back(entry);
   }
+  // A write to a pipe or socket whose reader has gone fails with EPIPE where it
+  // happens, and the serial line rides that out; it never ends the session.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &gPreviousPipe);
   return std::unique_ptr<TerminationSignals>(new TerminationSignals(fds[0], fds[1]));
 }
 
 TerminationSignals::~TerminationSignals() {
   for (const Installed& entry : gInstalled) sigaction(entry.signal, &entry.previous, nullptr);
   gInstalled.clear();
+  sigaction(SIGPIPE, &gPreviousPipe, nullptr);
   gWriteFd = -1;
   close(readFd_);
   close(writeFd_);

@@ -2,7 +2,7 @@
 // SIGINT, SIGUSR1, SIGALRM, the real-time signals, ...) as input: their handlers
 // only write to a self-pipe that the terminal polls beside the keyboard, so the
 // application ends its session normally (and saves) instead of being killed
-// mid-way with the terminal left raw.
+// mid-way with the terminal left raw. SIGPIPE is ignored meanwhile.
 #pragma once
 
 #include <memory>
