@@ -1,8 +1,8 @@
 // Prints the database's start-up figures on a full-size database in a temporary folder:
 // the index rebuild from 32,767 records, the load of a full 16,380-entry FREQLIST.NDX
 // (alone, and with the check against the records), a start without the index (with the
-// rebuild), and the peak memory of the process. The goals: the rebuild within 5 ms, the
-// start with the rebuild within 15 ms.
+// rebuild) and one with an empty index (every entry added), and the peak memory of the process. The
+// goals: the rebuild within 5 ms, the start with the rebuild within 15 ms.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,6 +117,27 @@ int main() {
       "start-up without FREQLIST.NDX, with the rebuild from 32767 records: %.2f ms "
       "(%d entries rebuilt)\n",
       startWithRebuildMs, rebuiltEntries);
+
+  // An index saved while the record file was still empty: it matches, and every record's
+  // entry is added to it.
+  int addedEntries = 0;
+  const double startWithEmptyIndexMs = medianMs(
+      [&] {
+        pr2250::FrequencyIndex.reset();
+        pr2250::ObjectStream s(dir, pr2250::kIndexFileName, pr2250::ObjectStream::Mode::kCreate);
+        s.putObject(pr2250::NewFrequencyIndex().get());
+      },
+      [&] {
+        pr2250::DataFiles files(dir);
+        files.loadIndex();
+        if (!files.openRecordFile()) return;
+        addedEntries = files.indexRebuilt() ? -1 : pr2250::FrequencyIndex->count();
+        files.closeRecordFile();
+      });
+  std::printf(
+      "start-up with an empty FREQLIST.NDX, the records' entries added: %.2f ms "
+      "(%d entries added)\n",
+      startWithEmptyIndexMs, addedEntries);
 
   std::printf("peak memory (maxrss): %ld KiB (%ld KiB before the first run)\n", peakKiB(), baseKiB);
   return 0;

@@ -38,21 +38,24 @@ class FrequencySet {
   std::vector<int64_t> slots_;
 };
 
-// A frequency and a position in one number that sorts by frequency, then position.
-uint64_t SortKey(int32_t frequency, size_t position) {
-  const uint32_t biased = static_cast<uint32_t>(frequency) ^ 0x80000000u;
-  return (static_cast<uint64_t>(biased) << 32) | static_cast<uint32_t>(position);
+// Adds the entries in their order as far as the index can grow to hold them, growing
+// through the same steps as one insertion each would and refused where that would be,
+// then puts the index in key order: what a sorted insertion of each gives, without the
+// array moving at every entry. The entries' frequencies must not be in the index.
+void AddEntries(LongKeyCollection& index, const std::vector<IndexEntry>& entries) {
+  const int room = index.growFor(index.count() + static_cast<int>(entries.size())) - index.count();
+  const size_t taken = std::min(entries.size(), static_cast<size_t>(std::max(room, 0)));
+  for (size_t i = 0; i < taken; ++i) (void)index.insertAt(index.count(), entries[i].toItem());
+  index.sortByKey();
 }
-size_t PositionOf(uint64_t sortKey) { return static_cast<size_t>(sortKey & 0xFFFFFFFFu); }
 
 }  // namespace
 
 std::unique_ptr<LongKeyCollection> RebuildIndex(FrequencyRecordFile& file) {
   std::unique_ptr<LongKeyCollection> index = NewFrequencyIndex();
   const int32_t records = std::min(file.recordCount(), kMaxRecords);
-  // The index takes what one sorted insertion per record in record order took: the first
-  // record of each frequency, as many as it can grow to hold. Only the entries a full
-  // index could take are kept; the next one would be refused all the same.
+  // The first record of each frequency, in record order; no more than a full index
+  // holds, since the next would be refused all the same.
   const size_t most = static_cast<size_t>(std::min<int32_t>(records, kMaxCollectionSize));
   std::vector<IndexEntry> firsts;
   firsts.reserve(most);
@@ -62,16 +65,7 @@ std::unique_ptr<LongKeyCollection> RebuildIndex(FrequencyRecordFile& file) {
     seen.insert(record.frequency());
     firsts.push_back(IndexEntry::fromRecord(record, static_cast<int16_t>(n)));
   });
-  // The index grows through the same steps, refused where they were, but once; the
-  // entries then go in in key order, each appended without moving the others.
-  const size_t taken =
-      std::min(firsts.size(), static_cast<size_t>(index->growFor(static_cast<int>(firsts.size()))));
-  std::vector<uint64_t> order(taken);
-  for (size_t i = 0; i < taken; ++i) order[i] = SortKey(firsts[i].Frequency, i);
-  std::sort(order.begin(), order.end());
-  for (const uint64_t key : order) {
-    (void)index->insertAt(index->count(), firsts[PositionOf(key)].toItem());
-  }
+  AddEntries(*index, firsts);
   return index;
 }
 
@@ -89,10 +83,21 @@ bool IndexWellFormed(const LongKeyCollection& index) {
 bool ReconcileIndex(LongKeyCollection& index, FrequencyRecordFile& file) {
   if (!IndexWellFormed(index)) return false;
   const int32_t records = std::min(file.recordCount(), kMaxRecords);
+  // One pass gathers each record's frequency for the check and the records the index
+  // lacks: the first of each frequency it does not hold, in record order, as many as
+  // would make it full.
+  const size_t room = static_cast<size_t>(std::max(kMaxCollectionSize - index.count(), 0));
   std::vector<int32_t> frequencies;
   frequencies.reserve(static_cast<size_t>(records));
-  file.forEachRecord(
-      records, [&](int32_t, const FrequencyRecord& r) { frequencies.push_back(r.frequency()); });
+  std::vector<IndexEntry> missing;
+  FrequencySet added(std::min(room, static_cast<size_t>(records)));
+  file.forEachRecord(records, [&](int32_t n, const FrequencyRecord& record) {
+    const int32_t f = record.frequency();
+    frequencies.push_back(f);
+    if (missing.size() == room || added.contains(f) || index.find(f).found) return;
+    added.insert(f);
+    missing.push_back(IndexEntry::fromRecord(record, static_cast<int16_t>(n)));
+  });
   for (int i = 0; i < index.count(); ++i) {
     const IndexEntry e = IndexEntry::decodeFrom(index.itemAt(i));
     if (e.RecordNumber < 0 || e.RecordNumber >= records ||
@@ -100,12 +105,7 @@ bool ReconcileIndex(LongKeyCollection& index, FrequencyRecordFile& file) {
       return false;
     }
   }
-  for (int32_t n = 0; n < records && index.count() < kMaxCollectionSize; ++n) {
-    const int32_t f = frequencies[static_cast<size_t>(n)];
-    if (index.find(f).found) continue;
-    const FrequencyRecord record = file.readRecord(n);
-    (void)index.insert(IndexEntry::fromRecord(record, static_cast<int16_t>(n)).toItem());
-  }
+  if (!missing.empty()) AddEntries(index, missing);
   return true;
 }
 

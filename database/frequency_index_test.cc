@@ -1,6 +1,7 @@
-// The index rebuild against the sorted insertion it replaces: on scrambled records, with
-// duplicates, beyond a full index and where the low-memory reserve stops its growth, the
-// rebuilt index must be the same, entry by entry and as stored.
+// The index rebuild, and the addition of records a loaded index lacks, against the sorted
+// insertion of each entry that they replace: on scrambled records, with duplicates,
+// beyond a full index and where the low-memory reserve stops the growth, the index must
+// come out the same, entry by entry and as stored.
 #include "database/frequency_index.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,17 @@ std::unique_ptr<LongKeyCollection> RebuildBySortedInsertion(FrequencyRecordFile&
   return index;
 }
 
+// What ReconcileIndex did for the records a matching index lacks: a sorted insertion of
+// each, in record order, while the index is not full.
+void AddMissingBySortedInsertion(LongKeyCollection& index, FrequencyRecordFile& file) {
+  const int32_t records = std::min(file.recordCount(), kMaxRecords);
+  for (int32_t n = 0; n < records && index.count() < kMaxCollectionSize; ++n) {
+    const FrequencyRecord record = file.readRecord(n);
+    if (index.find(record.frequency()).found) continue;
+    (void)index.insert(IndexEntry::fromRecord(record, static_cast<int16_t>(n)).toItem());
+  }
+}
+
 // The bytes FREQLIST.NDX would hold for the index.
 Bytes Stored(const LongKeyCollection& index) {
   platform::MemoryDataDir dir;
@@ -44,6 +56,14 @@ Bytes Stored(const LongKeyCollection& index) {
 // A scrambled walk over `distinct` frequencies (10 Hz apart) for record n.
 int32_t Scrambled(int32_t n, int32_t distinct) {
   return 1'000'000 + 10 * static_cast<int32_t>((static_cast<int64_t>(n) * 7919 + 17) % distinct);
+}
+
+// A frequency drawn for record n from `values` frequencies (10 Hz apart) by a hash: many
+// are held by several records, the first of them anywhere in the file.
+int32_t Drawn(int32_t n, int32_t values) {
+  uint32_t h = static_cast<uint32_t>(n) * 2654435761u;
+  h ^= h >> 15;
+  return 1'000'000 + 10 * static_cast<int32_t>(h % static_cast<uint32_t>(values));
 }
 
 const std::vector<std::string> kModes = {"USB", "LSB", "CW", "FAX", "RTTY", "SITOR-B", "AM"};
@@ -60,21 +80,25 @@ Bytes RecordFile(int32_t count, const std::function<int32_t(int32_t)>& frequency
   return fixtures::Concat(records);
 }
 
-struct RebuildCase {
+struct IndexCase {
   const char* name;
   std::function<Bytes()> file;
   int entries;  // what the index ends with, to show that the case reaches its limit
   // Bytes that the index's array may take before the low-memory reserve refuses; 0 for
   // no limit.
   int64_t arrayBytes = 0;
+  // For the reconciliation: the leading records the loaded index was made from.
+  int32_t indexed = 0;
 };
 
-void PrintTo(const RebuildCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const IndexCase& c, std::ostream* out) { *out << c.name; }
 
-class RebuildIndexTest : public ::testing::TestWithParam<RebuildCase> {
+class IndexTest : public ::testing::TestWithParam<IndexCase> {
  protected:
   void SetUp() override {
     RegisterCollectionTypes();
+    dir.put(kRecordFileName, GetParam().file());
+    ASSERT_TRUE(FrequencyRecordFile::open(dir, &file).ok());
     if (GetParam().arrayBytes > 0) {
       gauge.setFreeBytes(kReserve + GetParam().arrayBytes);
       platform::InstallHeapGauge(&gauge);
@@ -86,72 +110,121 @@ class RebuildIndexTest : public ::testing::TestWithParam<RebuildCase> {
     platform::SetLowMemoryReserve(platform::kDefaultLowMemoryReserve);
   }
 
+  static void ExpectSame(const LongKeyCollection& got, const LongKeyCollection& want) {
+    ASSERT_EQ(got.count(), want.count());
+    EXPECT_EQ(got.limit(), want.limit());
+    EXPECT_EQ(got.delta(), want.delta());
+    for (int i = 0; i < want.count(); ++i) {
+      ASSERT_EQ(Bytes(got.itemAt(i), got.itemAt(i) + IndexEntry::kSize),
+                Bytes(want.itemAt(i), want.itemAt(i) + IndexEntry::kSize))
+          << "entry " << i;
+    }
+    EXPECT_EQ(Stored(got), Stored(want));
+  }
+
   static constexpr int64_t kReserve = 1 << 20;
   platform::FakeHeapGauge gauge;
+  platform::MemoryDataDir dir;
+  std::unique_ptr<FrequencyRecordFile> file;
+};
+
+class RebuildIndexTest : public IndexTest {};
+class ReconcileIndexTest : public IndexTest {
+ protected:
+  // The index a run saved when the file held only its first `indexed` records, every
+  // third entry marked for scanning.
+  std::unique_ptr<LongKeyCollection> loadedIndex() {
+    platform::MemoryDataDir earlier;
+    const Bytes all = dir.contents(kRecordFileName);
+    earlier.put(kRecordFileName,
+                Bytes(all.begin(), all.begin() + GetParam().indexed * FrequencyRecord::kSize));
+    std::unique_ptr<FrequencyRecordFile> before;
+    EXPECT_TRUE(FrequencyRecordFile::open(earlier, &before).ok());
+    std::unique_ptr<LongKeyCollection> index = RebuildBySortedInsertion(*before);
+    for (int i = 0; i < index->count(); i += 3) index->itemAt(i)[29] = 1;
+    return index;
+  }
 };
 
 TEST_P(RebuildIndexTest, GivesWhatSortedInsertionGave) {
-  platform::MemoryDataDir dir;
-  dir.put(kRecordFileName, GetParam().file());
-  std::unique_ptr<FrequencyRecordFile> file;
-  ASSERT_TRUE(FrequencyRecordFile::open(dir, &file).ok());
-
   const std::unique_ptr<LongKeyCollection> expected = RebuildBySortedInsertion(*file);
-  const std::unique_ptr<LongKeyCollection> rebuilt = RebuildIndex(*file);
   ASSERT_EQ(expected->count(), GetParam().entries);
-  ASSERT_EQ(rebuilt->count(), expected->count());
-  EXPECT_EQ(rebuilt->limit(), expected->limit());
-  EXPECT_EQ(rebuilt->delta(), expected->delta());
-  for (int i = 0; i < expected->count(); ++i) {
-    const Bytes want(expected->itemAt(i), expected->itemAt(i) + IndexEntry::kSize);
-    const Bytes got(rebuilt->itemAt(i), rebuilt->itemAt(i) + IndexEntry::kSize);
-    ASSERT_EQ(got, want) << "entry " << i;
-  }
-  EXPECT_EQ(Stored(*rebuilt), Stored(*expected));
+  ExpectSame(*RebuildIndex(*file), *expected);
+}
+
+TEST_P(ReconcileIndexTest, AddsWhatSortedInsertionAdded) {
+  std::unique_ptr<LongKeyCollection> expected = loadedIndex();
+  AddMissingBySortedInsertion(*expected, *file);
+  ASSERT_EQ(expected->count(), GetParam().entries);
+  std::unique_ptr<LongKeyCollection> reconciled = loadedIndex();
+  ASSERT_TRUE(ReconcileIndex(*reconciled, *file));
+  ExpectSame(*reconciled, *expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     RebuildIndex, RebuildIndexTest,
     ::testing::Values(
-        RebuildCase{"Empty", [] { return Bytes{}; }, 0},
-        RebuildCase{"FewWithDuplicates",
-                    [] {
-                      return RecordFile(7, [](int32_t n) {
-                        return std::vector<int32_t>{7000, 5000, 7000, 9000, 5000, 1000, 9000}[n];
-                      });
-                    },
-                    4},
-        RebuildCase{"ExtremeKeys",
-                    [] {
-                      return RecordFile(6, [](int32_t n) {
-                        return std::vector<int32_t>{0, INT32_MAX, -1, INT32_MIN, 1, -1}[n];
-                      });
-                    },
-                    5},
+        IndexCase{"Empty", [] { return Bytes{}; }, 0},
+        IndexCase{"FewWithDuplicates",
+                  [] {
+                    return RecordFile(7, [](int32_t n) {
+                      return std::vector<int32_t>{7000, 5000, 7000, 9000, 5000, 1000, 9000}[n];
+                    });
+                  },
+                  4},
+        IndexCase{"ExtremeKeys",
+                  [] {
+                    return RecordFile(6, [](int32_t n) {
+                      return std::vector<int32_t>{0, INT32_MAX, -1, INT32_MIN, 1, -1}[n];
+                    });
+                  },
+                  5},
         // More distinct frequencies than a full index holds, in scrambled order.
-        RebuildCase{
-            "ScrambledBeyondAFullIndex",
-            [] { return RecordFile(20'000, [](int32_t n) { return Scrambled(n, 20'000); }); },
+        IndexCase{"ScrambledBeyondAFullIndex",
+                  [] { return RecordFile(20'000, [](int32_t n) { return Scrambled(n, 20'000); }); },
+                  kMaxCollectionSize},
+        // About 22,000 distinct frequencies drawn for 32,767 records: duplicates all
+        // through the file, before and after the index is full.
+        IndexCase{
+            "ScrambledWithDuplicatesBeyondAFullIndex",
+            [] { return RecordFile(kMaxRecords - 1, [](int32_t n) { return Drawn(n, 40'000); }); },
             kMaxCollectionSize},
-        // Every record's frequency is held by about two records, 18,000 distinct in all:
-        // duplicates before and after the index is full.
-        RebuildCase{"ScrambledWithDuplicatesBeyondAFullIndex",
-                    [] {
-                      return RecordFile(kMaxRecords - 1,
-                                        [](int32_t n) { return Scrambled(n, 18'000); });
-                    },
-                    kMaxCollectionSize},
         // The reserve lets the array grow to 5,000 slots but not to 5,200.
-        RebuildCase{
-            "ReserveStopsTheGrowth",
-            [] { return RecordFile(12'000, [](int32_t n) { return Scrambled(n, 9'000); }); }, 5'000,
-            5'000 * static_cast<int64_t>(sizeof(Item))},
+        IndexCase{"ReserveStopsTheGrowth",
+                  [] { return RecordFile(12'000, [](int32_t n) { return Scrambled(n, 9'000); }); },
+                  5'000, 5'000 * static_cast<int64_t>(sizeof(Item))},
         // Not even the first array of 1,000 slots: the index grows from none, 200 at a
         // time, to 800.
-        RebuildCase{"ReserveRefusesTheFirstArray",
-                    [] { return RecordFile(2'000, [](int32_t n) { return Scrambled(n, 1'500); }); },
-                    800, 999 * static_cast<int64_t>(sizeof(Item))}),
-    [](const ::testing::TestParamInfo<RebuildCase>& info) { return std::string(info.param.name); });
+        IndexCase{"ReserveRefusesTheFirstArray",
+                  [] { return RecordFile(2'000, [](int32_t n) { return Scrambled(n, 1'500); }); },
+                  800, 999 * static_cast<int64_t>(sizeof(Item))}),
+    [](const ::testing::TestParamInfo<IndexCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    ReconcileIndex, ReconcileIndexTest,
+    ::testing::Values(
+        IndexCase{"NothingMissing",
+                  [] { return RecordFile(5'000, [](int32_t n) { return Scrambled(n, 3'000); }); },
+                  3'000, 0, 5'000},
+        IndexCase{"FewMissingWithDuplicates",
+                  [] {
+                    return RecordFile(7, [](int32_t n) {
+                      return std::vector<int32_t>{7000, 5000, 7000, 9000, 5000, 1000, 9000}[n];
+                    });
+                  },
+                  4, 0, 3},
+        // An index saved while the record file was empty, before a full one was copied in.
+        IndexCase{
+            "EmptyIndexBeforeAFullFile",
+            [] { return RecordFile(kMaxRecords - 1, [](int32_t n) { return Drawn(n, 40'000); }); },
+            kMaxCollectionSize, 0, 0},
+        IndexCase{"HalfIndexedBeyondAFullIndex",
+                  [] { return RecordFile(30'000, [](int32_t n) { return Drawn(n, 40'000); }); },
+                  kMaxCollectionSize, 0, 10'000},
+        IndexCase{"ReserveStopsTheGrowth",
+                  [] { return RecordFile(12'000, [](int32_t n) { return Scrambled(n, 9'000); }); },
+                  5'000, 5'000 * static_cast<int64_t>(sizeof(Item)), 3'000}),
+    [](const ::testing::TestParamInfo<IndexCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pr2250

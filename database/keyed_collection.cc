@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "platform/system/heap.h"
 
@@ -164,6 +165,21 @@ Item LongKeyCollection::insert(Item item) {
   const FindResult r = find(keyOf(item.get()));
   if (r.found && !duplicates()) return item;
   return insertAt(r.position, std::move(item));
+}
+
+void LongKeyCollection::sortByKey() {
+  const std::span<Item> slots = filledSlots();
+  // (key, position) pairs sort without reaching into the item blocks, and the position
+  // keeps equal keys in order; the key is biased so that it sorts as unsigned.
+  std::vector<uint64_t> order(slots.size());
+  for (size_t i = 0; i < slots.size(); ++i) {
+    const uint32_t biased = static_cast<uint32_t>(keyOf(slots[i].get())) ^ 0x80000000u;
+    order[i] = (static_cast<uint64_t>(biased) << 32) | i;
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<Item> sorted(slots.size());
+  for (size_t i = 0; i < order.size(); ++i) sorted[i] = std::move(slots[order[i] & 0xFFFFFFFFu]);
+  std::move(sorted.begin(), sorted.end(), slots.begin());
 }
 
 std::unique_ptr<LongKeyCollection> LongKeyCollection::load(ObjectStream& stream) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "database/object_stream.h"
@@ -92,6 +93,9 @@ class KeyedCollection : public Streamable {
   template <typename Compare>
   FindResult search(Compare cmp) const;
 
+  // The slots that hold items, 0..count()-1, for reordering them.
+  std::span<Item> filledSlots() { return {items_.get(), static_cast<size_t>(count_)}; }
+
  private:
   // The capacity that a full collection of `capacity` items grows to for one insertion.
   int grownCapacity(int capacity) const;
@@ -121,6 +125,11 @@ class LongKeyCollection : public KeyedCollection {
 
   // Reads one after its type id; nullptr with the stream status set on failure.
   static std::unique_ptr<LongKeyCollection> load(ObjectStream& stream);
+
+  // Puts the items in ascending key order (equal keys keep their order): for a caller
+  // that appended many with insertAt(count(), item), one sort instead of a sorted
+  // insertion, which moves the array, for each.
+  void sortByKey();
 
  private:
   LongKeyCollection() = default;
