@@ -27,5 +27,16 @@ TEST(ModeCatalogueToolTest, ListShowsControlBytesInNamesAsEscapes) {
   })) << listed.output;
 }
 
+TEST(ModeCatalogueToolTest, WriteQuotesANameWithControlBytesAsEscapes) {
+  TempDir dir;
+  const std::string list = "UNKNOWN\nUSB\nLSB\nAM\nCW\nFSK\nBAD\x1b[2J\n";
+  dir.write("modes.txt", std::vector<unsigned char>(list.begin(), list.end()));
+  const ProcessResult written =
+      runProcess({PR2250RC_MODE_CATALOGUE, "write", dir.file("modes.txt"), dir.file("OUT.MOD")});
+  EXPECT_EQ(written.status, 1);
+  EXPECT_NE(written.output.find("\"BAD\\x1B[2J\""), std::string::npos) << written.output;
+  EXPECT_EQ(written.output.find('\x1b'), std::string::npos);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -59,7 +59,9 @@ int writeCatalogue(const std::string& listPath, const std::string& outPath) {
     names.push_back(name);
   }
   if (const std::string problem = pr2250::CheckModeNames(names); !problem.empty()) {
-    std::fprintf(stderr, "pr2250rc-modes: %s: %s\n", listPath.c_str(), problem.c_str());
+    // The problem quotes the name as the list has it.
+    std::fprintf(stderr, "pr2250rc-modes: %s: %s\n", listPath.c_str(),
+                 platform::visibleText(problem, platform::localeCharset()).c_str());
     return 1;
   }
   const auto catalogue = pr2250::BuildModeCatalogue(names);
