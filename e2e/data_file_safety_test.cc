@@ -46,17 +46,28 @@ TEST(DataFileSafetyTest, LinksPlantedAtTheTemporaryNamesAreLeftUntouched) {
   EXPECT_EQ(console.dir().read("FREQLIST.NDX").size(), 11u) << "the empty index";
 }
 
-TEST(DataFileSafetyTest, LinkedPresetsFileStaysALink) {
+TEST(DataFileSafetyTest, LinkedDataFilesStayLinks) {
+  // Given Plessey.SYS and FREQLIST.NDX as relative links into another folder (the index's
+  // file not made yet), two runs should leave both links in place and the files they
+  // lead to written: the index made by the first run, read and deleted by the second
+  // through its link, and written again there.
   Console console;
   TempDir shared;
   shared.write("presets", presetsFile(63, 0));
   fs::remove(console.dir().file("Plessey.SYS"));
-  fs::create_symlink(fs::relative(shared.file("presets"), console.dir().path()),
-                     console.dir().file("Plessey.SYS"));
-  EXPECT_EQ(runAndQuit(console), 0);
-  EXPECT_TRUE(fs::is_symlink(console.dir().file("Plessey.SYS")));
-  EXPECT_EQ(shared.read("presets"), presetsFile(63, 0));
-  EXPECT_EQ(shared.names(), std::vector<std::string>{"presets"});
+  for (const auto& [name, target] :
+       {std::pair{"Plessey.SYS", "presets"}, {"FREQLIST.NDX", "index"}}) {
+    fs::create_symlink(fs::relative(shared.file(target), console.dir().path()),
+                       console.dir().file(name));
+  }
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(runAndQuit(console), 0) << "run " << run;
+    EXPECT_TRUE(fs::is_symlink(console.dir().file("Plessey.SYS"))) << "run " << run;
+    EXPECT_TRUE(fs::is_symlink(console.dir().file("FREQLIST.NDX"))) << "run " << run;
+    EXPECT_EQ(shared.read("presets"), presetsFile(63, 0));
+    EXPECT_EQ(shared.read("index").size(), 11u) << "the empty index, run " << run;
+    EXPECT_EQ(shared.names(), (std::vector<std::string>{"index", "presets"}));
+  }
 }
 
 TEST(DataFileSafetyTest, FolderThatTakesNoNewFileGetsItsFilesRewrittenInPlace) {

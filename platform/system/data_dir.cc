@@ -328,7 +328,11 @@ IoStatus RealDataDir::beginReplace(const std::string& name, std::unique_ptr<Repl
 IoStatus RealDataDir::remove(const std::string& name) {
   const std::string path = resolve(name);
   if (IoStatus s = refuseReadOnly(path); !s.ok()) return s;
-  return ::unlink(path.c_str()) == 0 ? IoStatus{} : IoStatus{errno};
+  // Through a symbolic link the file it leads to goes and the link stays, so that the
+  // file written again later under the name is put where the link leads.
+  std::string target;
+  if (IoStatus s = followLinks(path, &target); !s.ok()) return s;
+  return ::unlink(target.c_str()) == 0 ? IoStatus{} : IoStatus{errno};
 }
 
 IoStatus RealDataDir::fileSize(const std::string& name, int64_t* bytes) {

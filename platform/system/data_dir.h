@@ -55,7 +55,8 @@ class DataDir {
   // The replacement keeps the old file's permission bits; a data file that is a symbolic
   // link stays one, and the file it leads to is replaced. A read-only file is refused.
   virtual IoStatus beginReplace(const std::string& name, std::unique_ptr<ReplacingFile>* file) = 0;
-  // Deletes the file. ENOENT when there is none; a read-only file is refused.
+  // Deletes the file. ENOENT when there is none; a read-only file is refused. Where the
+  // name is a symbolic link, the file it leads to is deleted and the link kept.
   virtual IoStatus remove(const std::string& name) = 0;
   virtual IoStatus fileSize(const std::string& name, int64_t* bytes) = 0;
   virtual bool exists(const std::string& name) = 0;

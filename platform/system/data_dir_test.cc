@@ -258,6 +258,26 @@ TEST(RealDataDir, SymlinkedDataFileStaysALinkAndItsFileIsReplaced) {
   EXPECT_EQ(temp.names(), std::vector<std::string>{"Plessey.SYS"});
 }
 
+TEST(RealDataDir, LinkedIndexDeletedAndWrittenAgainStaysALink) {
+  // Given FREQLIST.NDX as a link to a file elsewhere, deleting it should delete that file
+  // and keep the link, and the next replacement should put the file back where it leads.
+  TempDir temp;
+  TempDir elsewhere;
+  elsewhere.write("index", {1, 2});
+  std::filesystem::create_symlink(elsewhere.file("index"), temp.file("FREQLIST.NDX"));
+  RealDataDir dir(temp.path());
+  ASSERT_TRUE(dir.remove("freqlist.ndx").ok());
+  EXPECT_FALSE(elsewhere.exists("index"));
+  EXPECT_TRUE(std::filesystem::is_symlink(temp.file("FREQLIST.NDX")));
+  EXPECT_FALSE(dir.exists("FREQLIST.NDX"));
+  EXPECT_EQ(dir.remove("FREQLIST.NDX").code, ENOENT);
+
+  ASSERT_TRUE(replaceWith(dir, "FREQLIST.NDX", {3}).ok());
+  EXPECT_TRUE(std::filesystem::is_symlink(temp.file("FREQLIST.NDX")));
+  EXPECT_EQ(elsewhere.read("index"), Bytes{3});
+  EXPECT_EQ(temp.names(), std::vector<std::string>{"FREQLIST.NDX"});
+}
+
 TEST(RealDataDir, ReplacementKeepsThePermissionBits) {
   TempDir temp;
   temp.write("Plessey.SYS", {1});
