@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -29,8 +30,15 @@ SimulatorProcess::SimulatorProcess(const std::vector<std::string>& args,
   posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<std::string> environment{"TERM=xterm-256color"};
+  for (char** e = environ; *e != nullptr; ++e)
+    if (!std::string_view(*e).starts_with("TERM=")) environment.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0) pid_ = pid;
+  if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), envp.data()) == 0)
+    pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);
 }
 

@@ -13,13 +13,16 @@ std::string simulatorBinary();
 
 class SimulatorProcess {
  public:
-  // Starts the simulator with `args`; standard output and error go to `outputFile`.
+  // Starts the simulator with `args` and TERM=xterm-256color; standard input is
+  // /dev/null, standard output and error go to `outputFile` (a file, or a terminal's
+  // slave).
   SimulatorProcess(const std::vector<std::string>& args, const std::string& outputFile);
   // Kills it if it still runs.
   ~SimulatorProcess();
   SimulatorProcess(const SimulatorProcess&) = delete;
   SimulatorProcess& operator=(const SimulatorProcess&) = delete;
 
+  int pid() const { return pid_; }
   void signal(int signalNumber) const;
   // Its exit status once it has ended; nothing if it did not end normally in time.
   std::optional<int> waitForExit(std::chrono::milliseconds deadline = std::chrono::seconds(10));

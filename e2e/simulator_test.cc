@@ -2,6 +2,7 @@
 // and logs; the simulator's own front panel in a pane of its own, and its ways out.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -173,6 +174,41 @@ INSTANTIATE_TEST_SUITE_P(Ends, SimulatorPanelTest,
                                            EndCase{"Sigterm", SIGTERM, "tmux-256color"},
                                            EndCase{"Sighup", SIGHUP, "tmux-256color"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// utime + stime of a process, in milliseconds.
+double cpuMs(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string skip;
+  for (int i = 3; i < 14; ++i) fields >> skip;  // utime and stime are fields 14 and 15
+  long long utime = 0, stime = 0;
+  fields >> utime >> stime;
+  return 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+TEST(Simulator, PanelWithoutAKeyboardWaitsQuietly) {
+  // Given the panel on a terminal but standard input from /dev/null (always readable),
+  // should draw, take frames and sleep between them instead of spinning on the input.
+  TempDir dir;
+  PseudoTerminal screen;
+  const std::string link = dir.file("line");
+  SimulatorProcess simulator({"--link", link}, screen.slavePath());
+  ASSERT_TRUE(waitForPath(link));
+  send(link, {0xBF, 0x00, 0x00, 0x00, 0xB1, 0x08, 0x00, 0x80});
+  std::string shown;
+  for (int i = 0; i < 100 && shown.find("10.000.000 Hz") == std::string::npos; ++i) {
+    const std::vector<uint8_t> bytes = screen.read(milliseconds(100));
+    shown.append(bytes.begin(), bytes.end());
+  }
+  EXPECT_NE(shown.find("10.000.000 Hz"), std::string::npos);
+  const double before = cpuMs(simulator.pid());
+  (void)screen.read(milliseconds(1500));
+  EXPECT_LT(cpuMs(simulator.pid()) - before, 500.0) << "it spins";
+  simulator.signal(SIGTERM);
+  (void)screen.read(milliseconds(200));
+  EXPECT_EQ(simulator.waitForExit(), 0);
+}
 
 TEST(Simulator, RefusesWhatItCannotListenOn) {
   // Given a device that is not there, or a file where the link should go, should say so and

@@ -82,7 +82,8 @@ class SimulatorRun {
         line_(line),
         outputs_(outputs),
         signals_(signals),
-        terminal_(terminal) {}
+        terminal_(terminal),
+        keyboard_(terminal && isatty(STDIN_FILENO) == 1) {}
 
   // Runs until a signal, an end key, a failing port or log; the error, if any.
   std::string run() {
@@ -111,7 +112,7 @@ class SimulatorRun {
   std::array<pollfd, 3> waitForInput() {
     std::array<pollfd, 3> fds{{{signals_.fd(), POLLIN, 0},
                                {port_.fd(), POLLIN, 0},
-                               {terminal_ ? STDIN_FILENO : -1, POLLIN, 0}}};
+                               {keyboard_ ? STDIN_FILENO : -1, POLLIN, 0}}};
     const int64_t now = clock_.monotonicMs();
     std::optional<int64_t> wake = simulator_.deadline();
     const auto wakeBy = [&wake](std::optional<int64_t> due) {
@@ -142,7 +143,7 @@ class SimulatorRun {
   }
 
   void readTerminal() {
-    if (!terminal_) return;
+    if (!keyboard_) return;
     toolkit::InputEvent event;
     while (terminal_->read(event)) {
       if (event.kind == toolkit::InputEvent::Kind::kTerminate ||
@@ -170,6 +171,8 @@ class SimulatorRun {
   Outputs& outputs_;
   platform::TerminationSignals& signals_;
   platform::NcursesTerminal* terminal_;
+  // Keys are read only from a terminal: standard input from /dev/null is always readable.
+  bool keyboard_;
   toolkit::ScreenBuffer screen_;
   bool dirty_ = false;
   bool ended_ = false;
