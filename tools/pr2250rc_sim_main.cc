@@ -91,7 +91,7 @@ class SimulatorRun {
     while (!ended_) {
       const std::array<pollfd, 3> ready = waitForInput();
       if ((ready[0].revents & POLLIN) && signals_.takePending()) break;
-      if (ready[1].revents) readLine();
+      if (ready[1].revents) readLine(ready[1].revents);
       readTerminal();
       const int64_t now = clock_.monotonicMs();
       simulator_.expire(now);
@@ -128,10 +128,13 @@ class SimulatorRun {
     return fds;
   }
 
-  void readLine() {
+  void readLine(short events) {
     std::array<uint8_t, 4096> buffer;
-    for (;;) {
-      const platform::ReadResult result = port_.read(buffer);
+    for (bool any = false;; any = true) {
+      platform::ReadResult result = port_.read(buffer);
+      // An error condition with nothing to read would wake every poll() at once.
+      if (result.error.empty() && result.count == 0 && !any && (events & (POLLERR | POLLHUP)))
+        result.error = "the line failed";
       if (!result.error.empty()) {
         error_ = port_.path() + ": " + result.error;
         ended_ = true;
