@@ -97,13 +97,11 @@ QuietSecond quietSecondInProcess(const std::string& catalogueFile) {
 }  // namespace
 
 int main(int /*argc*/, char** argv) {
-  const std::string binary = b::consoleBinary(argv[0]);
   platform::TempDir dir;
-  if (!std::filesystem::exists(binary) ||
-      !std::filesystem::copy_file(b::shippedCatalogue(argv[0]), dir.file("TRANSMIS.MOD"))) {
-    std::fprintf(stderr, "console_idle_bench: no %s or TRANSMIS.MOD beside it\n", binary.c_str());
-    return 1;
-  }
+  const std::optional<std::string> found =
+      b::consoleWithCatalogue(argv[0], "console_idle_bench", dir);
+  if (!found) return 1;
+  const std::string& binary = *found;
   dir.write("LISTFREQ.HRD", {});
   dir.write("Plessey.SYS", b::presetsOnCom1());
 

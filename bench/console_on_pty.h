@@ -50,6 +50,20 @@ inline std::string shippedCatalogue(const char* argv0) {
   return buildFile(argv0, "TRANSMIS.MOD", "PR2250RC_TRANSMIS_MOD");
 }
 
+// The console binary, with the shipped catalogue copied into `dir`; nothing, after a
+// line on stderr naming `program`, when either is missing.
+inline std::optional<std::string> consoleWithCatalogue(const char* argv0, const char* program,
+                                                       const platform::TempDir& dir) {
+  const std::string binary = consoleBinary(argv0);
+  std::error_code error;
+  if (!std::filesystem::exists(binary) ||
+      !std::filesystem::copy_file(shippedCatalogue(argv0), dir.file("TRANSMIS.MOD"), error)) {
+    std::fprintf(stderr, "%s: no %s or TRANSMIS.MOD beside it\n", program, binary.c_str());
+    return std::nullopt;
+  }
+  return binary;
+}
+
 // A pseudo-terminal pair; the master stays here, the slave is opened by path.
 class PtyPair {
  public:

@@ -20,6 +20,7 @@
 #include "app/remote_app.h"
 #include "bench/big_database.h"
 #include "bench/console_on_pty.h"
+#include "bench/line_watcher.h"
 #include "database/database_dialog_ref.h"
 #include "database/frequency_index.h"
 #include "database/ui/database_dialog.h"
@@ -40,51 +41,7 @@ constexpr int kKeys = 200;
 
 double ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// Reads the serial line's master side and notes when each byte arrived.
-class LineWatcher {
- public:
-  explicit LineWatcher(int master) : master_(master), thread_([this] { loop(); }) {}
-  ~LineWatcher() {
-    stop_ = true;
-    thread_.join();
-  }
-  size_t bytes() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return arrivals_.size();
-  }
-  Steady::time_point arrival(size_t i) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return arrivals_.at(i);
-  }
-  // Waits up to a second for byte `i`.
-  bool waitFor(size_t i) {
-    const auto until = Steady::now() + std::chrono::seconds(1);
-    while (bytes() <= i) {
-      if (Steady::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return true;
-  }
-
- private:
-  void loop() {
-    char buffer[256];
-    while (!stop_) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 20) <= 0) continue;
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      const auto now = Steady::now();
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (ssize_t k = 0; k < n; ++k) arrivals_.push_back(now);
-    }
-  }
-
-  int master_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::vector<Steady::time_point> arrivals_;
-  std::thread thread_;
-};
+using pr2250::bench::LineWatcher;
 
 void printFigures(const char* what, std::vector<double> times) {
   std::sort(times.begin(), times.end());

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/line_watcher.h"
 #include "link/frame_builder.h"
 #include "link/serial_link.h"
 #include "panel/control_panel.h"
@@ -33,51 +34,7 @@ constexpr int kRunMs = 2000;
 
 double ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// Reads the serial line's master side and notes when each byte arrived.
-class LineWatcher {
- public:
-  explicit LineWatcher(int master) : master_(master), thread_([this] { loop(); }) {}
-  ~LineWatcher() {
-    stop_ = true;
-    thread_.join();
-  }
-  size_t bytes() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return arrivals_.size();
-  }
-  Steady::time_point arrival(size_t i) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return arrivals_.at(i);
-  }
-  // Waits up to a second for byte `i`.
-  bool waitFor(size_t i) {
-    const auto until = Steady::now() + std::chrono::seconds(1);
-    while (bytes() <= i) {
-      if (Steady::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return true;
-  }
-
- private:
-  void loop() {
-    char buffer[256];
-    while (!stop_) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 20) <= 0) continue;
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      const auto now = Steady::now();
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (ssize_t k = 0; k < n; ++k) arrivals_.push_back(now);
-    }
-  }
-
-  int master_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::vector<Steady::time_point> arrivals_;
-  std::thread thread_;
-};
+using pr2250::bench::LineWatcher;
 
 }  // namespace
 

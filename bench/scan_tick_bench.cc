@@ -77,13 +77,10 @@ double ms(Steady::duration d) { return std::chrono::duration<double, std::milli>
 }  // namespace
 
 int main(int /*argc*/, char** argv) {
-  const std::string binary = b::consoleBinary(argv[0]);
   platform::TempDir dir;
-  if (!std::filesystem::exists(binary) ||
-      !std::filesystem::copy_file(b::shippedCatalogue(argv[0]), dir.file("TRANSMIS.MOD"))) {
-    std::fprintf(stderr, "scan_tick_bench: no %s or TRANSMIS.MOD beside it\n", binary.c_str());
-    return 1;
-  }
+  const std::optional<std::string> found = b::consoleWithCatalogue(argv[0], "scan_tick_bench", dir);
+  if (!found) return 1;
+  const std::string& binary = *found;
   std::vector<pr2250::fixtures::Bytes> records;
   for (int i = 0; i < kSteps; ++i) {
     records.push_back(pr2250::fixtures::Record(kFirstHertz + i * kHertzApart, "AM"));
