@@ -19,6 +19,18 @@ platform::IoStatus FrequencyRecordFile::open(platform::DataDir& dir,
   return {};
 }
 
+platform::IoStatus FrequencyRecordFile::openReadOnly(platform::DataDir& dir,
+                                                     std::unique_ptr<FrequencyRecordFile>* out) {
+  std::unique_ptr<platform::FixedRecordFile> file;
+  if (platform::IoStatus s = platform::FixedRecordFile::openReadOnly(dir, kRecordFileName,
+                                                                     FrequencyRecord::kSize, &file);
+      !s.ok()) {
+    return s;
+  }
+  out->reset(new FrequencyRecordFile(std::move(file)));
+  return {};
+}
+
 int32_t FrequencyRecordFile::recordCount() {
   // Beyond 2^31 records the count is of no use anyway; it is capped to stay an int32.
   return static_cast<int32_t>(std::min<int64_t>(file_->recordCount(), INT32_MAX));

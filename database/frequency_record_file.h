@@ -24,6 +24,11 @@ class FrequencyRecordFile {
   // does not open.
   [[nodiscard]] static platform::IoStatus open(platform::DataDir& dir,
                                                std::unique_ptr<FrequencyRecordFile>* out);
+  // Opens LISTFREQ.HRD for reading only, a read-only file too: for the tools that look at
+  // a data set and change nothing. Any write to it is the run-time I/O error
+  // platform::kNotOpenForWriting.
+  [[nodiscard]] static platform::IoStatus openReadOnly(platform::DataDir& dir,
+                                                       std::unique_ptr<FrequencyRecordFile>* out);
 
   int32_t recordCount();
   FrequencyRecord readRecord(int32_t n);

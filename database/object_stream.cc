@@ -3,9 +3,12 @@
 #include "database/object_stream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <utility>
+
+#include "platform/system/io_failure.h"
 
 namespace pr2250 {
 namespace {
@@ -33,9 +36,21 @@ bool registerStreamType(uint16_t typeId, std::type_index cls, StreamLoader loade
 ObjectStream::ObjectStream(platform::DataDir& dir, const std::string& name, Mode mode,
                            size_t bufferSize)
     : buffer_(std::max<size_t>(bufferSize, 1)) {
-  const platform::IoStatus opened = mode == Mode::kOpenExisting ? dir.openExisting(name, &file_)
-                                                                : dir.beginReplace(name, &newFile_);
-  if (!opened.ok()) fileError(kStreamOpenFailed, opened);
+  if (const platform::IoStatus opened = open(dir, name, mode); !opened.ok()) {
+    fileError(kStreamOpenFailed, opened);
+  }
+}
+
+platform::IoStatus ObjectStream::open(platform::DataDir& dir, const std::string& name, Mode mode) {
+  switch (mode) {
+    case Mode::kOpenExisting:
+      return dir.openExisting(name, &file_);
+    case Mode::kReadOnly:
+      return dir.openReadOnly(name, &file_);
+    case Mode::kCreate:
+      return dir.beginReplace(name, &newFile_);
+  }
+  return {EINVAL};
 }
 
 ObjectStream::~ObjectStream() { close(); }
@@ -76,7 +91,7 @@ void ObjectStream::read(std::span<uint8_t> out) {
 }
 
 void ObjectStream::write(std::span<const uint8_t> data) {
-  if (!newFile_) error(kStreamWriteError);
+  if (!newFile_) fileError(kStreamWriteError, {platform::kNotOpenForWriting});
   size_t done = 0;
   while (done < data.size() && status_ == kStreamOk) {
     const size_t n = std::min(data.size() - done, buffer_.size() - bufferPos_);

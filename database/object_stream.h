@@ -48,6 +48,7 @@ class ObjectStream {
  public:
   enum class Mode {
     kOpenExisting,  // an existing file, opened for reading and writing, read from the start
+    kReadOnly,      // an existing file, read-only ones too, opened for reading only
     kCreate,        // a new file that replaces an old one whole when the stream is closed
   };
   static constexpr size_t kBufferSize = 1024;
@@ -69,7 +70,8 @@ class ObjectStream {
   void putObject(const Streamable* object);
 
   int streamStatus() const { return status_; }
-  // Why the first failed file operation failed (an errno, or platform::kShortWrite); 0
+  // Why the first failed file operation failed (an errno, platform::kShortWrite, or
+  // platform::kNotOpenForWriting for a write to a stream opened for reading); 0
   // when no file operation failed, also when the status was set for another reason.
   int ioError() const { return ioError_; }
   // Records a failure; the first one stays.
@@ -92,11 +94,12 @@ class ObjectStream {
   void writeInt16(int16_t value);
 
  private:
+  platform::IoStatus open(platform::DataDir& dir, const std::string& name, Mode mode);
   void flush();
   // Records a failed file operation and why it failed.
   void fileError(int status, platform::IoStatus cause);
 
-  std::unique_ptr<platform::File> file_;              // kOpenExisting
+  std::unique_ptr<platform::File> file_;              // kOpenExisting, kReadOnly
   std::unique_ptr<platform::ReplacingFile> newFile_;  // kCreate
   std::vector<uint8_t> buffer_;
   size_t bufferPos_ = 0;  // next byte to read, or bytes waiting to be written

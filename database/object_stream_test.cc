@@ -13,6 +13,7 @@
 #include "database/keyed_collection.h"
 #include "platform/system/faulty_data_dir.h"
 #include "platform/system/heap.h"
+#include "platform/system/io_failure.h"
 #include "platform/system/memory_data_dir.h"
 #include "platform/system/temp_dir.h"
 
@@ -146,6 +147,26 @@ TEST_F(ObjectStreamTest, StatusStaysAndLaterReadsAreZeros) {
   EXPECT_EQ(s.readWord(), 0);  // the file holds 31 00 here
   s.error(kStreamReadError);
   EXPECT_EQ(s.streamStatus(), kStreamUnregisteredType);
+}
+
+TEST_F(ObjectStreamTest, AReadOnlyStreamReadsAReadOnlyFileAndWritesNothing) {
+  const Bytes file = twoEntryIndex();
+  dir.put("FILE", file, /*readOnly=*/true);
+  ObjectStream refused(dir, "file", ObjectStream::Mode::kOpenExisting);
+  EXPECT_EQ(refused.streamStatus(), kStreamOpenFailed);
+  EXPECT_EQ(refused.ioError(), EACCES);
+
+  ObjectStream s(dir, "file", ObjectStream::Mode::kReadOnly);
+  auto object = s.getObject();
+  EXPECT_EQ(s.streamStatus(), kStreamOk);
+  auto* index = dynamic_cast<LongKeyCollection*>(object.get());
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index->count(), 2);
+  s.putObject(index);
+  s.close();
+  EXPECT_EQ(s.streamStatus(), kStreamWriteError);
+  EXPECT_EQ(s.ioError(), platform::kNotOpenForWriting);
+  EXPECT_EQ(dir.contents("FILE"), file);
 }
 
 TEST_F(ObjectStreamTest, MissingFileFailsToOpenAndGivesNoObject) {

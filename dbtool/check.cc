@@ -2,6 +2,7 @@
 // then how many more there are, so a badly damaged file still gives a short report.
 #include "dbtool/check.h"
 
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <set>
@@ -77,7 +78,7 @@ std::string headerFault(platform::DataDir& dir, const std::string& name, uint16_
                         uint16_t minItemSize, uint16_t maxItemSize) {
   std::unique_ptr<platform::File> file;
   int64_t size = 0;
-  if (!dir.openExisting(name, &file).ok() || !file->size(&size).ok()) return {};
+  if (!dir.openReadOnly(name, &file).ok() || !file->size(&size).ok()) return {};
   uint8_t h[10] = {};
   size_t got = 0;
   if (!file->readAt(0, h, &got).ok()) return {};
@@ -114,6 +115,21 @@ std::string streamFault(platform::DataDir& dir, const std::string& name, uint16_
   return "malformed: " + (fault.empty() ? "stream status " + std::to_string(status) : fault);
 }
 
+constexpr const char* kDoesNotStart = "the console does not start on it";
+constexpr const char* kScanMarksLost = "the console rebuilds the index and scan marks are lost";
+
+// The console opens every data file for reading and writing; one it may only read stops
+// it or, for the index, costs the scan marks. Reported where reading it succeeded.
+void checkWritable(platform::DataDir& dir, const std::string& name, const char* consequence,
+                   Reporter& r) {
+  std::unique_ptr<platform::File> file;
+  const platform::IoStatus s = dir.openExisting(name, &file);
+  if (s.code == EACCES || s.code == EPERM || s.code == EROFS) {
+    r.problem(name, "writable",
+              "cannot be opened for writing (" + IoStatusText(s) + "); " + consequence);
+  }
+}
+
 void checkPresets(platform::DataDir& dir, Reporter& r) {
   int64_t size = 0;
   if (!dir.fileSize(kPresetsFileName, &size).ok()) {
@@ -122,6 +138,7 @@ void checkPresets(platform::DataDir& dir, Reporter& r) {
     r.problem(kPresetsFileName, "short",
               std::to_string(size) + " bytes, fewer than 18; the console does not start");
   }
+  checkWritable(dir, kPresetsFileName, kDoesNotStart, r);
 }
 
 void checkCatalogue(platform::DataDir& dir, Reporter& r) {
@@ -130,13 +147,14 @@ void checkCatalogue(platform::DataDir& dir, Reporter& r) {
     r.unreadable(name, "missing; the console does not start without it");
     return;
   }
-  ObjectStream stream(dir, name, ObjectStream::Mode::kOpenExisting);
+  ObjectStream stream(dir, name, ObjectStream::Mode::kReadOnly);
   std::unique_ptr<Streamable> object = stream.getObject();
   stream.close();
   if (stream.streamStatus() == kStreamOpenFailed) {
-    r.unreadable(name, "cannot be opened for reading and writing");
+    r.unreadable(name, "cannot be opened for reading: " + IoStatusText({stream.ioError()}));
     return;
   }
+  checkWritable(dir, name, kDoesNotStart, r);
   auto* catalogue = dynamic_cast<StringKeyCollection*>(object.get());
   if (stream.streamStatus() != kStreamOk || catalogue == nullptr ||
       catalogue->itemSize() < ModeItem::kSize) {
@@ -232,7 +250,8 @@ void checkIndex(platform::DataDir& dir, FrequencyRecordFile& file,
                 const std::map<int32_t, std::vector<int32_t>>& holders, Reporter& r) {
   const char* name = kIndexFileName;
   if (!dir.exists(name)) return;  // the console rebuilds it; nothing is lost
-  ObjectStream stream(dir, name, ObjectStream::Mode::kOpenExisting);
+  checkWritable(dir, name, kScanMarksLost, r);
+  ObjectStream stream(dir, name, ObjectStream::Mode::kReadOnly);
   std::unique_ptr<Streamable> object = stream.getObject();
   stream.close();
   auto* index = dynamic_cast<LongKeyCollection*>(object.get());
@@ -294,13 +313,14 @@ CheckReport CheckDataDirectory(platform::DataDir& dir, platform::TextCharset cha
     Reporter r(&report, charset);
     checkPresets(dir, r);
     checkCatalogue(dir, r);
-    const bool haveCatalogue = LoadModeCatalogue(dir);
+    const bool haveCatalogue = ReadModeCatalogue(dir);
     std::unique_ptr<FrequencyRecordFile> file;
     if (!dir.exists(kRecordFileName)) {
       r.unreadable(kRecordFileName, "missing; the console does not start without it");
-    } else if (platform::IoStatus s = FrequencyRecordFile::open(dir, &file); !s.ok()) {
-      r.unreadable(kRecordFileName, "cannot be opened for reading and writing: " + IoStatusText(s));
+    } else if (platform::IoStatus s = FrequencyRecordFile::openReadOnly(dir, &file); !s.ok()) {
+      r.unreadable(kRecordFileName, "cannot be opened for reading: " + IoStatusText(s));
     } else {
+      checkWritable(dir, kRecordFileName, kDoesNotStart, r);
       const auto holders = checkRecords(*file, dir, haveCatalogue, r);
       checkIndex(dir, *file, holders, r);
     }

@@ -309,7 +309,7 @@ int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostr
     return kExitTrouble;
   }
   if (!o.import.dryRun && !ensureRecordFile(dir, o, err)) return kExitTrouble;
-  std::unique_ptr<DataSet> set = DataSet::read(dir, true, &error);
+  std::unique_ptr<DataSet> set = DataSet::read(dir, DataSet::Access::kReadWrite, true, &error);
   if (!set) {
     err << kProgram << ": " << inFolder(o, error) << '\n';
     return kExitTrouble;
@@ -362,6 +362,12 @@ std::string UsageText() {
 
 int RunDbTool(const std::vector<std::string>& args, platform::TextCharset charset, std::istream& in,
               std::ostream& out, std::ostream& err) {
+  return RunDbToolOn(nullptr, args, charset, in, out, err);
+}
+
+int RunDbToolOn(platform::DataDir* dataDir, const std::vector<std::string>& args,
+                platform::TextCharset charset, std::istream& in, std::ostream& out,
+                std::ostream& err) {
   Options o = parse(args);
   o.charset = charset;
   if (o.help) {
@@ -376,11 +382,13 @@ int RunDbTool(const std::vector<std::string>& args, platform::TextCharset charse
     err << kProgram << ": " << o.error << "\n(pr2250rc-db --help shows the usage)\n";
     return kExitTrouble;
   }
-  platform::RealDataDir dir(o.directory);
+  platform::RealDataDir folder(o.directory);
+  platform::DataDir& dir = dataDir != nullptr ? *dataDir : folder;
   if (o.command == "check") return check(dir, o, out);
   if (o.command == "import") return import(dir, o, in, out, err);
+  // The reading commands open every file for reading only: read-only files are read.
   std::string error;
-  std::unique_ptr<DataSet> set = DataSet::read(dir, false, &error);
+  std::unique_ptr<DataSet> set = DataSet::read(dir, DataSet::Access::kReadOnly, false, &error);
   if (!set) {
     err << kProgram << ": " << inFolder(o, error) << '\n';
     return kExitTrouble;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/data_dir.h"
 #include "platform/terminal/visible_text.h"
 
 namespace pr2250::dbtool {
@@ -24,5 +25,11 @@ std::string UsageText();
 // RegisterCollectionTypes() must have been called; run-time I/O errors are raised.
 int RunDbTool(const std::vector<std::string>& args, platform::TextCharset charset, std::istream& in,
               std::ostream& out, std::ostream& err);
+
+// The same on `dir` instead of the folder -C names, which still names the files in
+// messages and is the folder import locks; nullptr is that folder.
+int RunDbToolOn(platform::DataDir* dir, const std::vector<std::string>& args,
+                platform::TextCharset charset, std::istream& in, std::ostream& out,
+                std::ostream& err);
 
 }  // namespace pr2250::dbtool

@@ -2,35 +2,36 @@
 // rewriting anything.
 #include "dbtool/data_set.h"
 
-#include <cstring>
-
 #include "database/frequency_index.h"
 #include "database/object_stream.h"
+#include "platform/system/io_failure.h"
 #include "scan/mode_catalogue.h"
 
 namespace pr2250::dbtool {
 
 std::string IoStatusText(platform::IoStatus status) {
-  if (status.code == 100) return "short read";
-  if (status.code == 101) return "short write";
-  return std::strerror(status.code);
+  return platform::DescribeIoCode(status.code);
 }
 
-std::unique_ptr<DataSet> DataSet::read(platform::DataDir& dir, bool needCatalogue,
+std::unique_ptr<DataSet> DataSet::read(platform::DataDir& dir, Access access, bool needCatalogue,
                                        std::string* error) {
+  const bool readOnly = access == Access::kReadOnly;
   std::unique_ptr<DataSet> set(new DataSet(dir));
-  set->catalogueLoaded_ = LoadModeCatalogue(dir);
+  set->catalogueLoaded_ = readOnly ? ReadModeCatalogue(dir) : LoadModeCatalogue(dir);
   if (needCatalogue && !set->catalogueLoaded_) {
     *error = std::string(kModeCatalogueFileName) +
              ": missing or not a readable mode catalogue (try: pr2250rc-db check)";
     return nullptr;
   }
-  if (platform::IoStatus s = FrequencyRecordFile::open(dir, &set->file_); !s.ok()) {
+  if (platform::IoStatus s = readOnly ? FrequencyRecordFile::openReadOnly(dir, &set->file_)
+                                      : FrequencyRecordFile::open(dir, &set->file_);
+      !s.ok()) {
     *error = std::string(kRecordFileName) + ": cannot be opened: " + IoStatusText(s);
     return nullptr;
   }
 
-  ObjectStream stream(dir, kIndexFileName, ObjectStream::Mode::kOpenExisting);
+  ObjectStream stream(dir, kIndexFileName,
+                      readOnly ? ObjectStream::Mode::kReadOnly : ObjectStream::Mode::kOpenExisting);
   std::unique_ptr<Streamable> object = stream.getObject();
   stream.close();
   set->indexFileStatus_ = stream.streamStatus();

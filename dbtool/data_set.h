@@ -17,11 +17,16 @@ namespace pr2250::dbtool {
 
 class DataSet {
  public:
+  // kReadOnly opens every file for reading only, so read-only files (a CD-ROM, another
+  // user's folder) are read; a write to its record file is a run-time I/O error.
+  // kReadWrite opens them as the console does, for a set that is to be changed.
+  enum class Access { kReadOnly, kReadWrite };
+
   // Reads the directory. Returns nullptr with `error` (one line naming the file) when
   // LISTFREQ.HRD cannot be opened, or, with `needCatalogue`, when TRANSMIS.MOD cannot be
   // read. Loads ModeCatalogue when it can. Read errors inside the record file are run-time
   // I/O errors. RegisterCollectionTypes() must have been called; `dir` must outlive it.
-  static std::unique_ptr<DataSet> read(platform::DataDir& dir, bool needCatalogue,
+  static std::unique_ptr<DataSet> read(platform::DataDir& dir, Access access, bool needCatalogue,
                                        std::string* error);
 
   platform::DataDir& dir() { return dir_; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -56,6 +57,34 @@ TEST(DbToolTest, ImportWorksAfterTheConsoleWasKilled) {
   const ProcessResult taken = importInto(console.dir());
   EXPECT_EQ(taken.status, 0) << taken.output;
   EXPECT_EQ(console.dir().read("LISTFREQ.HRD").size(), 121u);
+}
+
+TEST(DbToolTest, ListAndCheckReadADataSetOfReadOnlyFiles) {
+  // Given a data set whose files all have mode 0444, list should show it and check should
+  // read it whole, naming each file the console could not open for writing.
+  Console console;
+  ASSERT_EQ(importInto(console.dir()).status, 0);
+  std::vector<std::string> names;
+  for (const std::string& name : console.dir().names()) {
+    if (name == "list.csv") continue;
+    console.dir().makeReadOnly(name);
+    names.push_back(name);
+  }
+  ASSERT_EQ(names.size(), 4u);
+
+  const ProcessResult listed = runProcess({PR2250RC_DB_BINARY, "-C", console.dir().path(), "list"});
+  EXPECT_EQ(listed.status, 0) << listed.output;
+  EXPECT_EQ(listed.output.rfind(" 5.505.000  USB", 0), 0u) << listed.output;
+
+  const ProcessResult checked =
+      runProcess({PR2250RC_DB_BINARY, "-C", console.dir().path(), "check"});
+  EXPECT_EQ(checked.status, 1) << checked.output;
+  for (const std::string& name : names) {
+    EXPECT_NE(checked.output.find(name + ": cannot be opened for writing (Permission denied)"),
+              std::string::npos)
+        << checked.output;
+  }
+  EXPECT_EQ(std::count(checked.output.begin(), checked.output.end(), '\n'), 4) << checked.output;
 }
 
 }  // namespace

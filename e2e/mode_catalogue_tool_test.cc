@@ -38,5 +38,16 @@ TEST(ModeCatalogueToolTest, WriteQuotesANameWithControlBytesAsEscapes) {
   EXPECT_EQ(written.output.find('\x1b'), std::string::npos);
 }
 
+TEST(ModeCatalogueToolTest, ListReadsAReadOnlyCatalogue) {
+  TempDir dir;
+  dir.write("TRANSMIS.MOD", shippedModeCatalogue());
+  dir.makeReadOnly("TRANSMIS.MOD");
+  const ProcessResult listed =
+      runProcess({PR2250RC_MODE_CATALOGUE, "list", dir.file("TRANSMIS.MOD")});
+  EXPECT_EQ(listed.status, 0) << listed.output;
+  EXPECT_NE(listed.output.find("UNKNOWN"), std::string::npos) << listed.output;
+  EXPECT_EQ(dir.read("TRANSMIS.MOD"), shippedModeCatalogue());
+}
+
 }  // namespace
 }  // namespace e2e

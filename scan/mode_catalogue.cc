@@ -22,9 +22,11 @@ void ModeItem::encodeInto(uint8_t* block) const {
   PutU16(block + kModeNameBytes, Selected);
 }
 
-bool LoadModeCatalogue(platform::DataDir& dir) {
+namespace {
+
+bool loadModeCatalogue(platform::DataDir& dir, ObjectStream::Mode mode) {
   ModeCatalogue.reset();
-  ObjectStream stream(dir, kModeCatalogueFileName, ObjectStream::Mode::kOpenExisting);
+  ObjectStream stream(dir, kModeCatalogueFileName, mode);
   std::unique_ptr<Streamable> object = stream.getObject();
   stream.close();
   auto* catalogue = dynamic_cast<StringKeyCollection*>(object.get());
@@ -35,6 +37,16 @@ bool LoadModeCatalogue(platform::DataDir& dir) {
   object.release();
   ModeCatalogue.reset(catalogue);
   return true;
+}
+
+}  // namespace
+
+bool LoadModeCatalogue(platform::DataDir& dir) {
+  return loadModeCatalogue(dir, ObjectStream::Mode::kOpenExisting);
+}
+
+bool ReadModeCatalogue(platform::DataDir& dir) {
+  return loadModeCatalogue(dir, ObjectStream::Mode::kReadOnly);
 }
 
 int ModeCount() { return ModeCatalogue ? ModeCatalogue->count() : 0; }

@@ -40,6 +40,9 @@ inline std::unique_ptr<StringKeyCollection> ModeCatalogue;
 // malformed (an item size below 23), or its first word is 0: a vital file missing.
 // Call after RegisterCollectionTypes().
 [[nodiscard]] bool LoadModeCatalogue(platform::DataDir& dir);
+// The same for the tools, which change no file: TRANSMIS.MOD is opened for reading only,
+// so a read-only one is read too.
+[[nodiscard]] bool ReadModeCatalogue(platform::DataDir& dir);
 
 // Catalogue helpers; with no catalogue loaded they behave as for an empty one.
 int ModeCount();

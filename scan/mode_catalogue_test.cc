@@ -132,13 +132,17 @@ TEST_F(ModeCatalogueTest, UnusableFileIsAVitalFileMissing) {
   }
 }
 
-TEST_F(ModeCatalogueTest, ReadOnlyFileOnDiskIsRefused) {
+TEST_F(ModeCatalogueTest, ReadOnlyFileOnDiskIsRefusedButReadByTheTools) {
   platform::TempDir temp;
   temp.write("transmis.mod", catalogueFile(kModes));
   platform::RealDataDir real(temp.path());
   EXPECT_TRUE(LoadModeCatalogue(real));
   temp.makeReadOnly("transmis.mod");
   EXPECT_FALSE(LoadModeCatalogue(real));
+  // The tools read it all the same.
+  ASSERT_TRUE(ReadModeCatalogue(real));
+  EXPECT_EQ(ModeNameAt(1), "CW");
+  EXPECT_EQ(temp.read("transmis.mod"), catalogueFile(kModes));
 }
 
 TEST(ModeNames, ListsThatCannotBeACatalogueAreExplained) {

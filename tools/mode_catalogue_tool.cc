@@ -82,13 +82,12 @@ int writeCatalogue(const std::string& listPath, const std::string& outPath) {
 int listCatalogue(const std::string& path) {
   const auto [folder, file] = split(path);
   platform::RealDataDir dir(folder);
-  std::unique_ptr<platform::File> probe;
-  if (const platform::IoStatus status = dir.openExisting(file, &probe); !status.ok()) {
-    std::fprintf(stderr, "pr2250rc-modes: %s: %s\n", path.c_str(), std::strerror(status.code));
+  // Opened for reading only: a catalogue on a CD-ROM or with mode 0444 is listed too.
+  pr2250::ObjectStream in(dir, file, pr2250::ObjectStream::Mode::kReadOnly);
+  if (in.streamStatus() == pr2250::kStreamOpenFailed) {
+    std::fprintf(stderr, "pr2250rc-modes: %s: %s\n", path.c_str(), std::strerror(in.ioError()));
     return 1;
   }
-  probe.reset();
-  pr2250::ObjectStream in(dir, file, pr2250::ObjectStream::Mode::kOpenExisting);
   std::unique_ptr<pr2250::Streamable> object = in.getObject();
   in.close();
   auto* catalogue = dynamic_cast<pr2250::StringKeyCollection*>(object.get());

@@ -291,6 +291,10 @@ IoStatus RealDataDir::openExisting(const std::string& name, std::unique_ptr<File
   return openPath(path, O_RDWR, file);
 }
 
+IoStatus RealDataDir::openReadOnly(const std::string& name, std::unique_ptr<File>* file) {
+  return openPath(resolve(name), O_RDONLY, file);
+}
+
 IoStatus RealDataDir::create(const std::string& name, std::unique_ptr<File>* file) {
   const std::string path = resolve(name);
   if (IoStatus s = refuseReadOnly(path); !s.ok()) return s;

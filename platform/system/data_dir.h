@@ -49,6 +49,9 @@ class DataDir {
   // Opens an existing file for reading and writing. A read-only file (no write
   // permission bit, or a read-only disk) does not open: EACCES or EROFS.
   virtual IoStatus openExisting(const std::string& name, std::unique_ptr<File>* file) = 0;
+  // Opens an existing file for reading only, read-only files too: for looking at a data
+  // set without changing it. Writing through the file fails with EBADF.
+  virtual IoStatus openReadOnly(const std::string& name, std::unique_ptr<File>* file) = 0;
   // Creates `name`, or truncates the file it finds. A read-only file is refused.
   virtual IoStatus create(const std::string& name, std::unique_ptr<File>* file) = 0;
   // Starts replacing the file `name` finds (or creating `name` when there is none).
@@ -73,6 +76,7 @@ class RealDataDir : public DataDir {
  public:
   explicit RealDataDir(std::string folder);
   IoStatus openExisting(const std::string& name, std::unique_ptr<File>* file) override;
+  IoStatus openReadOnly(const std::string& name, std::unique_ptr<File>* file) override;
   IoStatus create(const std::string& name, std::unique_ptr<File>* file) override;
   IoStatus beginReplace(const std::string& name, std::unique_ptr<ReplacingFile>* file) override;
   IoStatus remove(const std::string& name) override;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,11 @@ namespace platform {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+std::string Lower(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
 
 // One directory under test together with a way to plant and inspect its files.
 struct Subject {
@@ -116,6 +122,23 @@ TEST_P(DataDirTest, ReadOnlyFileIsNeitherOpenedNorChanged) {
   EXPECT_EQ(s->dir().beginReplace("TRANSMIS.MOD", &r).code, EACCES);
   EXPECT_EQ(s->dir().remove("TRANSMIS.MOD").code, EACCES);
   EXPECT_EQ(s->contents("TRANSMIS.MOD"), Bytes{5});
+}
+
+TEST_P(DataDirTest, ReadOnlyOpenReadsAReadOnlyFileAndWritesNothing) {
+  s->put("TRANSMIS.MOD", {5, 6}, /*readOnly=*/true);
+  s->put("LISTFREQ.HRD", {7});
+  for (const char* name : {"TRANSMIS.MOD", "LISTFREQ.HRD"}) {
+    std::unique_ptr<File> f;
+    ASSERT_TRUE(s->dir().openReadOnly(Lower(name), &f).ok()) << name;
+    const Bytes before = readAll(*f);
+    EXPECT_FALSE(before.empty()) << name;
+    EXPECT_EQ(f->writeAt(0, Bytes{9}).code, EBADF) << name;
+    EXPECT_EQ(readAll(*f), before) << name;
+    EXPECT_EQ(s->contents(name), before) << name;
+    EXPECT_TRUE(f->close().ok()) << name;
+  }
+  std::unique_ptr<File> f;
+  EXPECT_EQ(s->dir().openReadOnly("FREQLIST.NDX", &f).code, ENOENT);
 }
 
 TEST_P(DataDirTest, PositionedReadAndWrite) {
@@ -365,6 +388,20 @@ TEST(FaultyDataDir, FailsTheChosenOperationOnTheChosenFileAfterSomeCalls) {
   EXPECT_EQ(memory.contents("A"), Bytes{2});
   dir.heal();
   EXPECT_TRUE(a->writeAt(0, Bytes{4}).ok());
+}
+
+TEST(FaultyDataDir, FailsTheReadOnlyOpenApartFromTheOther) {
+  MemoryDataDir memory;
+  memory.put("A", {1}, /*readOnly=*/true);
+  FaultyDataDir dir(&memory);
+  std::unique_ptr<File> f;
+  dir.failOn(FileOp::kOpen, EIO);
+  ASSERT_TRUE(dir.openReadOnly("A", &f).ok());
+  dir.heal();
+  dir.failOn(FileOp::kOpenReadOnly, EROFS, "a");
+  EXPECT_EQ(dir.openReadOnly("A", &f).code, EROFS);
+  EXPECT_EQ(dir.openExisting("A", &f).code, EACCES);  // the directory's own refusal
+  EXPECT_EQ(dir.calls(FileOp::kOpenReadOnly), 2);
 }
 
 }  // namespace

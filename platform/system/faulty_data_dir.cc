@@ -86,6 +86,14 @@ IoStatus FaultyDataDir::openExisting(const std::string& name, std::unique_ptr<Fi
   return {};
 }
 
+IoStatus FaultyDataDir::openReadOnly(const std::string& name, std::unique_ptr<File>* file) {
+  if (IoStatus s = check(FileOp::kOpenReadOnly, name); !s.ok()) return s;
+  std::unique_ptr<File> inner;
+  if (IoStatus s = base_->openReadOnly(name, &inner); !s.ok()) return s;
+  *file = std::make_unique<FaultyFile<File>>(this, name, std::move(inner));
+  return {};
+}
+
 IoStatus FaultyDataDir::create(const std::string& name, std::unique_ptr<File>* file) {
   if (IoStatus s = check(FileOp::kCreate, name); !s.ok()) return s;
   std::unique_ptr<File> inner;

@@ -12,6 +12,7 @@ namespace platform {
 
 enum class FileOp {
   kOpen,
+  kOpenReadOnly,
   kCreate,
   kReplace,
   kRemove,
@@ -37,6 +38,7 @@ class FaultyDataDir : public DataDir {
   int calls(FileOp op) const;
 
   IoStatus openExisting(const std::string& name, std::unique_ptr<File>* file) override;
+  IoStatus openReadOnly(const std::string& name, std::unique_ptr<File>* file) override;
   IoStatus create(const std::string& name, std::unique_ptr<File>* file) override;
   IoStatus beginReplace(const std::string& name, std::unique_ptr<ReplacingFile>* file) override;
   IoStatus remove(const std::string& name) override;

@@ -22,6 +22,7 @@ void RaiseIoFailure(const IoFailure& failure) {
 std::string DescribeIoCode(int code) {
   if (code == kShortRead) return "short read";
   if (code == kShortWrite) return "short write";
+  if (code == kNotOpenForWriting) return "file not open for writing";
   return std::strerror(code);
 }
 

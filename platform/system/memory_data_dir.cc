@@ -13,7 +13,9 @@ namespace {
 
 class MemoryFile : public File {
  public:
-  explicit MemoryFile(std::shared_ptr<std::vector<uint8_t>> bytes) : bytes_(std::move(bytes)) {}
+  // `writable` false: opened for reading only, writes fail with EBADF as on a real file.
+  explicit MemoryFile(std::shared_ptr<std::vector<uint8_t>> bytes, bool writable = true)
+      : bytes_(std::move(bytes)), writable_(writable) {}
 
   IoStatus readAt(int64_t offset, std::span<uint8_t> out, size_t* got) override {
     *got = 0;
@@ -27,7 +29,7 @@ class MemoryFile : public File {
   }
 
   IoStatus writeAt(int64_t offset, std::span<const uint8_t> data) override {
-    if (!bytes_) return {EBADF};
+    if (!bytes_ || !writable_) return {EBADF};
     if (offset < 0) return {EINVAL};
     const size_t end = static_cast<size_t>(offset) + data.size();
     if (bytes_->size() < end) bytes_->resize(end);
@@ -51,6 +53,7 @@ class MemoryFile : public File {
 
  private:
   std::shared_ptr<std::vector<uint8_t>> bytes_;
+  bool writable_;
 };
 
 }  // namespace
@@ -106,6 +109,13 @@ IoStatus MemoryDataDir::openExisting(const std::string& name, std::unique_ptr<Fi
   if (it == files_.end()) return {ENOENT};
   if (it->second.readOnly) return {EACCES};
   *file = std::make_unique<MemoryFile>(it->second.bytes);
+  return {};
+}
+
+IoStatus MemoryDataDir::openReadOnly(const std::string& name, std::unique_ptr<File>* file) {
+  auto it = find(name);
+  if (it == files_.end()) return {ENOENT};
+  *file = std::make_unique<MemoryFile>(it->second.bytes, /*writable=*/false);
   return {};
 }
 

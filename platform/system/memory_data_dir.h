@@ -14,6 +14,7 @@ namespace platform {
 class MemoryDataDir : public DataDir {
  public:
   IoStatus openExisting(const std::string& name, std::unique_ptr<File>* file) override;
+  IoStatus openReadOnly(const std::string& name, std::unique_ptr<File>* file) override;
   IoStatus create(const std::string& name, std::unique_ptr<File>* file) override;
   IoStatus beginReplace(const std::string& name, std::unique_ptr<ReplacingFile>* file) override;
   IoStatus remove(const std::string& name) override;

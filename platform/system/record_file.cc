@@ -14,7 +14,15 @@ IoStatus FixedRecordFile::open(DataDir& dir, const std::string& name, size_t rec
                                std::unique_ptr<FixedRecordFile>* out) {
   std::unique_ptr<File> file;
   if (IoStatus s = dir.openExisting(name, &file); !s.ok()) return s;
-  out->reset(new FixedRecordFile(name, recordSize, std::move(file)));
+  out->reset(new FixedRecordFile(name, recordSize, std::move(file), true));
+  return {};
+}
+
+IoStatus FixedRecordFile::openReadOnly(DataDir& dir, const std::string& name, size_t recordSize,
+                                       std::unique_ptr<FixedRecordFile>* out) {
+  std::unique_ptr<File> file;
+  if (IoStatus s = dir.openReadOnly(name, &file); !s.ok()) return s;
+  out->reset(new FixedRecordFile(name, recordSize, std::move(file), false));
   return {};
 }
 
@@ -22,12 +30,16 @@ IoStatus FixedRecordFile::create(DataDir& dir, const std::string& name, size_t r
                                  std::unique_ptr<FixedRecordFile>* out) {
   std::unique_ptr<File> file;
   if (IoStatus s = dir.create(name, &file); !s.ok()) return s;
-  out->reset(new FixedRecordFile(name, recordSize, std::move(file)));
+  out->reset(new FixedRecordFile(name, recordSize, std::move(file), true));
   return {};
 }
 
-FixedRecordFile::FixedRecordFile(std::string name, size_t recordSize, std::unique_ptr<File> file)
-    : name_(std::move(name)), recordSize_(recordSize), file_(std::move(file)) {}
+FixedRecordFile::FixedRecordFile(std::string name, size_t recordSize, std::unique_ptr<File> file,
+                                 bool writable)
+    : name_(std::move(name)),
+      recordSize_(recordSize),
+      file_(std::move(file)),
+      writable_(writable) {}
 
 FixedRecordFile::~FixedRecordFile() = default;
 
@@ -36,6 +48,10 @@ void FixedRecordFile::fail(int code) const { RaiseIoFailure({name_, code}); }
 File& FixedRecordFile::file() {
   if (!file_) fail(EBADF);
   return *file_;
+}
+
+void FixedRecordFile::requireWritable() const {
+  if (!writable_) fail(kNotOpenForWriting);
 }
 
 int64_t FixedRecordFile::recordCount() {
@@ -56,6 +72,7 @@ void FixedRecordFile::read(int64_t n, std::span<uint8_t> record) {
 }
 
 void FixedRecordFile::write(int64_t n, std::span<const uint8_t> record) {
+  requireWritable();
   if (n < 0 || record.size() < recordSize_) fail(EINVAL);
   if (IoStatus s = file().writeAt(n * static_cast<int64_t>(recordSize_), record.first(recordSize_));
       !s.ok()) {
@@ -65,6 +82,7 @@ void FixedRecordFile::write(int64_t n, std::span<const uint8_t> record) {
 }
 
 void FixedRecordFile::writeRun(int64_t n, std::span<const uint8_t> records) {
+  requireWritable();
   if (n < 0 || records.size() % recordSize_ != 0) fail(EINVAL);
   if (records.empty()) return;
   if (IoStatus s = file().writeAt(n * static_cast<int64_t>(recordSize_), records); !s.ok()) {

@@ -19,6 +19,11 @@ class FixedRecordFile {
   // Opens an existing file for reading and writing (a read-only file does not open).
   [[nodiscard]] static IoStatus open(DataDir& dir, const std::string& name, size_t recordSize,
                                      std::unique_ptr<FixedRecordFile>* out);
+  // Opens an existing file for reading only, a read-only file too. Writing to it is the
+  // run-time I/O error kNotOpenForWriting.
+  [[nodiscard]] static IoStatus openReadOnly(DataDir& dir, const std::string& name,
+                                             size_t recordSize,
+                                             std::unique_ptr<FixedRecordFile>* out);
   // Creates the file, or truncates the one the name finds.
   [[nodiscard]] static IoStatus create(DataDir& dir, const std::string& name, size_t recordSize,
                                        std::unique_ptr<FixedRecordFile>* out);
@@ -49,13 +54,16 @@ class FixedRecordFile {
   static constexpr size_t kBufferBytes = 32 * 1024;
 
  private:
-  FixedRecordFile(std::string name, size_t recordSize, std::unique_ptr<File> file);
+  FixedRecordFile(std::string name, size_t recordSize, std::unique_ptr<File> file, bool writable);
   [[noreturn]] void fail(int code) const;
   File& file();
+  // Every write starts here: a file opened for reading only is a run-time I/O error.
+  void requireWritable() const;
 
   std::string name_;
   size_t recordSize_;
   std::unique_ptr<File> file_;
+  bool writable_;
 };
 
 }  // namespace platform

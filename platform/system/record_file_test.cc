@@ -85,6 +85,31 @@ TEST_F(RecordFileTest, ARunOfRecordsIsWrittenAndSyncedOnce) {
   expectIoFailure([&] { f->writeRun(0, Bytes{1, 2}); }, EINVAL);  // not whole records
 }
 
+TEST_F(RecordFileTest, AReadOnlyOpenReadsAndRefusesEveryWrite) {
+  memory.put("data.rec", {1, 1, 1, 2, 2, 2}, /*readOnly=*/true);
+  std::unique_ptr<FixedRecordFile> f;
+  ASSERT_TRUE(FixedRecordFile::openReadOnly(faulty, "DATA.REC", 3, &f).ok());
+  EXPECT_EQ(faulty.calls(FileOp::kOpenReadOnly), 1);
+  EXPECT_EQ(f->recordCount(), 2);
+  Bytes r(3);
+  f->read(1, r);
+  EXPECT_EQ(r, (Bytes{2, 2, 2}));
+  try {
+    f->write(0, Bytes{9, 9, 9});
+    ADD_FAILURE() << "no I/O error";
+  } catch (const IoFailure& failure) {
+    EXPECT_EQ(failure.code, kNotOpenForWriting);
+    EXPECT_EQ(DescribeIoFailure(failure), "DATA.REC: I/O error 105 (file not open for writing)");
+  }
+  expectIoFailure([&] { f->writeRun(2, Bytes{}); }, kNotOpenForWriting);
+  EXPECT_EQ(faulty.calls(FileOp::kWrite), 0);
+  EXPECT_EQ(memory.contents("DATA.REC"), (Bytes{1, 1, 1, 2, 2, 2}));
+  f->close();
+  faulty.failOn(FileOp::kOpenReadOnly, EIO);
+  EXPECT_EQ(FixedRecordFile::openReadOnly(faulty, "DATA.REC", 3, &f).code, EIO);
+  EXPECT_EQ(FixedRecordFile::openReadOnly(memory, "OTHER.REC", 3, &f).code, ENOENT);
+}
+
 TEST_F(RecordFileTest, OpenFailuresAreReturned) {
   std::unique_ptr<FixedRecordFile> f;
   EXPECT_EQ(FixedRecordFile::open(memory, "DATA.REC", 3, &f).code, ENOENT);
