@@ -149,11 +149,8 @@ void ScanDialog::handleEvent(Event& event) {
     clearEvent(event);
     exitScan();
   }
-  // The hidden dialog keeps the keyboard only: a click where it was must not press its
-  // invisible buttons, and an invisible keyboard move would swallow Space and Esc.
-  if (hidden && ((event.what & toolkit::evMouse) != 0 || isCommand(event, toolkit::cmResize))) {
-    clearEvent(event);
-  }
+  // Moving an invisible window by the keyboard would swallow Space and Esc.
+  if (hidden && isCommand(event, toolkit::cmResize)) clearEvent(event);
   Dialog::handleEvent(event);
   if (isCommand(event, cmStartScan)) {
     clearEvent(event);

@@ -217,6 +217,9 @@ void Group::handleEvent(Event& event) {
     forEach([&](View& v) { deliver(&v, event); });
     phase_ = Phase::kFocused;
   } else if ((event.what & kPositionalEvents) != 0) {
+    // A hidden group (a modal dialog hidden while it keeps the keyboard) shows nothing
+    // to click on.
+    if (!getState(sfVisible)) return;
     phase_ = Phase::kFocused;
     deliver(firstThat([&](View& v) { return v.containsMouse(event); }), event);
   } else if (event.what != evNothing) {

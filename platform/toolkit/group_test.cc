@@ -22,6 +22,7 @@ class Probe : public View {
   void handleEvent(Event& event) override {
     View::handleEvent(event);
     if (event.what == evKeyDown) log_.push_back(name_ + ":key");
+    if (event.what == evMouseDown) log_.push_back(name_ + ":click");
     if (event.what == evBroadcast && event.message.command == 900) {
       log_.push_back(name_ + ":broadcast");
       if (claims) clearEvent(event);
@@ -95,6 +96,21 @@ TEST_F(GroupTest, KeysGoToPreProcessThenFocusedThenPostProcess) {
   e = Event::key(kb::kEnter);
   group.handleEvent(e);
   EXPECT_EQ(log, (std::vector<std::string>{"pre:key", "b:key"}));
+}
+
+TEST_F(GroupTest, ClicksGoToTheFrontViewUnderTheMouseAndNotIntoAHiddenGroup) {
+  c->select();  // a click on a view that is not selected only selects it
+  Event e = Event::mouseDown({0, 0});
+  group.handleEvent(e);
+  EXPECT_EQ(log, (std::vector<std::string>{"c:click"}));
+  // Hidden (as a modal dialog that keeps only the keyboard), it has nothing to click.
+  log.clear();
+  group.hide();
+  e = Event::mouseDown({0, 0});
+  group.handleEvent(e);
+  e = Event::key(kb::kEnter);
+  group.handleEvent(e);
+  EXPECT_EQ(log, (std::vector<std::string>{"c:key"}));
 }
 
 TEST_F(GroupTest, BroadcastReachesEveryViewUntilOneClaimsItAndMessageNamesIt) {
