@@ -14,28 +14,16 @@
 #include <vector>
 
 #include "bench/big_database.h"
+#include "bench/timing.h"
 #include "database/data_files.h"
 #include "platform/system/data_dir.h"
 #include "platform/system/temp_dir.h"
 
 namespace {
 
-constexpr int kRuns = 7;
+using pr2250::bench::medianMs;
 
-// Median wall time in milliseconds of `kRuns` runs of `run`, each after `prepare`.
-double medianMs(const std::function<void()>& prepare, const std::function<void()>& run) {
-  std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) {
-    prepare();
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    times.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
+constexpr int kRuns = 7;
 
 long peakKiB() {
   struct rusage usage {};
@@ -62,31 +50,32 @@ int main() {
   const long baseKiB = peakKiB();
 
   int entries = 0;
-  const double rebuildMs = medianMs([] { pr2250::FrequencyIndex.reset(); },
-                                    [&] {
-                                      std::unique_ptr<pr2250::FrequencyRecordFile> file;
-                                      if (!pr2250::FrequencyRecordFile::open(dir, &file).ok())
-                                        return;
-                                      pr2250::FrequencyIndex = pr2250::RebuildIndex(*file);
-                                      entries = pr2250::FrequencyIndex->count();
-                                      file->close();
-                                    });
+  const double rebuildMs = medianMs(
+      kRuns, [] { pr2250::FrequencyIndex.reset(); },
+      [&] {
+        std::unique_ptr<pr2250::FrequencyRecordFile> file;
+        if (!pr2250::FrequencyRecordFile::open(dir, &file).ok()) return;
+        pr2250::FrequencyIndex = pr2250::RebuildIndex(*file);
+        entries = pr2250::FrequencyIndex->count();
+        file->close();
+      });
   std::printf("rebuild of FREQLIST.NDX from 32767 records: %.2f ms (%d entries)\n", rebuildMs,
               entries);
 
-  const double loadMs =
-      medianMs([] { pr2250::FrequencyIndex.reset(); },
-               [&] {
-                 pr2250::ObjectStream s(dir, pr2250::kIndexFileName,
-                                        pr2250::ObjectStream::Mode::kOpenExisting);
-                 auto object = s.getObject();
-                 entries = dynamic_cast<pr2250::LongKeyCollection&>(*object).count();
-               });
+  const double loadMs = medianMs(
+      kRuns, [] { pr2250::FrequencyIndex.reset(); },
+      [&] {
+        pr2250::ObjectStream s(dir, pr2250::kIndexFileName,
+                               pr2250::ObjectStream::Mode::kOpenExisting);
+        auto object = s.getObject();
+        entries = dynamic_cast<pr2250::LongKeyCollection&>(*object).count();
+      });
   std::printf("load of a full FREQLIST.NDX: %.2f ms (%d entries, %zu bytes)\n", loadMs, entries,
               indexFile.size());
 
   bool rebuilt = true;
   const double startMs = medianMs(
+      kRuns,
       [&] {
         pr2250::FrequencyIndex.reset();
         temp.write(pr2250::kIndexFileName, indexFile);
@@ -104,15 +93,15 @@ int main() {
   // A start without FREQLIST.NDX: the failed load, the record file opened and the index
   // rebuilt from it.
   int rebuiltEntries = 0;
-  const double startWithRebuildMs =
-      medianMs([&] { pr2250::FrequencyIndex.reset(); },
-               [&] {
-                 pr2250::DataFiles files(dir);
-                 files.loadIndex();
-                 if (!files.openRecordFile()) return;
-                 rebuiltEntries = files.indexRebuilt() ? pr2250::FrequencyIndex->count() : -1;
-                 files.closeRecordFile();
-               });
+  const double startWithRebuildMs = medianMs(
+      kRuns, [&] { pr2250::FrequencyIndex.reset(); },
+      [&] {
+        pr2250::DataFiles files(dir);
+        files.loadIndex();
+        if (!files.openRecordFile()) return;
+        rebuiltEntries = files.indexRebuilt() ? pr2250::FrequencyIndex->count() : -1;
+        files.closeRecordFile();
+      });
   std::printf(
       "start-up without FREQLIST.NDX, with the rebuild from 32767 records: %.2f ms "
       "(%d entries rebuilt)\n",
@@ -122,6 +111,7 @@ int main() {
   // entry is added to it.
   int addedEntries = 0;
   const double startWithEmptyIndexMs = medianMs(
+      kRuns,
       [&] {
         pr2250::FrequencyIndex.reset();
         pr2250::ObjectStream s(dir, pr2250::kIndexFileName, pr2250::ObjectStream::Mode::kCreate);

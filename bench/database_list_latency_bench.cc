@@ -20,7 +20,9 @@
 #include "app/remote_app.h"
 #include "bench/big_database.h"
 #include "bench/console_on_pty.h"
+#include "bench/in_process_terminals.h"
 #include "bench/line_watcher.h"
+#include "bench/timing.h"
 #include "database/database_dialog_ref.h"
 #include "database/frequency_index.h"
 #include "database/ui/database_dialog.h"
@@ -35,11 +37,11 @@
 
 namespace {
 
+using pr2250::bench::ms;
+
 using Steady = std::chrono::steady_clock;
 
 constexpr int kKeys = 200;
-
-double ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 using pr2250::bench::LineWatcher;
 
@@ -58,29 +60,13 @@ int main() {
   pr2250::bench::WriteBigDatabase(dir);
   temp.write("Plessey.SYS", pr2250::bench::presetsOnCom1());
 
-  const int serialMaster = posix_openpt(O_RDWR | O_NOCTTY);
-  if (serialMaster < 0 || grantpt(serialMaster) != 0 || unlockpt(serialMaster) != 0) {
-    std::perror("posix_openpt");
-    return 1;
-  }
-  const std::string serialSlave = ptsname(serialMaster);
-  auto console = platform::PseudoTerminal::open(80, 25);
-  if (console == nullptr) {
-    std::fprintf(stderr, "no pseudo-terminal for the console\n");
-    return 1;
-  }
-  std::string error;
-  platform::TerminalOptions options;
-  options.in = console->in();
-  options.out = console->out();
-  options.type = "xterm-256color";
-  options.locale = "C.UTF-8";
-  options.catchSignals = false;
-  auto terminal = platform::NcursesTerminal::open(options, error);
-  if (terminal == nullptr) {
-    std::fprintf(stderr, "terminal: %s\n", error.c_str());
-    return 1;
-  }
+  std::optional<pr2250::bench::InProcessTerminals> ends =
+      pr2250::bench::openInProcessTerminals(80, 25);
+  if (!ends) return 1;
+  const int serialMaster = ends->serialMaster;
+  const std::string& serialSlave = ends->serialSlave;
+  platform::PseudoTerminal* console = ends->console.get();
+  platform::NcursesTerminal* terminal = ends->terminal.get();
 
   platform::SystemClock clock;
   platform::RealSerialDevice device;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/big_database.h"
+#include "bench/timing.h"
 #include "database/frequency_record_file.h"
 #include "dbtool/commands.h"
 #include "platform/system/data_dir.h"
@@ -18,22 +19,10 @@
 
 namespace {
 
+using pr2250::bench::medianMs;
+
 constexpr int kRuns = 5;
 constexpr int kImportRows = 16000;
-
-double medianMs(const std::function<void()>& prepare, const std::function<void()>& run) {
-  std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) {
-    prepare();
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    times.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 std::string importRows() {
   const auto& modes = pr2250::bench::BigDatabaseModes();
@@ -66,6 +55,7 @@ int main() {
 
   int status = 0;
   const double importMs = medianMs(
+      kRuns,
       [&] {
         std::filesystem::remove(temp.file(pr2250::kIndexFileName));
         pr2250::bench::WriteBigDatabase(dir, 0);  // an empty database and the catalogue
@@ -79,23 +69,28 @@ int main() {
   pr2250::bench::WriteBigDatabase(dir);
   for (const char* format : {"csv", "gqrx", "chirp", "sdrpp"}) {
     std::string out;
-    const double exportMs =
-        medianMs([] {},
-                 [&] {
-                   status |= run({"-C", temp.path(), "export", "--format", format}, &out);
-                 });
+    const double exportMs = medianMs(
+        kRuns, [] {},
+        [&] {
+          status |= run({"-C", temp.path(), "export", "--format", format}, &out);
+        });
     std::printf(
         "export of a full database (32767 records, 16380 entries) as %s: %.1f ms, %zu "
         "bytes\n",
         format, exportMs, out.size());
   }
   std::string listed;
-  const double listMs = medianMs([] {},
-                                 [&] {
-                                   status |= run({"-C", temp.path(), "list"}, &listed);
-                                 });
+  const double listMs = medianMs(
+      kRuns, [] {},
+      [&] {
+        status |= run({"-C", temp.path(), "list"}, &listed);
+      });
   std::printf("list of a full database: %.1f ms\n", listMs);
-  const double checkMs = medianMs([] {}, [&] { (void)run({"-C", temp.path(), "check"}); });
+  const double checkMs = medianMs(
+      kRuns, [] {},
+      [&] {
+        (void)run({"-C", temp.path(), "check"});
+      });
   std::printf("check of a full database: %.1f ms\n", checkMs);
   return status;
 }

@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "bench/in_process_terminals.h"
 #include "bench/line_watcher.h"
+#include "bench/timing.h"
 #include "link/frame_builder.h"
 #include "link/serial_link.h"
 #include "panel/control_panel.h"
@@ -27,41 +29,25 @@
 
 namespace {
 
+using pr2250::bench::ms;
+
 using Steady = std::chrono::steady_clock;
 
 constexpr int kKeys = 200;
 constexpr int kRunMs = 2000;
-
-double ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 using pr2250::bench::LineWatcher;
 
 }  // namespace
 
 int main() {
-  const int serialMaster = posix_openpt(O_RDWR | O_NOCTTY);
-  if (serialMaster < 0 || grantpt(serialMaster) != 0 || unlockpt(serialMaster) != 0) {
-    std::perror("posix_openpt");
-    return 1;
-  }
-  const std::string serialSlave = ptsname(serialMaster);
-  auto console = platform::PseudoTerminal::open(80, 30);
-  if (console == nullptr) {
-    std::fprintf(stderr, "no pseudo-terminal for the console\n");
-    return 1;
-  }
-  std::string error;
-  platform::TerminalOptions options;
-  options.in = console->in();
-  options.out = console->out();
-  options.type = "xterm-256color";
-  options.locale = "C.UTF-8";
-  options.catchSignals = false;
-  auto terminal = platform::NcursesTerminal::open(options, error);
-  if (terminal == nullptr) {
-    std::fprintf(stderr, "terminal: %s\n", error.c_str());
-    return 1;
-  }
+  std::optional<pr2250::bench::InProcessTerminals> ends =
+      pr2250::bench::openInProcessTerminals(80, 30);
+  if (!ends) return 1;
+  const int serialMaster = ends->serialMaster;
+  const std::string& serialSlave = ends->serialSlave;
+  platform::PseudoTerminal* console = ends->console.get();
+  platform::NcursesTerminal* terminal = ends->terminal.get();
 
   platform::SystemClock clock;
   platform::RealSerialDevice device;

@@ -15,8 +15,12 @@
 #include <vector>
 
 #include "bench/console_on_pty.h"
+#include "bench/timing.h"
+#include "platform/net/free_port.h"
 
 namespace {
+
+using pr2250::bench::ms;
 
 namespace b = pr2250::bench;
 using b::Steady;
@@ -24,18 +28,6 @@ using b::Steady;
 constexpr int kRoundTrips = 1000;
 constexpr int kTunes = 200;
 constexpr int kPollSeconds = 10;
-
-uint16_t freePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 int connectTo(uint16_t port) {
   sockaddr_in address{};
@@ -67,8 +59,6 @@ bool exchange(int fd, const std::string& request, int lines) {
   }
   return true;
 }
-
-double ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 void printSpread(const char* what, std::vector<double> samples) {
   std::sort(samples.begin(), samples.end());
@@ -103,7 +93,7 @@ int main(int /*argc*/, char** argv) {
   dir.write("LISTFREQ.HRD", {});
   dir.write("Plessey.SYS", b::presetsOnCom1());
 
-  const uint16_t port = freePort();
+  const uint16_t port = platform::freeLoopbackPort();
   b::PtyPair terminal(80, 25);
   b::PtyPair serialLine(80, 25);
   b::ConsoleProcess console(

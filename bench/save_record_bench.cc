@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/big_database.h"
+#include "bench/timing.h"
 #include "database/frequency_index.h"
 #include "database/frequency_record_file.h"
 #include "database/ui/entry_dialog.h"
@@ -22,19 +23,12 @@ namespace {
 constexpr int kRuns = 21;
 constexpr int32_t kRecords = 16000;
 
+// Median milliseconds of kRuns runs of `run(i)`; the runs that failed are counted.
 double medianMs(const std::function<bool(int)>& run, int* failures) {
-  std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!run(i)) ++*failures;
-    times.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  int i = 0;
+  return pr2250::bench::medianMs(
+      kRuns, [] {}, [&] { *failures += run(i++) ? 0 : 1; });
 }
-
 // A frequency the index does not hold yet, the i-th from the top of the range down.
 int32_t newFrequency(int i) {
   int32_t f = 29'999'990 - 10 * i;

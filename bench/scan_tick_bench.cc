@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "bench/console_on_pty.h"
+#include "bench/timing.h"
 #include "database/database_fixtures.h"
 
 namespace {
+
+using pr2250::bench::ms;
 
 namespace b = pr2250::bench;
 using b::Steady;
@@ -71,8 +74,6 @@ std::vector<Arrival> readFrames(b::PtyPair& line, b::PtyPair& terminal, int coun
   }
   return frames;
 }
-
-double ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 }  // namespace
 

@@ -37,4 +37,10 @@ TmuxSession& Console::start(std::vector<std::string> extraArgs, const PaneSetup&
   return *session_;
 }
 
+bool focusThePanel(TmuxSession& tmux) {
+  if (!tmux.waitFor("10.000.000")) return false;
+  tmux.sendKeys({"F6"});
+  return true;
+}
+
 }  // namespace e2e

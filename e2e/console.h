@@ -17,6 +17,10 @@ std::vector<unsigned char> shippedModeCatalogue();
 // Plessey.SYS with the receiver address and the port index given (offsets default).
 std::vector<unsigned char> presetsFile(int address, int portIndex);
 
+// Waits for the start-up screen, then moves the focus from the database list, which has it
+// at start, to the control panel. False when the screen did not come.
+[[nodiscard]] bool focusThePanel(TmuxSession& tmux);
+
 class Console {
  public:
   // A directory with TRANSMIS.MOD, an empty LISTFREQ.HRD and Plessey.SYS on COM1.

@@ -10,6 +10,7 @@
 
 #include "database/database_fixtures.h"
 #include "e2e/console.h"
+#include "e2e/frames.h"
 
 namespace e2e {
 namespace {
@@ -17,9 +18,6 @@ namespace {
 using std::chrono::milliseconds;
 using Bytes = std::vector<uint8_t>;
 
-constexpr milliseconds kFrameWait{10'000};
-constexpr milliseconds kQuiet{300};
-constexpr size_t kFrameSize = 8;
 constexpr int kEntries = 12;
 // The list's first text cell on the screen: dialog column 2 plus the list's indent,
 // dialog row 3 under the menu bar.

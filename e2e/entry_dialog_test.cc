@@ -10,6 +10,7 @@
 
 #include "database/database_fixtures.h"
 #include "e2e/console.h"
+#include "e2e/frames.h"
 
 namespace e2e {
 namespace {
@@ -17,8 +18,6 @@ namespace {
 using std::chrono::milliseconds;
 using Bytes = std::vector<uint8_t>;
 
-constexpr milliseconds kFrameWait{10'000};
-constexpr size_t kFrameSize = 8;
 // Screen cells: the entry dialog is centred on the 80 x 23 desktop (15,3, under the menu
 // bar 15,4); its mode field's text starts at dialog column 18. The mode list's dialog
 // stands at 22,9 of the desktop; its rows' text starts at column 24 from screen row 11.

@@ -8,25 +8,13 @@
 #include <vector>
 
 #include "e2e/console.h"
+#include "e2e/frames.h"
 
 namespace e2e {
 namespace {
 
 using std::chrono::milliseconds;
 using Bytes = std::vector<uint8_t>;
-
-constexpr milliseconds kFrameWait{10'000};  // generous: a loaded machine may be slow to start
-constexpr milliseconds kQuiet{300};         // long enough for a stray frame to show up
-constexpr size_t kFrameSize = 8;
-
-// The frequency a frame carries: BCD digits of 10 Hz in bytes 1..3 and bits 1..0 of byte 4.
-int32_t frameHertz(const uint8_t* f) {
-  const int digits[7] = {f[1] & 0xF, f[1] >> 4, f[2] & 0xF, f[2] >> 4,
-                         f[3] & 0xF, f[3] >> 4, f[4] & 0x3};
-  int32_t tens = 0;
-  for (int i = 6; i >= 0; --i) tens = tens * 10 + digits[i];
-  return tens * 10;
-}
 
 // The readout's digits as shown in the pane, e.g. "10.000.000".
 std::string readoutText(const TmuxSession& tmux) {
@@ -41,9 +29,7 @@ class PanelTest : public ::testing::Test {
   void SetUp() override {
     tmux_ = &console_.start();
     ASSERT_TRUE(tmux_->waitFor("Alt-X Exit")) << tmux_->screenText();
-    ASSERT_TRUE(tmux_->waitFor("10.000.000")) << tmux_->screenText();
-    // The database dialog, built last, has the focus: F6 moves it to the panel.
-    tmux_->sendKeys({"F6"});
+    ASSERT_TRUE(focusThePanel(*tmux_)) << tmux_->screenText();
   }
   void TearDown() override {
     tmux_->sendKeys({"M-x"});

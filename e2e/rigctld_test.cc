@@ -14,28 +14,14 @@
 #include <vector>
 
 #include "e2e/console.h"
+#include "e2e/frames.h"
+#include "platform/net/free_port.h"
 
 namespace e2e {
 namespace {
 
 using std::chrono::milliseconds;
 using Bytes = std::vector<uint8_t>;
-
-constexpr milliseconds kFrameWait{10'000};
-constexpr size_t kFrameSize = 8;
-
-// A port nobody listens on now.
-uint16_t freePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 // A raw protocol client that stays connected.
 class RawClient {
@@ -81,11 +67,8 @@ struct FrameSetting {
 };
 
 FrameSetting decode(const Bytes& frame) {
-  const int digits[7] = {frame[1] & 0xF, frame[1] >> 4, frame[2] & 0xF, frame[2] >> 4,
-                         frame[3] & 0xF, frame[3] >> 4, frame[4] & 0x3};
-  int32_t tens = 0;
-  for (int i = 6; i >= 0; --i) tens = tens * 10 + digits[i];
-  return {tens * 10, frame[5] & 0xF, frame[4] >> 5, (frame[4] >> 2) & 0x7};
+  const uint8_t* f = frame.data();
+  return {frameHertz(f), frameModeCode(f), frameFilterCode(f), frameAgcCode(f)};
 }
 
 class RigctldTest : public ::testing::Test {
@@ -94,7 +77,7 @@ class RigctldTest : public ::testing::Test {
     if (runProcess({"sh", "-c", "command -v rigctl"}).status != 0) {
       GTEST_SKIP() << "rigctl (libhamlib-utils) is not installed";
     }
-    port_ = freePort();
+    port_ = platform::freeLoopbackPort();
     tmux_ = &console_.start({"--rigctld=" + std::to_string(port_)});
     ASSERT_TRUE(tmux_->waitFor("10.000.000")) << tmux_->screenText();
   }

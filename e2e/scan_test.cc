@@ -10,6 +10,7 @@
 
 #include "database/database_fixtures.h"
 #include "e2e/console.h"
+#include "e2e/frames.h"
 
 namespace e2e {
 namespace {
@@ -17,10 +18,9 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-constexpr milliseconds kFrameWait{5'000};
+constexpr milliseconds kStepWait{5'000};
 constexpr milliseconds kPauseCheck{2'500};  // more than two dwell periods
-constexpr size_t kFrameSize = 8;
-constexpr size_t kIndexHeader = 10;  // type, item size, count, limit, delta
+constexpr size_t kIndexHeader = 10;         // type, item size, count, limit, delta
 constexpr size_t kEntrySize = 31;
 constexpr size_t kScanMarkOffset = 29;
 
@@ -31,15 +31,6 @@ struct Entry {
 };
 const Entry kEntries[] = {
     {3'000'000, "AM"}, {4'000'000, "USB"}, {5'000'000, "AM"}, {6'000'000, "AM"}, {7'100'000, "CW"}};
-
-// The frequency a frame carries: BCD digits of 10 Hz in bytes 1..3 and bits 1..0 of byte 4.
-int32_t frameHertz(const std::vector<uint8_t>& f) {
-  const int digits[7] = {f[1] & 0xF, f[1] >> 4, f[2] & 0xF, f[2] >> 4,
-                         f[3] & 0xF, f[3] >> 4, f[4] & 0x3};
-  int32_t tens = 0;
-  for (int i = 6; i >= 0; --i) tens = tens * 10 + digits[i];
-  return tens * 10;
-}
 
 struct TimedFrame {
   int32_t hertz = -1;
@@ -58,11 +49,11 @@ class ScanTest : public ::testing::Test {
   }
 
   // The next frame off the line, with the time it arrived; hertz -1 when none came.
-  TimedFrame nextFrame(milliseconds limit = kFrameWait) {
+  TimedFrame nextFrame(milliseconds limit = kStepWait) {
     const std::vector<uint8_t> bytes = console_.line().read(limit, kFrameSize);
     TimedFrame f;
     f.at = Clock::now();
-    if (bytes.size() == kFrameSize) f.hertz = frameHertz(bytes);
+    if (bytes.size() == kFrameSize) f.hertz = frameHertz(bytes.data());
     EXPECT_EQ(bytes.size() % kFrameSize, 0u);
     return f;
   }

@@ -11,16 +11,13 @@
 #include <vector>
 
 #include "e2e/console.h"
+#include "e2e/frames.h"
 
 namespace e2e {
 namespace {
 
 using std::chrono::milliseconds;
 using Bytes = std::vector<uint8_t>;
-
-constexpr milliseconds kFrameWait{10'000};
-constexpr milliseconds kQuiet{300};
-constexpr size_t kFrameSize = 8;
 
 // The panel's default setting (FSK, 1.2 kHz, medium AGC, BFO 128) at 7 and 8 MHz.
 const Bytes kFrameAt7MHz{0xBF, 0x00, 0x00, 0x70, 0xB0, 0x08, 0x00, 0x80};
@@ -49,8 +46,7 @@ TEST(SerialLinkTest, PresetsConfirmedWithTheSamePortKeepTheLink) {
   // next frame on the same line, and the exit should report nothing.
   Console console;
   TmuxSession& tmux = console.start();
-  ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
-  tmux.sendKeys({"F6"});  // from the database list to the panel
+  ASSERT_TRUE(focusThePanel(tmux)) << tmux.screenText();
   tuneTo(tmux, "7000");
   EXPECT_EQ(console.line().read(kFrameWait, kFrameSize), kFrameAt7MHz);
 
@@ -69,8 +65,7 @@ TEST(SerialLinkTest, PresetsConfirmedWithAnotherPortMoveTheLink) {
   Console console;
   PseudoTerminal com2;
   TmuxSession& tmux = console.start({"--com2", com2.slavePath()});
-  ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
-  tmux.sendKeys({"F6"});  // from the database list to the panel
+  ASSERT_TRUE(focusThePanel(tmux)) << tmux.screenText();
   tuneTo(tmux, "7000");
   EXPECT_EQ(console.line().read(kFrameWait, kFrameSize), kFrameAt7MHz);
 
@@ -90,8 +85,7 @@ TEST(SerialLinkTest, KeysAnswerWhileTheLineStalls) {
   // follow, and the exit should count the nineteen frames it replaced.
   Console console;
   TmuxSession& tmux = console.start();
-  ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
-  tmux.sendKeys({"F6"});  // from the database list to the panel
+  ASSERT_TRUE(focusThePanel(tmux)) << tmux.screenText();
   const size_t filler = console.line().fill();
   ASSERT_GT(filler, 0u);
 
@@ -139,8 +133,7 @@ TEST_P(LatePlugInTest, WorksAndCountsOnlyTheFramesLostBefore) {
   Console console;
   const std::string late = console.dir().file("ttyLATE");
   TmuxSession& tmux = console.start({"--com1", late});
-  ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
-  tmux.sendKeys({"F6"});  // from the database list to the panel
+  ASSERT_TRUE(focusThePanel(tmux)) << tmux.screenText();
   if (GetParam().frameBeforePlugIn) {
     tuneTo(tmux, "7000");
     ASSERT_TRUE(tmux.waitFor(" 7.000.000")) << tmux.screenText();

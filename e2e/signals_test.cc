@@ -92,8 +92,7 @@ TEST(TerminationTest, SigtermOvertakesPastedKeys) {
   // the console at once with the index written, not after the keys.
   Console console;
   TmuxSession& tmux = console.start();
-  ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
-  tmux.sendKeys({"F6"});  // from the database list to the panel
+  ASSERT_TRUE(focusThePanel(tmux)) << tmux.screenText();
   tmux.sendKeys(std::vector<std::string>(500, "PPage"));
   ASSERT_FALSE(console.line().read(milliseconds(300), 8).empty()) << "the keys send frames";
   const auto signalled = steady_clock::now();

@@ -72,8 +72,7 @@ TEST(Simulator, FollowsTheConsoleAndCountsTheContinuousTuningRate) {
   SimulatorProcess simulator({"--link", link, "--log", log}, console.dir().file("sim.out"));
   ASSERT_TRUE(waitForPath(link));
   TmuxSession& tmux = console.start({"--com1", link});
-  ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
-  tmux.sendKeys({"F6"});  // from the database dialog to the panel
+  ASSERT_TRUE(focusThePanel(tmux)) << tmux.screenText();
 
   tmux.typeText("14235.67");
   tmux.sendKeys({"Enter"});

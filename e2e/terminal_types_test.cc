@@ -16,9 +16,7 @@ class TerminalTypeTest : public ::testing::TestWithParam<const char*> {
     PaneSetup pane;
     pane.term = GetParam();
     tmux_ = &console_.start({}, pane);
-    ASSERT_TRUE(tmux_->waitFor("10.000.000")) << tmux_->screenText();
-    // The database dialog, built last, has the focus: F6 moves it to the panel.
-    tmux_->sendKeys({"F6"});
+    ASSERT_TRUE(focusThePanel(*tmux_)) << tmux_->screenText();
   }
   void TearDown() override {
     tmux_->sendKeys({"M-x"});
@@ -73,8 +71,7 @@ TEST(UnsuitableTerminalTest, SmallTerminalSaysWhatItNeedsAndTakesNoKeysUntilItGr
   TmuxSession& tmux = console.start({}, pane);
   ASSERT_TRUE(tmux.waitFor("Needs a terminal of 80 x 25, this is 60 x 20")) << tmux.screenText();
   tmux.resize(80, 25);
-  ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
-  tmux.sendKeys({"F6"});  // to the control panel, where PgUp steps the receiver
+  ASSERT_TRUE(focusThePanel(tmux)) << tmux.screenText();
   tmux.resize(70, 25);
   ASSERT_TRUE(tmux.waitFor("this is 70 x 25")) << tmux.screenText();
   tmux.sendKeys({"PPage", "PPage", "Up"});
