@@ -33,6 +33,10 @@ struct Reply {
 struct Request {
   RigControl& rig;
   std::vector<std::string_view> args;
+  bool list = false;  // the only argument is "?": the command's choices are asked for
+
+  // The argument at `index`, or "" (which no handler takes) when the line had fewer.
+  std::string_view arg(size_t index) const { return index < args.size() ? args[index] : ""; }
 };
 
 using Handler = Reply (*)(Request&);
@@ -72,7 +76,12 @@ std::optional<double> parseNumber(std::string_view token) {
   return value;
 }
 
-bool isListRequest(const Request& r) { return !r.args.empty() && r.args[0] == "?"; }
+// A whole number in [low, high] that the whole token spells ("3" or "3.000000").
+std::optional<int> parseWhole(std::string_view token, int low, int high) {
+  const std::optional<double> value = parseNumber(token);
+  if (!value || *value != std::trunc(*value) || *value < low || *value > high) return std::nullopt;
+  return static_cast<int>(*value);
+}
 
 Reply withSetting(Request& r, const PanelData& setting) { return error(r.rig.apply(setting)); }
 
@@ -81,7 +90,7 @@ Reply getFrequency(Request& r) {
 }
 
 Reply setFrequency(Request& r) {
-  const std::optional<double> hertz = parseNumber(r.args[0]);
+  const std::optional<double> hertz = parseNumber(r.arg(0));
   if (!hertz) return error(kRigInvalidParameter);
   const double onGrid = std::round(*hertz / 10.0) * 10.0;
   if (onGrid < 0 || onGrid > kHighestFrequency) return error(kRigInvalidParameter);
@@ -97,8 +106,8 @@ Reply getMode(Request& r) {
 }
 
 Reply setMode(Request& r) {
-  const std::optional<uint16_t> mode = panelModeOf(r.args[0]);
-  const std::optional<double> passband = parseNumber(r.args[1]);
+  const std::optional<uint16_t> mode = panelModeOf(r.arg(0));
+  const std::optional<double> passband = parseNumber(r.arg(1));
   if (!mode || !passband || (*passband < 0 && *passband != -1)) {
     return error(kRigInvalidParameter);
   }
@@ -130,9 +139,9 @@ bool listed(const std::array<std::string_view, N>& names, std::string_view token
 Reply getVfo(Request&) { return values({{"VFO", "VFOA"}}); }
 
 Reply setVfo(Request& r) {
-  if (r.args[0] == "?") return Reply{kRigOk, {}, "VFOA \n", true};
-  if (listed(kOwnVfo, r.args[0])) return error(kRigOk);
-  return error(listed(kVfoNames, r.args[0]) ? kRigInvalidVfo : kRigInvalidParameter);
+  if (r.arg(0) == "?") return Reply{kRigOk, {}, "VFOA \n", true};
+  if (listed(kOwnVfo, r.arg(0))) return error(kRigOk);
+  return error(listed(kVfoNames, r.arg(0)) ? kRigInvalidVfo : kRigInvalidParameter);
 }
 
 Reply getPtt(Request&) { return values({{"PTT", "0"}}); }
@@ -142,17 +151,18 @@ Reply notAvailable(Request&) { return error(kRigNotAvailable); }
 Reply getSplit(Request&) { return values({{"Split", "0"}, {"TX VFO", "VFOA"}}); }
 
 Reply getLevel(Request& r) {
-  if (isListRequest(r)) return Reply{kRigOk, {}, "AGC \n", false};
-  if (r.args[0] != "AGC") return error(kRigInvalidParameter);
+  if (r.list) return Reply{kRigOk, {}, "AGC \n", false};
+  if (r.arg(0) != "AGC") return error(kRigInvalidParameter);
   return values({{"", std::to_string(hamlibAgcLevel(r.rig.current().agc))}});
 }
 
 Reply setLevel(Request& r) {
-  if (isListRequest(r)) return Reply{kRigOk, {}, "AGC \n", true};
-  if (r.args[0] != "AGC") return error(kRigNotAvailable);
-  const std::optional<double> level = parseNumber(r.args[1]);
-  if (!level || *level != std::trunc(*level)) return error(kRigInvalidParameter);
-  const std::optional<uint16_t> agc = panelAgcOf(static_cast<int>(*level));
+  if (r.list) return Reply{kRigOk, {}, "AGC \n", true};
+  if (r.arg(0) != "AGC") return error(kRigNotAvailable);
+  // Hamlib's AGC levels are 0..9; anything else cannot name one.
+  const std::optional<int> level = parseWhole(r.arg(1), 0, 9);
+  if (!level) return error(kRigInvalidParameter);
+  const std::optional<uint16_t> agc = panelAgcOf(*level);
   if (!agc) return error(kRigInvalidParameter);
   PanelData setting = r.rig.current();
   setting.agc = *agc;
@@ -162,7 +172,7 @@ Reply setLevel(Request& r) {
 Reply getPowerStatus(Request&) { return values({{"Power Status", "1"}}); }
 
 // The receiver is always on: asking for "on" succeeds, anything else cannot be done.
-Reply setPowerStatus(Request& r) { return error(r.args[0] == "1" ? kRigOk : kRigNotAvailable); }
+Reply setPowerStatus(Request& r) { return error(r.arg(0) == "1" ? kRigOk : kRigNotAvailable); }
 
 Reply getLockMode(Request&) { return values({{"Locked", "0"}}); }
 
@@ -317,15 +327,17 @@ bool RigctlSession::executeLine(std::string_view line, std::string& out) {
         listed(kVfoNames, words[next])) {
       ++next;
     }
-    const bool listRequest =
-        command->argCount > 0 &&
-        ((next < words.size() && words[next] == "?") || (!args.empty() && args[0] == "?"));
+    if (command->argCount > 0 && args.empty() && next < words.size()) {
+      args.push_back(words[next++]);
+    }
+    // A first argument "?" asks for the choices and is the only argument.
+    const bool listRequest = !args.empty() && args[0] == "?";
     const size_t wanted = listRequest ? 1 : static_cast<size_t>(command->argCount);
     while (args.size() < wanted && next < words.size()) args.push_back(words[next++]);
 
     Reply reply = error(kRigInvalidParameter);
-    if (args.size() >= wanted) {
-      Request request{rig_, args};
+    if (args.size() == wanted) {
+      Request request{rig_, args, listRequest};
       reply = (listRequest && command->shortName == 'M') ? listModes(request)
                                                          : command->handler(request);
     }
