@@ -147,7 +147,7 @@ TEST_P(SimulatorPanelTest, ShowsFramesLiveAndEndsCleanly) {
   ASSERT_TRUE(tmux.waitFor("no frame yet")) << tmux.screenText();
   ASSERT_TRUE(waitForPath(link));
   send(link, {0x85, 0x67, 0x35, 0x42, 0x95, 0x0C, 0x00, 0x64, 0xBF, 0, 0, 0, 0xB1, 8, 0, 0x80});
-  EXPECT_TRUE(tmux.waitFor("14.235.670 Hz")) << tmux.screenText();
+  EXPECT_TRUE(tmux.waitFor("14235.67 kHz")) << tmux.screenText();
   EXPECT_TRUE(tmux.waitFor("Other addr. 1")) << tmux.screenText();
   send(link, {0x85, 0x67, 0x35, 0x42, 0x95, 0x0C, 0x40, 0x64});
   EXPECT_TRUE(tmux.waitFor("byte 6 not 0 (40)")) << tmux.screenText();
@@ -159,7 +159,7 @@ TEST_P(SimulatorPanelTest, ShowsFramesLiveAndEndsCleanly) {
   }
   EXPECT_EQ(tmux.waitForExit(), 0);
   EXPECT_TRUE(
-      tmux.waitFor("receiver 5: 14.235.670 Hz USB, filter 0.3 kHz, AGC short, BFO 100; "
+      tmux.waitFor("receiver 5: 14235.67 kHz USB, filter 0.3 kHz, AGC short, BFO 100; "
                    "1 frame, 1 for other addresses, 1 malformed"))
       << tmux.screenText();
   EXPECT_EQ(tmux.screenText().find("PR 2250 receiver simulator"), std::string::npos)
@@ -196,11 +196,11 @@ TEST(Simulator, PanelWithoutAKeyboardWaitsQuietly) {
   ASSERT_TRUE(waitForPath(link));
   send(link, {0xBF, 0x00, 0x00, 0x00, 0xB1, 0x08, 0x00, 0x80});
   std::string shown;
-  for (int i = 0; i < 100 && shown.find("10.000.000 Hz") == std::string::npos; ++i) {
+  for (int i = 0; i < 100 && shown.find("10000.00 kHz") == std::string::npos; ++i) {
     const std::vector<uint8_t> bytes = screen.read(milliseconds(100));
     shown.append(bytes.begin(), bytes.end());
   }
-  EXPECT_NE(shown.find("10.000.000 Hz"), std::string::npos);
+  EXPECT_NE(shown.find("10000.00 kHz"), std::string::npos);
   const double before = cpuMs(simulator.pid());
   (void)screen.read(milliseconds(1500));
   EXPECT_LT(cpuMs(simulator.pid()) - before, 500.0) << "it spins";

@@ -17,21 +17,11 @@ const char* modeName(Mode mode) { return kModeNames[static_cast<size_t>(mode)]; 
 const char* filterName(Filter filter) { return kFilterNames[static_cast<size_t>(filter)]; }
 const char* agcName(Agc agc) { return kAgcNames[static_cast<size_t>(agc)]; }
 
-std::string dottedFrequency(int32_t hertz) {
-  std::string digits = std::to_string(hertz);
-  if (digits.size() < 8) digits = std::string(8 - digits.size(), ' ') + digits;
-  const size_t tail = digits.size() - 6;  // everything before the last two groups
-  return digits.substr(0, tail) + "." + digits.substr(tail, 3) + "." + digits.substr(tail + 3);
-}
-
-std::string groupedFrequency(int32_t hertz) {
-  const std::string digits = std::to_string(hertz);
-  std::string text;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += '.';
-    text += digits[i];
-  }
-  return text;
+std::string kilohertzText(int32_t hertz) {
+  const int32_t tens = hertz / 10;
+  std::string hundredths = std::to_string(tens % 100);
+  if (hundredths.size() < 2) hundredths.insert(0, 1, '0');
+  return std::to_string(tens / 100) + "." + hundredths + " kHz";
 }
 
 }  // namespace pr2250::sim

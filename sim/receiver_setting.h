@@ -28,10 +28,8 @@ const char* filterName(Filter filter);
 // "short", "medium", "long".
 const char* agcName(Agc agc);
 
-// The console's dotted layout: blanks before eight digits, points before the
-// third-last and seventh-last character, e.g. "14.235.670" and " 7.000.000".
-std::string dottedFrequency(int32_t hertz);
-// Digits in groups of three with points between and no blanks: "987.650", "10".
-std::string groupedFrequency(int32_t hertz);
+// In kilohertz with the two decimals the 10 Hz step needs, so that no point can be
+// read as a thousands separator: "14235.67 kHz", "518.00 kHz", "0.00 kHz".
+std::string kilohertzText(int32_t hertz);
 
 }  // namespace pr2250::sim

@@ -49,7 +49,7 @@ std::string SimulatedReceiver::summary() const {
 }
 
 std::string describeSetting(const ReceiverSetting& s) {
-  return groupedFrequency(s.frequencyHz) + " Hz " + modeName(s.mode) + ", filter " +
+  return kilohertzText(s.frequencyHz) + " " + modeName(s.mode) + ", filter " +
          filterName(s.filter) + ", AGC " + agcName(s.agc) + ", BFO " + std::to_string(s.bfo);
 }
 

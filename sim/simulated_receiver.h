@@ -52,7 +52,7 @@ class SimulatedReceiver {
   std::array<int64_t, kMostFramesPerSecond> recent_{};
 };
 
-// "14.235.670 Hz USB, filter 0.3 kHz, AGC short, BFO 100".
+// "14235.67 kHz USB, filter 0.3 kHz, AGC short, BFO 100".
 std::string describeSetting(const ReceiverSetting& setting);
 
 }  // namespace pr2250::sim

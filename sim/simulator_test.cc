@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace pr2250::sim {
@@ -64,7 +65,7 @@ TEST(Simulator, OnlyFramesForItsAddressSetTheReceiver) {
   EXPECT_EQ(r.malformed(), 1);
   EXPECT_EQ(r.lastFault(), "cut short after 2 bytes");
   EXPECT_EQ(r.summary(),
-            "receiver 5: 14.235.670 Hz USB, filter 0.3 kHz, AGC short, BFO 100; 1 frame, "
+            "receiver 5: 14235.67 kHz USB, filter 0.3 kHz, AGC short, BFO 100; 1 frame, "
             "1 for other addresses, 1 malformed");
   EXPECT_EQ(f.lines()[1].substr(24, 13), "other-address");
 }
@@ -101,21 +102,13 @@ TEST(SimulatedReceiver, RateOfAFloodStopsAtItsLimit) {
             static_cast<int>(SimulatedReceiver::kMostFramesPerSecond));
 }
 
-TEST(ReceiverSetting, FrequencyLayouts) {
-  struct Case {
-    int32_t hertz;
-    const char* dotted;
-    const char* grouped;
-  };
-  const Case cases[] = {{14'235'670, "14.235.670", "14.235.670"},
-                        {7'000'000, " 7.000.000", "7.000.000"},
-                        {987'650, "  .987.650", "987.650"},
-                        {10, "  .   . 10", "10"},
-                        {0, "  .   .  0", "0"}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(dottedFrequency(c.hertz), c.dotted) << c.hertz;
-    EXPECT_EQ(groupedFrequency(c.hertz), c.grouped) << c.hertz;
-  }
+TEST(ReceiverSetting, FrequenciesAreWrittenInKilohertz) {
+  const std::pair<int32_t, const char*> cases[] = {{14'235'670, "14235.67 kHz"},
+                                                    {8'456'500, "8456.50 kHz"},
+                                                    {518'000, "518.00 kHz"},
+                                                    {10, "0.01 kHz"},
+                                                    {0, "0.00 kHz"}};
+  for (const auto& [hertz, text] : cases) EXPECT_EQ(kilohertzText(hertz), text) << hertz;
 }
 
 }  // namespace
