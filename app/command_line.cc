@@ -156,7 +156,9 @@ std::string usageText() {
          "                 loggers and decoders follow and tune the receiver; without a\n"
          "                 value on 127.0.0.1:4532. Name a HOST to listen elsewhere.\n"
          "  --help         show this text and exit\n"
-         "  --version      show the version and exit\n";
+         "  --version      show the version and exit\n"
+         "The keys of each window (F1 shows them too), the files and the serial line:\n"
+         "man pr2250rc\n";
 }
 
 }  // namespace pr2250

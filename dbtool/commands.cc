@@ -339,7 +339,7 @@ int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostr
 }  // namespace
 
 std::string UsageText() {
-  return "usage: pr2250rc-db [-C DIR] COMMAND [OPTIONS]\n"
+  return "Usage: pr2250rc-db [-C DIR] COMMAND [OPTIONS]\n"
          "\n"
          "Works on the frequency database in DIR (default: the current directory).\n"
          "\n"
@@ -354,10 +354,13 @@ std::string UsageText() {
          "      --dry-run                    report what would happen, write nothing\n"
          "      --skip-bad                   write the good rows when some are refused\n"
          "\n"
-         "  --help, --version\n"
+         "  -C, --directory DIR              use the data files in DIR\n"
+         "  --help                           show this text and exit\n"
+         "  --version                        show the version and exit\n"
          "\n"
          "Exit status: 0 done, 1 problems found or rows refused, 2 a file could not be\n"
-         "read or written, or the command line was wrong.\n";
+         "read or written, or the command line was wrong.\n"
+         "The formats, the checks and examples: man pr2250rc-db\n";
 }
 
 int RunDbTool(const std::vector<std::string>& args, platform::TextCharset charset, std::istream& in,

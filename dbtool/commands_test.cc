@@ -35,7 +35,7 @@ TEST_F(CommandsTest, AWrongCommandLineIsOneLineAndStatusTwo) {
 }
 
 TEST_F(CommandsTest, HelpVersionOutputFileAndStandardInput) {
-  EXPECT_EQ(run({"--help"}).out.rfind("usage: pr2250rc-db", 0), 0u);
+  EXPECT_EQ(run({"--help"}).out.rfind("Usage: pr2250rc-db", 0), 0u);
   EXPECT_EQ(run({"--version"}).out, std::string("pr2250rc-db ") + PR2250RC_VERSION + "\n");
 
   writeRecords({});

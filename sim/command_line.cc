@@ -116,7 +116,8 @@ std::string simUsageText() {
          "\n"
          "On a terminal it shows a live front panel (q ends it); otherwise, or with\n"
          "--log, it writes one line per frame: time, bytes in hex, decoded setting or\n"
-         "the reason the input is malformed. SIGINT, SIGTERM and SIGHUP end it.\n";
+         "the reason the input is malformed. SIGINT, SIGTERM and SIGHUP end it.\n"
+         "The front panel, the log and examples: man pr2250rc-sim\n";
 }
 
 }  // namespace pr2250::sim

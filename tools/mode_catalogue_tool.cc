@@ -25,7 +25,8 @@ constexpr const char* kUsage =
     "Usage: pr2250rc-modes write LIST OUT   write TRANSMIS.MOD from a list of names\n"
     "       pr2250rc-modes list FILE        show the modes of a TRANSMIS.MOD\n"
     "       pr2250rc-modes --help | --version\n"
-    "LIST holds one mode name a line; a line starting with '#' is a comment.\n";
+    "LIST holds one mode name a line; a line starting with '#' is a comment.\n"
+    "The file's layout and examples: man pr2250rc-modes\n";
 
 int usage() {
   std::fputs(kUsage, stderr);

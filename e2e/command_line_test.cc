@@ -1,0 +1,43 @@
+// The command lines of every installed program agree: --help starts with "Usage:",
+// lists -C where the program works on a data folder, and ends naming its man page;
+// --version names the program and the version.
+#include <gtest/gtest.h>
+
+#include "e2e/process.h"
+
+namespace e2e {
+namespace {
+
+struct Program {
+  const char* binary;
+  const char* name;
+  bool takesDataFolder;
+};
+
+const Program kPrograms[] = {{PR2250RC_BINARY, "pr2250rc", true},
+                             {PR2250RC_DB_BINARY, "pr2250rc-db", true},
+                             {PR2250RC_SIM_BINARY, "pr2250rc-sim", false},
+                             {PR2250RC_MODE_CATALOGUE, "pr2250rc-modes", false}};
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST(CommandLineTest, EveryProgramsHelpAndVersionAgree) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    const ProcessResult help = runProcess({p.binary, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output.rfind(std::string("Usage: ") + p.name + " ", 0), 0u) << help.output;
+    EXPECT_TRUE(endsWith(help.output, std::string("man ") + p.name + "\n")) << help.output;
+    if (p.takesDataFolder) {
+      EXPECT_NE(help.output.find("-C DIR"), std::string::npos);
+    }
+    const ProcessResult version = runProcess({p.binary, "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, std::string(p.name) + " " + PR2250RC_VERSION + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace e2e
