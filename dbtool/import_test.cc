@@ -4,6 +4,7 @@
 #include "dbtool/import.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -196,8 +197,13 @@ TEST_F(ImportTest, AFolderInUseIsRefusedWithOneLineAndLeftAlone) {
   const Bytes records = temp.read("LISTFREQ.HRD");
   const ToolRun r = importText(kRows);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "pr2250rc-db: data folder " + std::filesystem::canonical(temp.path()).string() +
-                       " is in use by another program\n");
+  EXPECT_EQ(r.err.rfind("pr2250rc-db: data folder " +
+                            std::filesystem::canonical(temp.path()).string() +
+                            " is in use by dbtool_tests",
+                        0),
+            0u)
+      << r.err;
+  EXPECT_NE(r.err.find("(process " + std::to_string(::getpid()) + ")\n"), std::string::npos);
   EXPECT_EQ(temp.read("LISTFREQ.HRD"), records);
   EXPECT_EQ(run({"list"}).status, 0);  // reading needs no lock
 }

@@ -21,7 +21,10 @@ TEST(DataFolderLockTest, SecondConsoleOnTheFolderIsRefusedWithOneLine) {
   TmuxSession second({PR2250RC_BINARY, "--com1", console.line().slavePath()}, console.dir().path());
   EXPECT_EQ(second.waitForExit(), 1);
   const std::string folder = std::filesystem::canonical(console.dir().path()).string();
-  EXPECT_TRUE(second.waitFor("pr2250rc: data folder " + folder + " is in use by another program"))
+  // The refusal names the holder: its program and process id.
+  EXPECT_TRUE(second.waitFor("pr2250rc: data folder " + folder + " is in use by pr2250rc --com1"))
+      << second.screenText();
+  EXPECT_TRUE(second.waitFor("(process " + std::to_string(first.programPid()) + ")"))
       << second.screenText();
 
   EXPECT_NE(first.screenText().find("Alt-X Exit"), std::string::npos);

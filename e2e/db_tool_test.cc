@@ -30,8 +30,12 @@ TEST(DbToolTest, ImportIsRefusedWhileTheConsoleRunsAndWorksAfterIt) {
   const ProcessResult refused = importInto(console.dir());
   EXPECT_EQ(refused.status, 2);
   const std::string folder = std::filesystem::canonical(console.dir().path()).string();
-  EXPECT_EQ(refused.output,
-            "pr2250rc-db: data folder " + folder + " is in use by another program\n");
+  EXPECT_EQ(refused.output.rfind("pr2250rc-db: data folder " + folder + " is in use by pr2250rc ", 0),
+            0u)
+      << refused.output;
+  EXPECT_NE(refused.output.find("(process " + std::to_string(session.programPid()) + ")\n"),
+            std::string::npos)
+      << refused.output;
   EXPECT_EQ(console.dir().read("LISTFREQ.HRD"), before);
 
   session.sendKeys({"M-x"});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,7 @@ class HoldingChild {
   ~HoldingChild() { killHard(); }
 
   bool holding() const { return holding_; }
+  pid_t pid() const { return pid_; }
   void killHard() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
@@ -74,13 +76,31 @@ TEST(DataFolderLock, HolderKilledWithSigkillLeavesTheFolderFree) {
   DataFolderLock lock;
   const IoStatus refused = DataFolderLock::acquire(temp.path(), &lock);
   EXPECT_EQ(refused.code, EWOULDBLOCK);
-  EXPECT_EQ(DescribeDataFolderLockFailure(temp.path(), refused),
-            "data folder " + std::filesystem::canonical(temp.path()).string() +
-                " is in use by another program");
+  const std::string refusal = DescribeDataFolderLockFailure(temp.path(), refused);
+  EXPECT_EQ(refusal.rfind("data folder " + std::filesystem::canonical(temp.path()).string() +
+                              " is in use by platform_system_tests",
+                          0),
+            0u)
+      << refusal;
+  EXPECT_NE(refusal.find("(process " + std::to_string(child.pid()) + ")"), std::string::npos)
+      << refusal;
 
   child.killHard();
   EXPECT_TRUE(DataFolderLock::acquire(temp.path(), &lock).ok());
   EXPECT_TRUE(temp.names().empty());
+}
+
+TEST(DataFolderLock, HolderIsTheFlockOfTheFolderInProcLocks) {
+  const std::string locks =
+      "1: POSIX  ADVISORY  WRITE 100 fe:00:77 0 EOF\n"
+      "2: FLOCK  ADVISORY  WRITE 200 fe:00:770 0 EOF\n"
+      "3: FLOCK  ADVISORY  WRITE 300 fe:00:77 0 EOF\n"
+      "3: -> FLOCK  ADVISORY  WRITE 400 fe:00:77 0 EOF\n";
+  const unsigned long device = makedev(0xfe, 0);
+  EXPECT_EQ(LockHolderIn(locks, device, 77), 300);
+  EXPECT_EQ(LockHolderIn(locks, device, 770), 200);
+  EXPECT_EQ(LockHolderIn(locks, device, 7), 0);
+  EXPECT_EQ(LockHolderIn("", device, 77), 0);
 }
 
 TEST(DataFolderLock, ReadOnlyFolderCanBeLocked) {
