@@ -112,11 +112,11 @@ TEST(Simulator, FollowsTheConsoleAndCountsTheContinuousTuningRate) {
 
   EXPECT_TRUE(lines.front().starts_with("# listening on /dev/pts/")) << lines.front();
   EXPECT_TRUE(lines.front().ends_with(" (link " + link + ") for receiver 63")) << lines.front();
-  const std::string mhz = std::to_string(last.frequency);  // eight digits from 14,235,680 on
-  EXPECT_EQ(lines.back(),
-            "# ended: receiver 63: " + mhz.substr(0, 2) + "." + mhz.substr(2, 3) + "." +
-                mhz.substr(5) + " Hz USB, filter 0.3 kHz, AGC short, BFO 128; " +
-                std::to_string(frames.size()) + " frames, 0 for other addresses, 0 malformed");
+  const std::string tens = std::to_string(last.frequency / 10);  // seven digits from 14,235,680 on
+  EXPECT_EQ(lines.back(), "# ended: receiver 63: " + tens.substr(0, 5) + "." + tens.substr(5) +
+                              " kHz USB, filter 0.3 kHz, AGC short, BFO 128; " +
+                              std::to_string(frames.size()) +
+                              " frames, 0 for other addresses, 0 malformed");
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)))
       << "the link goes with the simulator";
 }
