@@ -50,10 +50,13 @@ enum Form : unsigned {
   kEndsSession = 8,    // answered with RPRT alone, then the connection closes
 };
 
+// The argument count of a command that takes the rest of its line as one argument.
+constexpr int kRestOfLine = -1;
+
 struct Command {
   char shortName;  // 0: long name only
   std::string_view longName;
-  int argCount;
+  int argCount;   // or kRestOfLine
   bool takesVfo;  // an optional VFO token may come before the arguments
   Handler handler;
   unsigned form;
@@ -184,7 +187,9 @@ Reply dumpCaps(Request&) { return Reply{kRigOk, {}, DumpCapsText(), false}; }
 
 Reply quit(Request&) { return error(kRigOk); }
 
-constexpr std::array<Command, 21> kCommands{{
+// Every command of Hamlib 4.5.4's rigctl table, so that the arguments of one the
+// receiver lacks are read as its arguments and not run as commands.
+constexpr Command kCommands[] = {
     {'f', "get_freq", 0, true, getFrequency, kPlain},
     {'F', "set_freq", 1, true, setFrequency, kPlain},
     {'m', "get_mode", 0, true, getMode, kPlain},
@@ -206,7 +211,80 @@ constexpr std::array<Command, 21> kCommands{{
     {0, "get_powerstat", 0, false, getPowerStatus, kValueEndsLine},
     {0, "set_powerstat", 1, false, setPowerStatus, kPlain},
     {0, "get_lock_mode", 0, false, getLockMode, kRprtAlways},
-}};
+    // What the receiver does not have: answered "not available".
+    {'I', "set_split_freq", 1, true, notAvailable, kPlain},
+    {'i', "get_split_freq", 0, true, notAvailable, kPlain},
+    {'X', "set_split_mode", 2, true, notAvailable, kPlain},
+    {'x', "get_split_mode", 0, true, notAvailable, kPlain},
+    {'K', "set_split_freq_mode", 3, true, notAvailable, kPlain},
+    {'k', "get_split_freq_mode", 0, true, notAvailable, kPlain},
+    {'S', "set_split_vfo", 2, true, notAvailable, kPlain},
+    {'N', "set_ts", 1, true, notAvailable, kPlain},
+    {'n', "get_ts", 0, true, notAvailable, kPlain},
+    {'P', "set_parm", 2, false, notAvailable, kPlain},
+    {'p', "get_parm", 1, false, notAvailable, kPlain},
+    {'G', "vfo_op", 1, true, notAvailable, kPlain},
+    {'g', "scan", 2, true, notAvailable, kPlain},
+    {'A', "set_trn", 1, false, notAvailable, kPlain},
+    {'a', "get_trn", 0, false, notAvailable, kPlain},
+    {'R', "set_rptr_shift", 1, true, notAvailable, kPlain},
+    {'r', "get_rptr_shift", 0, true, notAvailable, kPlain},
+    {'O', "set_rptr_offs", 1, true, notAvailable, kPlain},
+    {'o', "get_rptr_offs", 0, true, notAvailable, kPlain},
+    {'C', "set_ctcss_tone", 1, true, notAvailable, kPlain},
+    {'c', "get_ctcss_tone", 0, true, notAvailable, kPlain},
+    {'D', "set_dcs_code", 1, true, notAvailable, kPlain},
+    {'d', "get_dcs_code", 0, true, notAvailable, kPlain},
+    {0, "set_ctcss_sql", 1, true, notAvailable, kPlain},
+    {0, "get_ctcss_sql", 0, true, notAvailable, kPlain},
+    {0, "set_dcs_sql", 1, true, notAvailable, kPlain},
+    {0, "get_dcs_sql", 0, true, notAvailable, kPlain},
+    {'E', "set_mem", 1, true, notAvailable, kPlain},
+    {'e', "get_mem", 0, true, notAvailable, kPlain},
+    {'H', "set_channel", 1, true, notAvailable, kPlain},
+    {'h', "get_channel", 2, true, notAvailable, kPlain},
+    {'B', "set_bank", 1, true, notAvailable, kPlain},
+    {'_', "get_info", 0, false, notAvailable, kPlain},
+    {'J', "set_rit", 1, true, notAvailable, kPlain},
+    {'j', "get_rit", 0, true, notAvailable, kPlain},
+    {'Z', "set_xit", 1, true, notAvailable, kPlain},
+    {'z', "get_xit", 0, true, notAvailable, kPlain},
+    {'Y', "set_ant", 2, true, notAvailable, kPlain},
+    {'y', "get_ant", 1, true, notAvailable, kPlain},
+    {0, "send_dtmf", 1, true, notAvailable, kPlain},
+    {0, "recv_dtmf", 0, true, notAvailable, kPlain},
+    {'*', "reset", 1, false, notAvailable, kPlain},
+    {'w', "send_cmd", kRestOfLine, false, notAvailable, kPlain},
+    {'W', "send_cmd_rx", 2, false, notAvailable, kPlain},
+    {'b', "send_morse", kRestOfLine, false, notAvailable, kPlain},
+    {0, "stop_morse", 0, true, notAvailable, kPlain},
+    {0, "wait_morse", 0, true, notAvailable, kPlain},
+    {0, "send_voice_mem", 1, true, notAvailable, kPlain},
+    {0, "get_dcd", 0, true, notAvailable, kPlain},
+    {0, "set_twiddle", 1, false, notAvailable, kPlain},
+    {0, "get_twiddle", 0, false, notAvailable, kPlain},
+    {0, "uplink", 1, false, notAvailable, kPlain},
+    {0, "set_cache", 1, false, notAvailable, kPlain},
+    {0, "get_cache", 0, false, notAvailable, kPlain},
+    {'2', "power2mW", 3, false, notAvailable, kPlain},
+    {'4', "mW2power", 3, false, notAvailable, kPlain},
+    {'3', "dump_conf", 0, false, notAvailable, kPlain},
+    {0, "set_vfo_opt", 1, false, notAvailable, kPlain},
+    {0, "get_vfo_info", 1, false, notAvailable, kPlain},
+    {0, "get_rig_info", 0, false, notAvailable, kPlain},
+    {0, "get_vfo_list", 0, false, notAvailable, kPlain},
+    {0, "get_modes", 0, false, notAvailable, kPlain},
+    {0, "get_clock", 0, false, notAvailable, kPlain},
+    {0, "set_clock", 1, false, notAvailable, kPlain},
+    {0, "halt", 0, false, notAvailable, kPlain},
+    {0, "pause", 1, false, notAvailable, kPlain},
+    {0, "password", 1, false, notAvailable, kPlain},
+    {0, "get_mode_bandwidths", 1, false, notAvailable, kPlain},
+    {0, "set_separator", 1, false, notAvailable, kPlain},
+    {0, "get_separator", 0, false, notAvailable, kPlain},
+    {0, "set_lock_mode", 1, false, notAvailable, kPlain},
+    {0, "send_raw", 2, false, notAvailable, kPlain},
+};
 
 const Command* findShort(char name) {
   for (const Command& c : kCommands)
@@ -312,7 +390,7 @@ bool RigctlSession::executeLine(std::string_view line, std::string& out) {
       // Short commands need no blank between them ("fm"), and a first argument may
       // follow its letter at once.
       if (word.size() > 1) {
-        if (command != nullptr && command->argCount > 0) {
+        if (command != nullptr && command->argCount != 0) {
           args.push_back(word.substr(1));
         } else {
           words.insert(words.begin() + static_cast<std::ptrdiff_t>(next), word.substr(1));
@@ -327,15 +405,25 @@ bool RigctlSession::executeLine(std::string_view line, std::string& out) {
         listed(kVfoNames, words[next])) {
       ++next;
     }
-    if (command->argCount > 0 && args.empty() && next < words.size()) {
+    if (command->argCount == kRestOfLine) {
+      // One argument from here to the end of the line; every word views the line.
+      if (next < words.size()) {
+        const char* from = args.empty() ? words[next].data() : args[0].data();
+        args.assign({std::string_view(
+            from, static_cast<size_t>(words.back().data() + words.back().size() - from))});
+        next = words.size();
+      }
+    } else if (command->argCount > 0 && args.empty() && next < words.size()) {
       args.push_back(words[next++]);
     }
     // A first argument "?" asks for the choices and is the only argument.
     const bool listRequest = !args.empty() && args[0] == "?";
-    const size_t wanted = listRequest ? 1 : static_cast<size_t>(command->argCount);
+    const size_t wanted = listRequest || command->argCount == kRestOfLine
+                              ? 1
+                              : static_cast<size_t>(command->argCount);
     while (args.size() < wanted && next < words.size()) args.push_back(words[next++]);
 
-    Reply reply = error(kRigInvalidParameter);
+    Reply reply = error(command->handler == notAvailable ? kRigNotAvailable : kRigInvalidParameter);
     if (args.size() == wanted) {
       Request request{rig_, args, listRequest};
       reply = (listRequest && command->shortName == 'M') ? listModes(request)
