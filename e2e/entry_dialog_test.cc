@@ -3,6 +3,7 @@
 // LISTFREQ.HRD byte for byte; and the question about a changed record at quit.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -88,6 +89,55 @@ TEST_F(EntryDialogTest, NewRecordWithAChosenModeAndATwoLineComment) {
   ASSERT_EQ(tmux_->waitForExit(), 0);
   EXPECT_EQ(console_.dir().read("LISTFREQ.HRD"),
             expectedRecord(14'235'670, "RTTY-50", "Heard at dusk\r\nweak, fading"));
+}
+
+TEST_F(EntryDialogTest, FullModeNamesTypedInSmallLettersAreTheModesSaved) {
+  start();
+  tmux_->sendKeys({"IC"});  // a new record at the receiver's frequency
+  ASSERT_TRUE(tmux_->waitFor("DATABASE ENTRY")) << tmux_->screenText();
+  // Each name replaces the chosen one before it: the list opens at the fifth letter and
+  // the rest of the name goes on searching from there.
+  for (const std::string name : {"sitor-b", "pactor-iii", "stanag-4539"}) {
+    tmux_->typeText(name);
+    ASSERT_TRUE(tmux_->waitFor("SELECT TRANSMISSION MODE")) << tmux_->screenText();
+    tmux_->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux_->waitForGone("SELECT TRANSMISSION MODE")) << tmux_->screenText();
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(cell(*tmux_, kModeFieldRow, kModeFieldColumn, 12),
+              upper + std::string(12 - upper.size(), ' '))
+        << tmux_->screenText();
+  }
+  tmux_->sendKeys({"M-s"});
+  ASSERT_TRUE(tmux_->waitForGone("DATABASE ENTRY")) << tmux_->screenText();
+  ASSERT_TRUE(tmux_->waitFor("10.000.000  STANAG-4539")) << tmux_->screenText();
+  tmux_->sendKeys({"M-x"});
+  ASSERT_EQ(tmux_->waitForExit(), 0);
+  const Bytes file = console_.dir().read("LISTFREQ.HRD");
+  ASSERT_EQ(file.size(), 121u);
+  EXPECT_EQ(std::string(file.begin() + 1, file.begin() + 1 + file[0]), "STANAG-4539");
+}
+
+TEST_F(EntryDialogTest, DownOpensTheModeListAtTheTextTypedSoFar) {
+  start();
+  tmux_->sendKeys({"IC"});
+  ASSERT_TRUE(tmux_->waitFor("DATABASE ENTRY")) << tmux_->screenText();
+  // An empty field: the list at its top.
+  tmux_->sendKeys({"Down"});
+  ASSERT_TRUE(tmux_->waitFor("SELECT TRANSMISSION MODE")) << tmux_->screenText();
+  EXPECT_EQ(cell(*tmux_, kModeListRow, kModeListColumn, 4), "ALE ");
+  tmux_->sendKeys({"Escape"});
+  ASSERT_TRUE(tmux_->waitForGone("SELECT TRANSMISSION MODE")) << tmux_->screenText();
+  // Three letters and Alt+Down: the list at the first mode they begin, typing goes on.
+  tmux_->typeText("rtt");
+  ASSERT_TRUE(tmux_->waitFor("RTT ")) << tmux_->screenText();
+  tmux_->sendKeys({"M-Down"});
+  ASSERT_TRUE(tmux_->waitFor("SELECT TRANSMISSION MODE")) << tmux_->screenText();
+  EXPECT_EQ(cell(*tmux_, kModeListRow + 1, kModeListColumn, 5), "RTTY ");
+  tmux_->typeText("y-7");
+  tmux_->sendKeys({"Enter"});
+  ASSERT_TRUE(tmux_->waitForGone("SELECT TRANSMISSION MODE")) << tmux_->screenText();
+  EXPECT_EQ(cell(*tmux_, kModeFieldRow, kModeFieldColumn, 8), "RTTY-75 ");
 }
 
 TEST_F(EntryDialogTest, ChangedRecordIsAskedAboutAtQuit) {

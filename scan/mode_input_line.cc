@@ -5,6 +5,7 @@
 
 #include "database/database_commands.h"
 #include "platform/toolkit/application.h"
+#include "platform/toolkit/keys.h"
 #include "platform/toolkit/message_box.h"
 #include "scan/mode_catalogue.h"
 #include "scan/mode_select_dialog.h"
@@ -22,15 +23,28 @@ void capitalise(toolkit::Event& event) {
   event.keyDown.keyCode =
       static_cast<uint16_t>((event.keyDown.keyCode & 0xFF00) | (ch - 'a' + 'A'));
 }
+
+bool asksForTheList(const toolkit::Event& event) {
+  return event.what == toolkit::evKeyDown && (event.keyDown.keyCode == toolkit::kb::kDown ||
+                                              event.keyDown.keyCode == toolkit::kb::kAltDown);
+}
 }  // namespace
 
 ModeInputLine::ModeInputLine(const toolkit::Rect& bounds, int maxLen) : InputLine(bounds, maxLen) {}
 
 void ModeInputLine::handleEvent(toolkit::Event& event) {
   if (focused() && textLen() <= 1) armed = true;
+  if (focused() && asksForTheList(event)) {
+    clearEvent(event);
+    openList();
+    return;
+  }
   capitalise(event);
   InputLine::handleEvent(event);
-  if (!armed || curPos <= kOpenAfter) return;
+  if (armed && curPos > kOpenAfter) openList();
+}
+
+void ModeInputLine::openList() {
   armed = false;
   toolkit::Application* app = toolkit::Application::running();
   if (app == nullptr || app->desktop() == nullptr) return;

@@ -22,6 +22,7 @@ class ModeInputLine : public toolkit::InputLine {
 
   // Capitalises a to z, lets the input line edit, then opens the list (modally, on the
   // running application's desktop) once an armed line's cursor passes position 4.
+  // Down and Alt+Down open the list at once, at the text typed so far.
   void handleEvent(toolkit::Event& event) override;
   // cmValidateEntry: true only for an exact catalogue name. A refusal empties the
   // field, shows the error box and selects the line.
@@ -36,6 +37,9 @@ class ModeInputLine : public toolkit::InputLine {
   bool armed = false;
 
  private:
+  // Runs the list at the place where the text would stand, and disarms the line.
+  void openList();
+
   bool listOpen_ = false;
 };
 

@@ -29,6 +29,15 @@ bool prefixMatches(const std::string& name, const std::string& prefix, int lengt
   return true;
 }
 
+// The length of the longest common beginning of `a` and `b`, letters compared without
+// regard to case.
+int commonPrefixLength(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  while (i < n && upper(static_cast<uint8_t>(a[i])) == upper(static_cast<uint8_t>(b[i]))) ++i;
+  return static_cast<int>(i);
+}
+
 }  // namespace
 
 ModeSelectList::ModeSelectList(const toolkit::Rect& bounds, int numCols,
@@ -68,10 +77,13 @@ void ModeSelectList::handleEvent(Event& event) {
     }
     ListBox::handleEvent(event);
   }
-  if (focused != oldFocus) searchPos = 0;
+  if (focused != oldFocus) {
+    searchPos = 0;
+    placeCursor();
+  }
   if (event.what == toolkit::evBroadcast && event.message.command == toolkit::cmReceivedFocus &&
       event.message.infoPtr == this) {
-    setCursor(cursor().x + searchPos, cursor().y);
+    placeCursor();
   }
   if (event.what == toolkit::evKeyDown && event.keyDown.charCode() != 0) {
     search(event.keyDown.keyCode);
@@ -82,14 +94,15 @@ void ModeSelectList::search(uint16_t keyCode) {
   const int oldFocus = focused;
   std::string current = focused >= 0 && focused < range ? ModeNameAt(focused) : std::string();
   const int oldPos = searchPos;
-  if (keyCode == toolkit::kb::kBack && linkedLine != nullptr && linkedLine->curPos <= searchPos) {
+  if (keyCode == toolkit::kb::kBack) {
     if (searchPos == 0) return;
     --searchPos;
     current.resize(std::min(current.size(), static_cast<size_t>(searchPos)));
   } else {
     ++searchPos;
     current.resize(std::min(current.size(), static_cast<size_t>(searchPos - 1)));
-    current.push_back(static_cast<char>(keyCode & 0xFF));
+    // Capitals, as the mode field types them.
+    current.push_back(static_cast<char>(upper(static_cast<uint8_t>(keyCode & 0xFF))));
   }
   const int v = FindMode(current).position;
   if (v >= range || !prefixMatches(ModeNameAt(v), current, searchPos)) {
@@ -99,12 +112,17 @@ void ModeSelectList::search(uint16_t keyCode) {
   if (v != oldFocus) {
     focusItem(v);
     topItem = v;
-    setCursor(1 + searchPos, 0);
-  } else {
-    setCursor(cursor().x + searchPos - oldPos, cursor().y);
   }
+  placeCursor();
   drawView();
 }
+
+void ModeSelectList::continueSearch(const std::string& typed) {
+  searchPos = focused >= 0 && focused < range ? commonPrefixLength(typed, ModeNameAt(focused)) : 0;
+  placeCursor();
+}
+
+void ModeSelectList::placeCursor() { setCursor(1 + searchPos, focused - topItem); }
 
 ModeSelectDialog::ModeSelectDialog(ModeInputLine* line, int startIndex)
     : Dialog(kBounds, "SELECT TRANSMISSION MODE") {
@@ -118,6 +136,7 @@ ModeSelectDialog::ModeSelectDialog(ModeInputLine* line, int startIndex)
     list->topItem = start > 0 ? start - 1 : start;
     list->focusItem(start);
   }
+  if (line != nullptr) list->continueSearch(line->text);
   list_ = insert(std::move(list));
   list_->select();
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/toolkit/dialog.h"
 #include "platform/toolkit/list_viewer.h"
@@ -22,6 +23,9 @@ class ModeSelectList : public toolkit::ListBox {
   // Shows the ModeCatalogue (borrowed: the program owns it) and clears the search.
   void bindCatalogue();
   void handleEvent(toolkit::Event& event) override;
+  // Takes over what was typed into the field as the search prefix: as much of it as
+  // begins the focused name, so that typing on in the list extends it.
+  void continueSearch(const std::string& typed);
 
   int searchPos = 0;  // length of the search prefix; 0 after ordinary navigation
   ModeInputLine* linkedLine;
@@ -29,13 +33,16 @@ class ModeSelectList : public toolkit::ListBox {
  private:
   void choose();
   void search(uint16_t keyCode);
+  // The text cursor stands after the search prefix on the focused row.
+  void placeCursor();
 };
 
 class ModeSelectDialog : public toolkit::Dialog {
  public:
   // The catalogue with `startIndex` focused and the mode before it on the top row; a
-  // start past the last mode focuses the last. Run it modally; it ends as cancelled
-  // after a choice or Esc. `line` must outlive the dialog.
+  // start past the last mode focuses the last. The search goes on from the line's text.
+  // Run it modally; it ends as cancelled after a choice or Esc. `line` must outlive the
+  // dialog.
   ModeSelectDialog(ModeInputLine* line, int startIndex);
 
   ModeSelectList* list() const { return list_; }

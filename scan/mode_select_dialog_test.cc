@@ -13,7 +13,7 @@ namespace {
 namespace kb = toolkit::kb;
 
 TEST_F(ModeFieldTest, DialogLayout) {
-  input.type("AAAAA");
+  input.key(kb::kDown);
   ModeSelectDialog* seen = nullptr;
   input.then([&] {
     seen = openDialog();
@@ -39,7 +39,7 @@ TEST_F(ModeFieldTest, DialogLayout) {
 
 struct SearchCase {
   const char* name;
-  std::vector<uint16_t> keys;  // typed into the list opened at AM
+  std::vector<uint16_t> keys;  // typed into the list opened by Down at AM
   int focused;
   int top;
   int searchPos;
@@ -57,7 +57,7 @@ class ModeSearchTest : public ModeFieldTest, public ::testing::WithParamInterfac
 
 TEST_P(ModeSearchTest, TypedPrefixMovesTheFocus) {
   const SearchCase& c = GetParam();
-  input.type("AAAAA");
+  input.key(kb::kDown);
   for (uint16_t k : c.keys) input.key(k);
   look();
   input.key(kb::kEsc);
@@ -67,32 +67,78 @@ TEST_P(ModeSearchTest, TypedPrefixMovesTheFocus) {
   EXPECT_EQ(lists[0].topItem, c.top);
   EXPECT_EQ(lists[0].searchPos, c.searchPos);
   EXPECT_EQ(lists[0].cursorX, 1 + c.searchPos) << "the cursor stands after the prefix";
-  EXPECT_EQ(lists[0].field, "AAAAA") << "searching leaves the field alone";
-  EXPECT_EQ(line->text, "AAAAA") << "Esc leaves the field as typed";
+  EXPECT_EQ(lists[0].field, "") << "searching leaves the field alone";
+  EXPECT_EQ(line->text, "") << "Esc leaves the field as typed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModeSearchTest,
-    ::testing::Values(SearchCase{"CapitalLetterMovesFocusAndTopRow", keys("S"), 11, 11, 1},
-                      SearchCase{"LongerPrefixOfTheSameModeMovesOnlyTheCursor", keys("SIT"), 11, 11,
-                                 3},
-                      SearchCase{"PrefixOfALaterMode", keys("SITOR-B"), 12, 12, 7},
-                      SearchCase{"UnknownPrefixLeavesFocusAndPrefix", keys("SX"), 11, 11, 1},
-                      SearchCase{"NothingAfterTheLastMode", keys("X"), 0, 0, 0},
-                      SearchCase{"SmallLettersFindNothing", keys("s"), 0, 0, 0},
-                      SearchCase{"BlankIsASearchCharacter", keys("SSB "), 13, 13, 4},
-                      SearchCase{"BlankMatchingNothingChoosesNothing", keys(" "), 0, 0, 0},
-                      SearchCase{"BackspaceBeforeFiveCharactersTakesNothingBack",
-                                 keys("SI", {kb::kBack}), 11, 11, 2},
-                      SearchCase{"BackspaceAfterFiveCharactersTakesOneBack",
-                                 keys("RTTY-7", {kb::kBack}), 9, 9, 5},
-                      SearchCase{"BackspaceStopsBelowTheFieldCursor",
-                                 keys("RTTY-7", {kb::kBack, kb::kBack, kb::kBack}), 8, 8, 4},
-                      SearchCase{"NavigationClearsThePrefix", keys("S", {kb::kDown}), 12, 11, 0}),
+    ::testing::Values(
+        SearchCase{"CapitalLetterMovesFocusAndTopRow", keys("S"), 11, 11, 1},
+        SearchCase{"LongerPrefixOfTheSameModeMovesOnlyTheCursor", keys("SIT"), 11, 11, 3},
+        SearchCase{"PrefixOfALaterMode", keys("SITOR-B"), 12, 12, 7},
+        SearchCase{"UnknownPrefixLeavesFocusAndPrefix", keys("SX"), 11, 11, 1},
+        SearchCase{"NothingAfterTheLastMode", keys("X"), 0, 0, 0},
+        SearchCase{"SmallLettersSearchAsCapitals", keys("sit"), 11, 11, 3},
+        SearchCase{"BlankIsASearchCharacter", keys("SSB "), 13, 13, 4},
+        SearchCase{"BlankMatchingNothingChoosesNothing", keys(" "), 0, 0, 0},
+        SearchCase{"BackspaceTakesOneBack", keys("SI", {kb::kBack}), 11, 11, 1},
+        SearchCase{"BackspaceFocusesTheFirstModeOfTheShorterPrefix", keys("RTTY-7", {kb::kBack}), 9,
+                   9, 5},
+        SearchCase{"BackspaceRepeated", keys("RTTY-7", {kb::kBack, kb::kBack, kb::kBack}), 8, 8, 3},
+        SearchCase{"BackspaceWithoutPrefixDoesNothing", keys("", {kb::kBack}), 0, 0, 0},
+        SearchCase{"NavigationClearsThePrefix", keys("S", {kb::kDown}), 12, 11, 0}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
+// The search prefix a list opened from the field starts with, and where typing on in
+// the list leads.
+struct OpeningCase {
+  const char* name;
+  std::vector<uint16_t> field;  // typed into the empty field; opens the list
+  std::vector<uint16_t> list;   // then typed into the list
+  int focused;
+  int searchPos;
+  const char* chosen;  // the field after Enter in the list
+  friend void PrintTo(const OpeningCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ModeOpeningTest : public ModeFieldTest, public ::testing::WithParamInterface<OpeningCase> {};
+
+TEST_P(ModeOpeningTest, SearchGoesOnFromTheTypedText) {
+  const OpeningCase& c = GetParam();
+  for (uint16_t k : c.field) input.key(k);
+  for (uint16_t k : c.list) input.key(k);
+  look();
+  input.key(kb::kEnter);
+  run();
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0].focused, c.focused);
+  EXPECT_EQ(lists[0].searchPos, c.searchPos);
+  EXPECT_EQ(lists[0].cursorX, 1 + c.searchPos) << "the cursor stands after the prefix";
+  EXPECT_EQ(openDialog(), nullptr);
+  EXPECT_EQ(line->text, c.chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModeOpeningTest,
+    ::testing::Values(
+        OpeningCase{"FiveMatchingCharactersAreThePrefix", keys("SITOR"), {}, 11, 5, "SITOR-A"},
+        OpeningCase{"TypingOnExtendsTheName", keys("SITOR"), keys("-B"), 12, 7, "SITOR-B"},
+        OpeningCase{"SmallLettersExtendItToo", keys("sitor"), keys("-b"), 12, 7, "SITOR-B"},
+        OpeningCase{"LaterModeOfTheSameBeginning", keys("PACTO"), keys("R-II"), 7, 9, "PACTOR-II"},
+        OpeningCase{"OnlyTheCommonBeginningCounts", keys("SITOZ"), {}, 13, 1, "SSB VOICE"},
+        OpeningCase{"TextBeforeEveryName", keys("AAAAA"), {}, 0, 1, "AM"},
+        OpeningCase{"TextAfterEveryName", keys("ZZZZZ"), {}, 15, 0, "USB"},
+        OpeningCase{"BackspaceTakesTheTypedTextBack", keys("RTTY-"),
+                    keys("7", {kb::kBack, kb::kBack}), 8, 4, "RTTY"},
+        OpeningCase{"DownOnAnEmptyFieldOpensAtTheTop", {kb::kDown}, {}, 0, 0, "AM"},
+        OpeningCase{"DownOpensAtTheTextTypedSoFar", keys("sit", {kb::kDown}), {}, 11, 3, "SITOR-A"},
+        OpeningCase{"AltDownDoesTheSame", keys("RTTY", {kb::kAltDown}), keys("-7"), 10, 6,
+                    "RTTY-75"}),
+    [](const ::testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ModeFieldTest, EnterCopiesTheWholeNameSelectedAndEndsTheDialog) {
-  input.type("AAAAA");
+  input.key(kb::kDown);
   input.type("RTTY-7");
   input.key(kb::kEnter);
   look();
@@ -110,7 +156,7 @@ TEST_F(ModeFieldTest, ChoiceCopiesAll21Bytes) {
   // Given catalogue bytes after the name, the field's record should carry them.
   uint8_t* item = ModeCatalogue->itemAt(3);  // CW
   item[5] = 'Q';
-  input.type("AAAAA");
+  input.key(kb::kDown);
   input.type("C");
   input.key(kb::kEnter);
   run();

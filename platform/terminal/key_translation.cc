@@ -20,7 +20,6 @@ constexpr uint16_t kGraySlash = 0x352F;  // the main block's '/', as most progra
 constexpr uint16_t kCtrlIns = 0x9200;
 constexpr uint16_t kCtrlDel = 0x9300;
 constexpr uint16_t kAltUp = 0x9800;
-constexpr uint16_t kAltDown = 0xA000;
 constexpr uint16_t kAltLeft = 0x9B00;
 constexpr uint16_t kAltRight = 0x9D00;
 
@@ -150,7 +149,7 @@ const std::array<CapabilityBinding, 18> kExtendedCapabilities = {{
     {"kIC5", kCtrlIns},
     {"kDC5", kCtrlDel},
     {"kUP3", kAltUp},
-    {"kDN3", kAltDown},
+    {"kDN3", kb::kAltDown},
     {"kLFT3", kAltLeft},
     {"kRIT3", kAltRight},
 }};

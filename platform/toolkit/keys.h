@@ -28,6 +28,7 @@ inline constexpr uint16_t kCtrlLeft = 0x7300;
 inline constexpr uint16_t kCtrlRight = 0x7400;
 inline constexpr uint16_t kCtrlUp = 0x8D00;
 inline constexpr uint16_t kCtrlDown = 0x9100;
+inline constexpr uint16_t kAltDown = 0xA000;
 inline constexpr uint16_t kCtrlHome = 0x7700;
 inline constexpr uint16_t kCtrlEnd = 0x7500;
 inline constexpr uint16_t kCtrlPgUp = 0x8400;
