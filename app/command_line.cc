@@ -1,5 +1,5 @@
-// Option parsing: --com1..--com4 PATH (or --comN=PATH), -C DIR, --init [DIR], --help,
-// --version.
+// Option parsing: --com1..--com4 PATH (or --comN=PATH), -C DIR, --init [DIR],
+// --rigctld, --no-restore, --help, --version.
 #include "app/command_line.h"
 
 #include <string_view>
@@ -7,7 +7,18 @@
 namespace pr2250 {
 namespace {
 
-enum class Option { kCom1, kCom2, kCom3, kCom4, kDirectory, kInit, kRigctld, kHelp, kVersion };
+enum class Option {
+  kCom1,
+  kCom2,
+  kCom3,
+  kCom4,
+  kDirectory,
+  kInit,
+  kRigctld,
+  kNoRestore,
+  kHelp,
+  kVersion
+};
 
 // How an option takes its value: none, a required one (the next argument or after
 // '='), or an optional one (after '=' or a next argument that is not an option).
@@ -20,7 +31,7 @@ struct OptionName {
   const char* valueName;
 };
 
-constexpr std::array<OptionName, 9> kOptions{{
+constexpr std::array<OptionName, 10> kOptions{{
     {"--com1", Option::kCom1, Value::kRequired, "a device PATH"},
     {"--com2", Option::kCom2, Value::kRequired, "a device PATH"},
     {"--com3", Option::kCom3, Value::kRequired, "a device PATH"},
@@ -28,6 +39,7 @@ constexpr std::array<OptionName, 9> kOptions{{
     {"-C", Option::kDirectory, Value::kRequired, "a directory DIR"},
     {"--init", Option::kInit, Value::kOptional, "a directory DIR"},
     {"--rigctld", Option::kRigctld, Value::kOptional, "[HOST:]PORT"},
+    {"--no-restore", Option::kNoRestore, Value::kNone, ""},
     {"--help", Option::kHelp, Value::kNone, ""},
     {"--version", Option::kVersion, Value::kNone, ""},
 }};
@@ -92,6 +104,9 @@ void apply(const OptionName& option, std::string_view value, CommandLine& result
       result.rigctld = address;
       break;
     }
+    case Option::kNoRestore:
+      result.noRestore = true;
+      break;
     case Option::kHelp:
       result.help = true;
       break;
@@ -138,7 +153,7 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
 
 std::string usageText() {
   return "Usage: pr2250rc [-C DIR] [--com1 PATH] [--com2 PATH] [--com3 PATH] [--com4 PATH]\n"
-         "                [--rigctld[=[HOST:]PORT]]\n"
+         "                [--rigctld[=[HOST:]PORT]] [--no-restore]\n"
          "       pr2250rc --init [DIR]\n"
          "       pr2250rc --help | --version\n"
          "Remote control console for the Plessey PR 2250 HF receiver.\n"
@@ -155,6 +170,9 @@ std::string usageText() {
          "                 serve Hamlib's rigctld protocol (\"Hamlib NET rigctl\") so that\n"
          "                 loggers and decoders follow and tune the receiver; without a\n"
          "                 value on 127.0.0.1:4532. Name a HOST to listen elsewhere.\n"
+         "  --no-restore   start with the default setting, sending nothing, instead of\n"
+         "                 the last run's setting, scan marks and dwell time (kept for\n"
+         "                 each data directory under $XDG_STATE_HOME/pr2250rc/)\n"
          "  --help         show this text and exit\n"
          "  --version      show the version and exit\n"
          "The keys of each window (F1 shows them too), the files and the serial line:\n"

@@ -24,6 +24,7 @@ struct CommandLine {
   std::string dataDirectory = ".";           // -C DIR: where the four files are
   std::optional<std::string> initDirectory;  // --init [DIR]: make a data directory there
   std::optional<ListenAddress> rigctld;      // --rigctld[=[HOST:]PORT]: serve the network
+  bool noRestore = false;                    // --no-restore: start as on a first run
   bool help = false;
   bool version = false;
   std::string error;  // empty when the arguments were understood

@@ -48,6 +48,12 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_TRUE(both.help && both.version && both.error.empty());
 }
 
+TEST(CommandLine, NoRestore) {
+  EXPECT_FALSE(parse({}).noRestore);
+  EXPECT_TRUE(parse({"--no-restore", "-C", "d"}).noRestore);
+  EXPECT_EQ(parse({"--no-restore=1"}).error, "option '--no-restore' takes no value");
+}
+
 TEST(CommandLine, Errors) {
   const struct {
     std::vector<const char*> args;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/console_state.h"
 #include "app/data_dir_init.h"
 #include "app/preset_record.h"
 #include "app/remote_app.h"
@@ -22,6 +23,7 @@
 #include "platform/system/data_dir.h"
 #include "platform/system/data_folder_lock.h"
 #include "platform/system/io_failure.h"
+#include "platform/system/state_store.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "platform/terminal/terminal_guard.h"
 
@@ -110,6 +112,30 @@ int initDataDirectory(const std::string& folder) {
   return status;
 }
 
+// Where the state of the data folder is kept between runs; empty when there is no state
+// folder or the data folder has no canonical path.
+std::string keptStatePath(const std::string& canonicalFolder) {
+  const std::string stateFolder = platform::StateFolder("pr2250rc");
+  if (stateFolder.empty() || canonicalFolder.empty()) return "";
+  return pr2250::ConsoleStatePath(stateFolder, canonicalFolder);
+}
+
+std::string canonicalPath(const std::string& folder) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::canonical(folder, error);
+  return error ? "" : path.string();
+}
+
+// Keeping the state is a convenience: a failure is one line and never changes the exit.
+void keepState(const std::string& path, const pr2250::ConsoleState& state) {
+  if (path.empty()) return;
+  if (const platform::IoStatus s =
+          platform::WriteStateFile(path, pr2250::EncodeConsoleState(state));
+      !s.ok()) {
+    printLine(path + ": the state could not be kept (" + std::strerror(s.code) + ")");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,6 +175,17 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  const std::string canonicalFolder = canonicalPath(options.dataDirectory);
+  const std::string statePath = keptStatePath(canonicalFolder);
+  std::optional<pr2250::ConsoleState> restoredState;
+  if (!options.noRestore && !statePath.empty()) {
+    std::string warning;
+    restoredState = pr2250::LoadConsoleState(statePath, canonicalFolder, &warning);
+    if (!warning.empty()) printLine(warning);
+  }
+  pr2250::ConsoleState finalState;
+  finalState.folder = canonicalFolder;
+
   platform::SystemClock clock;
   platform::RealDataDir dataDir(options.dataDirectory);
   if (const std::string refusal = ownTerminalRefusal(options, dataDir); !refusal.empty()) {
@@ -184,12 +221,14 @@ int main(int argc, char** argv) {
   bool started = false;
   {
     pr2250::RemoteApp app({*terminal, *terminal, clock},
-                          {dataDir, serialLink, &shutdownWarnings, rigctlServer.get()});
+                          {dataDir, serialLink, &shutdownWarnings, rigctlServer.get(),
+                           restoredState ? &*restoredState : nullptr, &finalState});
     started = toolkit::Application::running() != nullptr;
     if (started) app.run();
   }
   terminal->restore();
   for (const std::string& warning : shutdownWarnings) printLine(warning);
+  if (started) keepState(statePath, finalState);
   if (!started) printVitalFileMissing(dataDir);
   const std::string serialReport = serialLink.failureReport();
   if (!serialReport.empty()) {

@@ -23,6 +23,7 @@
 #include "scan/dwell_time_source.h"
 #include "scan/mode_catalogue.h"
 #include "scan/scan_active.h"
+#include "scan/scan_dialog.h"
 
 namespace pr2250 {
 
@@ -53,6 +54,7 @@ RemoteApp::RemoteApp(toolkit::Environment env, AppServices services)
     return;
   }
   buildScreen();
+  if (services_.restoredState != nullptr) restoreState(*services_.restoredState);
 }
 
 bool RemoteApp::loadFiles() {
@@ -72,8 +74,8 @@ void RemoteApp::buildScreen() {
   heapGadget = insert(std::make_unique<HeapView>(bounds.heap));
   dateGadget = insert(std::make_unique<DateView>(bounds.date, today));
   clockGadget = insert(std::make_unique<ClockView>(bounds.clock, clock()));
-  desktop()->insert(std::make_unique<ControlPanel>(services_.serialLink,
-                                                   [] { return Presets().ReceiverAddress; }));
+  controlPanel_ = desktop()->insert(std::make_unique<ControlPanel>(
+      services_.serialLink, [] { return Presets().ReceiverAddress; }));
   // A refused dialog is destroyed here, which clears the reference again.
   auto database = std::make_unique<DatabaseDialog>();
   TheDatabaseDialog = database.get();
@@ -87,7 +89,28 @@ void RemoteApp::buildScreen() {
   }
 }
 
+void RemoteApp::restoreState(const ConsoleState& state) {
+  for (const std::string& name : state.scanModes) {
+    if (const FindResult mode = FindMode(name); mode.found) SetModeSelectedAt(mode.position, true);
+  }
+  if (state.dwellTime) LastDwellTime = *state.dwellTime;
+  if (state.panel && controlPanel_ != nullptr) controlPanel_->restoreSetting(*state.panel);
+}
+
+void RemoteApp::collectState(ConsoleState& state) {
+  if (services_.restoredState != nullptr) state.otherFields = services_.restoredState->otherFields;
+  if (const PanelData setting = controlPanel_->panelData(); IsRestorableSetting(setting)) {
+    state.panel = setting;
+  }
+  for (int i = 0; i < ModeCount(); ++i)
+    if (ModeSelectedAt(i)) state.scanModes.push_back(ModeNameAt(i));
+  state.dwellTime = LastDwellTime;
+}
+
 RemoteApp::~RemoteApp() {
+  if (controlPanel_ != nullptr && services_.finalState != nullptr) {
+    collectState(*services_.finalState);
+  }
   // A lost index costs only a rebuild at the next start, so it never ends the program.
   if (const platform::IoStatus s = dataFiles_->saveIndex();
       !s.ok() && services_.shutdownWarnings != nullptr) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/console_state.h"
 #include "link/serial_link.h"
 #include "platform/net/tcp_server.h"
 #include "platform/system/data_dir.h"
@@ -19,6 +20,7 @@ class RigctlService;
 class HeapView;
 class DateView;
 class ClockView;
+class ControlPanel;
 
 // What the application reaches outside the toolkit. Each must outlive it.
 struct AppServices {
@@ -29,6 +31,12 @@ struct AppServices {
   std::vector<std::string>* shutdownWarnings = nullptr;
   // The listening rigctld socket, when the operator asked for one.
   platform::TcpServer* rigctlServer = nullptr;
+  // The state kept from the last run, restored once the screen is built; none on the
+  // first run on a folder or when the operator asked for a fresh start.
+  const ConsoleState* restoredState = nullptr;
+  // Where the shutdown of a started console leaves the state to keep; dropped when null.
+  // Its fields this version does not know are taken from restoredState.
+  ConsoleState* finalState = nullptr;
 };
 
 class RemoteApp : public toolkit::Application {
@@ -59,9 +67,12 @@ class RemoteApp : public toolkit::Application {
   bool loadFiles();
   void buildScreen();
   void openPresets();
+  void restoreState(const ConsoleState& state);
+  void collectState(ConsoleState& state);
 
   AppServices services_;
   std::unique_ptr<DataFiles> dataFiles_;
+  ControlPanel* controlPanel_ = nullptr;  // owned by the desktop once the screen is built
   std::unique_ptr<PanelRig> panelRig_;
   std::unique_ptr<RigctlService> rigctl_;  // serves rigctlServer from the idle call
 };

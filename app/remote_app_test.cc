@@ -24,6 +24,7 @@
 #include "platform/toolkit/keys.h"
 #include "scan/dwell_time_source.h"
 #include "scan/mode_catalogue.h"
+#include "scan/scan_dialog.h"
 
 namespace pr2250 {
 namespace {
@@ -144,6 +145,57 @@ TEST_F(RemoteAppTest, ScanTimerBroadcastsSetAndClearTheClocksTick) {
   EXPECT_TRUE(app.clockGadget->lastTick().isNever());
   env.input.key(toolkit::kb::kAltX);
   app.run();
+}
+
+TEST_F(RemoteAppTest, RestoresTheKeptStateSendingTheSettingOnceAndKeepsItAgainAtShutdown) {
+  // Given the state of a last run (14,235.67 kHz CW, two marked modes, one of them no
+  // longer in the catalogue, a dwell time and a field of a later version), should show
+  // and send that setting once, mark the mode it knows, and keep all of it at shutdown.
+  dir.put("LISTFREQ.HRD", fixtures::Concat({fixtures::Record(7'000'000, "USB"),
+                                            fixtures::Record(14'235'670, "RTTY"),
+                                            fixtures::Record(20'000'000, "AM")}));
+  ConsoleState kept;
+  kept.folder = "/data";
+  kept.panel = PanelData{14'235'670, 200, 4, 1, 2, 0};
+  kept.scanModes = {"RTTY", "GONE"};
+  kept.dwellTime = 7;
+  kept.otherFields = {{"audio-device", "hw:1"}};
+  ConsoleState final;
+  LastDwellTime = 1;
+  {
+    RemoteApp app({env.screen, env.input, env.clock}, {dir, link, nullptr, nullptr, &kept, &final});
+    app.processPendingInput();
+    const auto frame = encodeCommandFrame(*kept.panel, Presets().ReceiverAddress);
+    EXPECT_EQ(device.written(), std::vector<uint8_t>(frame->bytes.begin(), frame->bytes.end()));
+    EXPECT_EQ(LastSentData(), *kept.panel);
+    EXPECT_NE(env.screen.find("14.235.67"), std::nullopt);
+    EXPECT_TRUE(ModeSelectedAt(FindMode("RTTY").position));
+    EXPECT_EQ(LastDwellTime, 7);
+    ASSERT_NE(TheDatabaseDialog, nullptr);
+    EXPECT_EQ(static_cast<DatabaseDialog*>(TheDatabaseDialog)->list->focused, 1)
+        << "the list follows the setting";
+    env.input.key(toolkit::kb::kAltX);
+    app.run();
+  }
+  EXPECT_EQ(final.panel, kept.panel);
+  EXPECT_EQ(final.scanModes, std::vector<std::string>{"RTTY"});
+  EXPECT_EQ(final.dwellTime, 7);
+  EXPECT_EQ(final.otherFields, kept.otherFields);
+  LastDwellTime = 1;
+}
+
+TEST_F(RemoteAppTest, WithoutAKeptStateTheStartSendsNothingAndTheShutdownKeepsTheDefaults) {
+  ConsoleState final;
+  {
+    RemoteApp app({env.screen, env.input, env.clock},
+                  {dir, link, nullptr, nullptr, nullptr, &final});
+    app.processPendingInput();
+    env.input.key(toolkit::kb::kAltX);
+    app.run();
+  }
+  EXPECT_TRUE(device.written().empty());
+  EXPECT_EQ(final.panel, ControlPanel::kInitialData);
+  EXPECT_TRUE(final.scanModes.empty());
 }
 
 // Given a frame waiting for a stalled line, the loop should wake by its next try, and

@@ -137,7 +137,8 @@ inline std::optional<double> procRunMs(pid_t pid) {
 }
 
 // The console started in `dir` with the slave of `terminal` as its controlling
-// terminal and standard streams, TERM=xterm-256color and a UTF-8 locale.
+// terminal and standard streams, TERM=xterm-256color, a UTF-8 locale and its state
+// folder inside `dir`.
 class ConsoleProcess {
  public:
   ConsoleProcess(const std::string& binary, const std::string& dir, const PtyPair& terminal,
@@ -164,6 +165,8 @@ class ConsoleProcess {
       setenv("TERM", "xterm-256color", 1);
       setenv("LANG", "C.UTF-8", 1);
       unsetenv("LC_ALL");
+      // The state kept between runs goes with the run's folder, not into the user's.
+      setenv("XDG_STATE_HOME", (dir + "/.state").c_str(), 1);
       execv(cargv[0], cargv.data());
       _exit(127);
     }

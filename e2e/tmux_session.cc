@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -62,6 +63,10 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const std::str
   std::string line = "cd " + shellQuote(directory) +
                      " && env -u LC_ALL -u LC_CTYPE TERM=" + shellQuote(pane.term) +
                      " LANG=" + shellQuote(pane.lang);
+  // The test's own state folder, which a tmux server started earlier would not pass on.
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr) {
+    line += " XDG_STATE_HOME=" + shellQuote(state);
+  }
   for (const std::string& arg : command) line += " " + shellQuote(arg);
   line += "; echo $? > " + shellQuote(statusFile_) + "; sleep 600";
   run({"new-session", "-d", "-x", std::to_string(pane.width), "-y", std::to_string(pane.height),

@@ -108,6 +108,13 @@ void ControlPanel::setPanelDataFromRecordBuffer() {
   (void)sendFrame();
 }
 
+void ControlPanel::restoreSetting(const PanelData& setting) {
+  RecordBuffer = FrequencyRecord{};
+  RecordBuffer.Panel = encodePanelData(setting);
+  setPanelDataFromRecordBuffer();
+  noticeFrequencyMoved(setting.frequency);
+}
+
 void ControlPanel::putPanelDataIntoRecordBuffer() {
   RecordBuffer = FrequencyRecord{};
   RecordBuffer.Panel = encodePanelData(panelData());

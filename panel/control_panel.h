@@ -36,6 +36,10 @@ class ControlPanel : public toolkit::Dialog {
   bool sendFrame();
   // The controls' data as they stand now.
   PanelData panelData();
+  // Shows `setting` (kept from the last run) and sends it once, so the receiver matches
+  // the screen; the database list follows its frequency. Call once the panel is in its
+  // owner.
+  void restoreSetting(const PanelData& setting);
 
   FrequencyReadout* frequencyReadout() const { return frequencyReadout_; }
   BfoReadout* bfoReadout() const { return bfoReadout_; }

@@ -39,7 +39,9 @@ void toApplication(uint16_t command, void* info = nullptr) {
 }  // namespace
 
 ScanDialog::ScanDialog(const Rect& bounds, std::string title, int16_t& scanPosition)
-    : Dialog(bounds, title.substr(0, kMaxTitle)), scanPosition_(scanPosition) {
+    : Dialog(bounds, title.substr(0, kMaxTitle)),
+      dwellTime_(LastDwellTime),
+      scanPosition_(scanPosition) {
   flags &= ~toolkit::wfClose;
   markList_ = insert(std::make_unique<ModeMarkList>(Rect{2, 1, 22, 8}));
   markList_->SetModes(ModeCatalogue.get());
@@ -64,6 +66,7 @@ ScanDialog::ScanDialog(const Rect& bounds, std::string title, int16_t& scanPosit
 }
 
 ScanDialog::~ScanDialog() {
+  LastDwellTime = dwellLine_->number();
   ScanActive = false;
   if (timerOn_) stopTimer();
 }

@@ -16,6 +16,10 @@
 
 namespace pr2250 {
 
+// The dwell time the scan dialog showed when it last closed (1 to 15 seconds): the next
+// one opens with it, and the console keeps it from one run to the next.
+inline int16_t LastDwellTime = 1;
+
 class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
  public:
   // The texts the dialog shows.
@@ -29,7 +33,8 @@ class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
   // application.
   ScanDialog(const toolkit::Rect& bounds, std::string title, int16_t& scanPosition);
   // A run ended some other way than Esc or Exit (the session ending) still leaves no
-  // scan behind: ScanActive false, the tick off.
+  // scan behind: ScanActive false, the tick off. The dwell time shown becomes
+  // LastDwellTime.
   ~ScanDialog() override;
 
   void handleEvent(toolkit::Event& event) override;

@@ -68,6 +68,7 @@ class ScanDialogTest : public ::testing::Test {
     FrequencyIndex = MakeIndex(
         {{7'000'000, "USB", 1}, {8'000'000, "AM", 1}, {9'000'000, "USB"}, {10'000'000, "CW", 1}});
     ScanActive = false;
+    LastDwellTime = 1;
     app = std::make_unique<ScanTestApp>(toolkit::Environment{screen, script, clock}, log);
     TheDatabaseDialog = &database;
     database.scanPosition = 7;
@@ -127,6 +128,23 @@ TEST_F(ScanDialogTest, LayoutFocusAndFields) {
   script.keyAt(10, kb::kEsc);
   EXPECT_EQ(runDialog(), toolkit::cmCancel);
   EXPECT_EQ(log, ScanLog({"10:00:00 timer off"}));
+}
+
+TEST_F(ScanDialogTest, OpensWithTheDwellTimeItLastClosedWith) {
+  // Given a dialog closed with 3 s in its field (never started), should open the next
+  // time with 3 s shown and taken at the start.
+  script.keyAt(10, kb::kTab);
+  script.keyAt(20, kb::kUp);
+  script.keyAt(30, kb::kUp);
+  script.keyAt(40, kb::kEsc);
+  EXPECT_EQ(runDialog(), toolkit::cmCancel);
+  EXPECT_EQ(LastDwellTime, 3);
+  script.doAt(100, [&] {
+    EXPECT_EQ(screen.text(kDialogAt.x + 1, kDialogAt.y + 9, 23), " Dwell-time  3   s.    ");
+    EXPECT_EQ(dialog->dwellTime(), 3);
+  });
+  script.keyAt(200, kb::kEsc);
+  EXPECT_EQ(runDialog(), toolkit::cmCancel);
 }
 
 TEST_F(ScanDialogTest, RunsPausesResumesReversesAndStops) {

@@ -1,0 +1,52 @@
+// What the console keeps from one run to the next for a data folder: the control panel's
+// last setting, the modes marked for scanning and the scan's dwell time. It lives in a
+// small text file under the user's state folder, one per data folder, never in the data
+// folder itself, so a copy of the folder taken back to DOS carries nothing new.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "link/panel_data.h"
+
+namespace pr2250 {
+
+// The file's text is a header line "pr2250rc state 1", then one field a line: a tag,
+// one blank, the value. Tags this version does not know are kept as read and written
+// back, so a later version's fields survive a run of this one.
+struct ConsoleState {
+  std::string folder;                  // "folder": the data folder's canonical path
+  std::optional<PanelData> panel;      // "panel": frequency bfo mode filter agc reserved
+  std::vector<std::string> scanModes;  // "scan-mode", one field per marked mode
+  std::optional<int16_t> dwellTime;    // "dwell-time": seconds, 1..15
+  std::vector<std::pair<std::string, std::string>> otherFields;  // unknown tags, in order
+};
+
+inline constexpr const char* kConsoleStateHeader = "pr2250rc state 1";
+inline constexpr size_t kMaxConsoleStateBytes = 64 * 1024;
+
+// True when the control panel can show and send the setting: a frequency the receiver
+// takes and indices its clusters have.
+bool IsRestorableSetting(const PanelData& setting);
+
+std::string EncodeConsoleState(const ConsoleState& state);
+// Decodes a file's text. Empty on success; otherwise why the text is no state file of
+// this console (the whole file is then to be ignored), e.g. "line 3: bad panel".
+std::string DecodeConsoleState(std::string_view text, ConsoleState* state);
+
+// Reads the state file at `path` kept for the data folder `canonicalFolder`. None, and
+// no warning, when there is no file. None with `*warning` set (one line, without the
+// program's name) when it cannot be read, is damaged, or was kept for another folder.
+std::optional<ConsoleState> LoadConsoleState(const std::string& path,
+                                             const std::string& canonicalFolder,
+                                             std::string* warning);
+
+// The state file of the data folder at `canonicalFolder` inside `stateFolder`: a name
+// made from a hash of the path, so that every data folder has its own.
+std::string ConsoleStatePath(const std::string& stateFolder, const std::string& canonicalFolder);
+
+}  // namespace pr2250

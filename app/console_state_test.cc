@@ -1,0 +1,148 @@
+// The state file's text decoded and encoded, and its reading from a real folder.
+#include "app/console_state.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/system/state_store.h"
+#include "platform/system/temp_dir.h"
+
+namespace pr2250 {
+namespace {
+
+const char* const kFile =
+    "pr2250rc state 1\n"
+    "folder /home/op/radio\\x0Anew\n"
+    "panel 14235670 200 4 1 2 0\n"
+    "scan-mode RTTY\n"
+    "scan-mode HF FAX\n"
+    "dwell-time 15\n"
+    "audio-device hw:1 , left\n";
+
+TEST(ConsoleStateTest, DecodesEveryFieldAndEncodesTheSameText) {
+  ConsoleState state;
+  ASSERT_EQ(DecodeConsoleState(kFile, &state), "");
+  EXPECT_EQ(state.folder, "/home/op/radio\nnew");
+  EXPECT_EQ(state.panel, (PanelData{14'235'670, 200, 4, 1, 2, 0}));
+  EXPECT_EQ(state.scanModes, (std::vector<std::string>{"RTTY", "HF FAX"}));
+  EXPECT_EQ(state.dwellTime, 15);
+  EXPECT_EQ(state.otherFields.size(), 1u);
+  EXPECT_EQ(EncodeConsoleState(state), kFile) << "an unknown field is written back";
+}
+
+TEST(ConsoleStateTest, OnlyTheHeaderAndTheFolderAreNeeded) {
+  ConsoleState state;
+  ASSERT_EQ(DecodeConsoleState("pr2250rc state 1\nfolder /a\n", &state), "");
+  EXPECT_FALSE(state.panel);
+  EXPECT_FALSE(state.dwellTime);
+  EXPECT_TRUE(state.scanModes.empty());
+}
+
+TEST(ConsoleStateTest, RefusesDamagedOrForeignText) {
+  const std::string head = "pr2250rc state 1\nfolder /a\n";
+  const struct {
+    std::string text;
+    const char* why;
+  } cases[] = {
+      {"", "not a complete state file"},
+      {head.substr(0, head.size() - 1), "not a complete state file"},
+      {"pr2250rc state 2\nfolder /a\n", "not a state file of this version"},
+      {"\x7F"
+       "ELF\n",
+       "not a state file of this version"},
+      {"pr2250rc state 1\n", "no folder"},
+      {head + "panel\n", "line 3: not a field"},
+      {head + " panel 1\n", "line 3: not a field"},
+      {head + "panel 1 2 3 4 5\n", "line 3: bad panel"},
+      {head + "panel 1 2 3 4 5 6 7\n", "line 3: bad panel"},
+      {head + "panel 30000000 0 0 0 0 0\n", "line 3: bad panel"},
+      {head + "panel -10 0 0 0 0 0\n", "line 3: bad panel"},
+      {head + "panel 1000 256 0 0 0 0\n", "line 3: bad panel"},
+      {head + "panel 1000 0 6 0 0 0\n", "line 3: bad panel"},
+      {head + "panel 1000 0 0 6 0 0\n", "line 3: bad panel"},
+      {head + "panel 1000 0 0 0 4 0\n", "line 3: bad panel"},
+      {head + "panel 1000 0 0 0 0 65536\n", "line 3: bad panel"},
+      {head + "panel 1000  0 0 0 0 0\n", "line 3: bad panel"},
+      {head + "dwell-time 0\n", "line 3: bad dwell-time"},
+      {head + "dwell-time 16\n", "line 3: bad dwell-time"},
+      {head + "dwell-time 5s\n", "line 3: bad dwell-time"},
+      {head + "scan-mode \n", "line 3: bad scan-mode"},
+      {head + "scan-mode A\tB\n", "line 3: not a field"},
+      {"pr2250rc state 1\nfolder /a\\x4\n", "line 2: bad folder"},
+      {"pr2250rc state 1\nfolder /a\\y41\n", "line 2: bad folder"},
+  };
+  for (const auto& c : cases) {
+    ConsoleState state;
+    EXPECT_EQ(DecodeConsoleState(c.text, &state), c.why) << c.text;
+  }
+}
+
+TEST(ConsoleStateTest, EachDataFolderHasAFileOfItsOwn) {
+  EXPECT_EQ(ConsoleStatePath("/s", "/a"), ConsoleStatePath("/s", "/a"));
+  EXPECT_NE(ConsoleStatePath("/s", "/a"), ConsoleStatePath("/s", "/b"));
+  EXPECT_TRUE(ConsoleStatePath("/s", "/a").starts_with("/s/"));
+  EXPECT_TRUE(ConsoleStatePath("/s", "/a").ends_with(".state"));
+}
+
+class ConsoleStateFileTest : public ::testing::Test {
+ protected:
+  std::string path() const { return dir.path() + "/state/pr2250rc/x.state"; }
+  void put(const std::string& text) const {
+    ASSERT_TRUE(platform::WriteStateFile(path(), text).ok());
+  }
+  platform::TempDir dir;
+  std::string warning;
+};
+
+TEST_F(ConsoleStateFileTest, NoFileIsAFirstRunWithoutAWord) {
+  EXPECT_FALSE(LoadConsoleState(path(), "/a", &warning));
+  EXPECT_EQ(warning, "");
+}
+
+TEST_F(ConsoleStateFileTest, AWrittenStateIsReadBackForItsFolderOnly) {
+  ConsoleState state;
+  state.folder = "/a";
+  state.dwellTime = 4;
+  put(EncodeConsoleState(state));
+  const std::optional<ConsoleState> back = LoadConsoleState(path(), "/a", &warning);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->dwellTime, 4);
+  EXPECT_EQ(warning, "");
+  EXPECT_FALSE(LoadConsoleState(path(), "/b", &warning));
+  EXPECT_EQ(warning,
+            path() + ": the last run's state is ignored (kept for another data directory)");
+}
+
+TEST_F(ConsoleStateFileTest, DamagedTooLongOrNotAFileIsIgnoredWithOneLine) {
+  put("pr2250rc state 1\nfolder /a\ndwell-time 99\n");
+  EXPECT_FALSE(LoadConsoleState(path(), "/a", &warning));
+  EXPECT_EQ(warning, path() + ": the last run's state is ignored (line 3: bad dwell-time)");
+  put(std::string(kMaxConsoleStateBytes + 1, 'x'));
+  EXPECT_FALSE(LoadConsoleState(path(), "/a", &warning));
+  EXPECT_EQ(warning, path() + ": the last run's state is ignored (File too large)");
+  std::remove(path().c_str());
+  ASSERT_EQ(::mkfifo(path().c_str(), 0600), 0);
+  EXPECT_FALSE(LoadConsoleState(path(), "/a", &warning)) << "a fifo neither blocks nor counts";
+  EXPECT_EQ(warning, path() + ": the last run's state is ignored (Invalid argument)");
+}
+
+TEST_F(ConsoleStateFileTest, WritingReplacesTheFileWholeAndLeavesNothingBeside) {
+  put("one\n");
+  put("two\n");
+  std::string text;
+  ASSERT_TRUE(platform::ReadStateFile(path(), 100, &text).ok());
+  EXPECT_EQ(text, "two\n");
+  EXPECT_FALSE(std::filesystem::exists(path() + ".new"));
+  EXPECT_EQ(
+      std::filesystem::status(dir.path() + "/state").permissions() & std::filesystem::perms::all,
+      std::filesystem::perms::owner_all);
+}
+
+TEST_F(ConsoleStateFileTest, AFolderThatCannotBeMadeIsAFailureNotAnEnd) {
+  dir.write("state", {});
+  EXPECT_EQ(platform::WriteStateFile(path(), "x\n").code, ENOTDIR);
+}
+
+}  // namespace
+}  // namespace pr2250

@@ -1,0 +1,28 @@
+// Small files of state a program keeps between runs under the user's state folder
+// ($XDG_STATE_HOME, by default ~/.local/state): read whole, written whole without waiting
+// for the disk, for settings whose loss costs no data.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/system/data_dir.h"
+
+namespace platform {
+
+// The folder `program` keeps its state in: $XDG_STATE_HOME/program when that variable
+// holds an absolute path, else $HOME/.local/state/program; empty when neither is set.
+std::string StateFolder(const std::string& program);
+
+// Reads the whole file at `path` into `*text`. ENOENT when there is none, EFBIG when it
+// is longer than `maxBytes`; a file that is not a regular file (a link, a device) is
+// refused with EINVAL and not opened for reading.
+IoStatus ReadStateFile(const std::string& path, size_t maxBytes, std::string* text);
+
+// Writes `text` as the file at `path`, making its folder (mode 0700) when needed: to a
+// file beside it, renamed into place, so a reader sees the old or the new file whole.
+// Nothing is forced to the disk, so this never waits on a slow one; a crash right after
+// may cost the new contents.
+IoStatus WriteStateFile(const std::string& path, const std::string& text);
+
+}  // namespace platform
