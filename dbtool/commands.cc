@@ -320,8 +320,8 @@ int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostr
     err << o.file << ": " << TerminalSafe(line, o.charset) << '\n';
   }
   if (!ok) {
-    err << kProgram << ": " << error << '\n';
-    return kExitTrouble;
+    err << kProgram << ": " << inFolder(o, error) << '\n';
+    if (!result.written) return kExitTrouble;
   }
   const bool blocked = result.refused > 0 && !o.import.skipBad;
   const bool wouldOnly = o.import.dryRun || blocked;
@@ -333,6 +333,7 @@ int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostr
   out << (wouldOnly ? "would add " : "added ") << result.added
       << (wouldOnly ? ", would replace " : ", replaced ") << result.replaced << ", unchanged "
       << result.unchanged << ", refused " << result.refused << '\n';
+  if (!ok) return kExitIndexLost;
   return result.refused > 0 ? kExitProblems : kExitOk;
 }
 
@@ -359,7 +360,8 @@ std::string UsageText() {
          "  --version                        show the version and exit\n"
          "\n"
          "Exit status: 0 done, 1 problems found or rows refused, 2 a file could not be\n"
-         "read or written, or the command line was wrong.\n"
+         "read or written (an import then wrote nothing), or the command line was wrong,\n"
+         "3 the import is in but its index could not be written (rebuilt at the next start).\n"
          "The formats, the checks and examples: man pr2250rc-db\n";
 }
 

@@ -12,10 +12,13 @@
 namespace pr2250::dbtool {
 
 // Exit statuses: 0 done (check: clean), 1 problems found or rows refused, 2 a file could
-// not be read or written, the folder is in use, or the command line was wrong.
+// not be read or written (an import then changed nothing), the folder is in use, or the
+// command line was wrong.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitProblems = 1;
 inline constexpr int kExitTrouble = 2;
+// An import whose records are in place but whose index could not be written.
+inline constexpr int kExitIndexLost = 3;
 
 std::string UsageText();
 

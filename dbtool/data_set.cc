@@ -2,6 +2,8 @@
 // rewriting anything.
 #include "dbtool/data_set.h"
 
+#include <algorithm>
+
 #include "database/frequency_index.h"
 #include "database/object_stream.h"
 #include "platform/system/io_failure.h"
@@ -47,13 +49,16 @@ std::unique_ptr<DataSet> DataSet::read(platform::DataDir& dir, Access access, bo
     set->indexRebuilt_ = true;
   }
 
-  const int32_t count = set->file_->recordCount();
+  const int32_t count = std::min(set->file_->recordCount(), kMaxRecords);
   set->records_.reserve(static_cast<size_t>(count));
   set->file_->forEachRecord(count,
                             [&](int32_t, const FrequencyRecord& r) { set->records_.push_back(r); });
   int64_t bytes = 0;
   if (dir.fileSize(kRecordFileName, &bytes).ok()) {
+    set->recordCount_ = bytes / static_cast<int64_t>(FrequencyRecord::kSize);
     set->trailingBytes_ = bytes % static_cast<int64_t>(FrequencyRecord::kSize);
+  } else {
+    set->recordCount_ = count;
   }
   return set;
 }

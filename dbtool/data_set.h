@@ -43,9 +43,12 @@ class DataSet {
   const LongKeyCollection& index() const { return *index_; }
   IndexEntry entryAt(int position) const;
   FrequencyRecordFile& recordFile() { return *file_; }
-  // Every whole record of LISTFREQ.HRD, also those beyond what the index can reach.
+  // The whole records of LISTFREQ.HRD the index can reach (at most kMaxRecords), so that
+  // a file of any length is read in bounded memory.
   const std::vector<FrequencyRecord>& records() const { return records_; }
   std::vector<FrequencyRecord>& records() { return records_; }
+  // Every whole record of LISTFREQ.HRD, also those beyond what the index can reach.
+  int64_t recordCount() const { return recordCount_; }
   // Bytes of a partial record at the end of LISTFREQ.HRD.
   int64_t trailingBytes() const { return trailingBytes_; }
 
@@ -60,6 +63,7 @@ class DataSet {
   std::unique_ptr<LongKeyCollection> index_;
   std::unique_ptr<FrequencyRecordFile> file_;
   std::vector<FrequencyRecord> records_;
+  int64_t recordCount_ = 0;
   int64_t trailingBytes_ = 0;
 };
 

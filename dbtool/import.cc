@@ -3,8 +3,8 @@
 
 #include <map>
 
+#include "database/database_replacement.h"
 #include "database/frequency_index.h"
-#include "database/object_stream.h"
 #include "dbtool/receiver_codes.h"
 #include "dbtool/text.h"
 #include "link/panel_data.h"
@@ -161,6 +161,12 @@ std::string CatalogueMode(std::u32string_view mode, const ImportOptions& options
 bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows, const ImportOptions& options,
                 ImportResult* result, std::string* error) {
   *result = ImportResult{};
+  if (set.recordCount() > kMaxRecords) {
+    *error = std::string(kRecordFileName) + ": " + std::to_string(set.recordCount()) +
+             " records, more than the index can reach (32,768); nothing imported "
+             "(pr2250rc-db check tells more)";
+    return false;
+  }
   LongKeyCollection& index = set.index();
   const int64_t records = static_cast<int64_t>(set.records().size());
   std::map<int32_t, int> taken;  // frequency -> line
@@ -210,9 +216,10 @@ bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows, const ImportOp
   if (options.dryRun || (result->refused > 0 && !options.skipBad)) return true;
   if (added.empty() && overwrites.empty()) return true;
 
-  FrequencyRecordFile& file = set.recordFile();
+  // The whole new record file is built here and replaces the old one in one step.
+  std::vector<FrequencyRecord> newRecords = set.records();
   for (const Overwrite& o : overwrites) {
-    file.writeRecord(o.recordNumber, o.record);
+    newRecords[static_cast<size_t>(o.recordNumber)] = o.record;
     // The entry keeps its frequency, record number and scan mark; it takes the new
     // mode and class, of which it is a copy.
     IndexEntry e = IndexEntry::decodeFrom(index.itemAt(o.position));
@@ -220,31 +227,19 @@ bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows, const ImportOp
     e.ClassFlags = o.record.ClassFlags;
     e.encodeInto(index.itemAt(o.position));
   }
-  std::vector<FrequencyRecord> appended;
-  appended.reserve(added.size());
-  for (const NewRecord& n : added) appended.push_back(n.record);
-  const int32_t first = file.appendAll(appended);
-  if (first < 0) {
-    *error = std::string(kRecordFileName) + ": would grow past 32,768 records";
-    return false;
-  }
+  const auto first = static_cast<int32_t>(newRecords.size());
   for (size_t i = 0; i < added.size(); ++i) {
+    newRecords.push_back(added[i].record);
     IndexEntry e = IndexEntry::fromRecord(added[i].record,
                                           static_cast<int16_t>(first + static_cast<int32_t>(i)));
     e.ScanMark = added[i].scanMark;
     (void)index.insert(e.toItem());
   }
-  result->written = true;
-
-  ObjectStream stream(set.dir(), kIndexFileName, ObjectStream::Mode::kCreate);
-  stream.putObject(&index);
-  stream.close();
-  if (stream.streamStatus() != kStreamOk) {
-    *error = std::string(kIndexFileName) +
-             ": the new index could not be written; the console rebuilds it at its next start";
-    return false;
-  }
-  return true;
+  const DatabaseReplacement written = ReplaceDatabaseFiles(set.dir(), newRecords, index);
+  result->written = written.stage != DatabaseReplacement::Stage::kUnchanged;
+  result->indexWritten = written.ok();
+  if (!written.ok()) *error = DescribeDatabaseReplacement(written);
+  return written.ok();
 }
 
 }  // namespace pr2250::dbtool

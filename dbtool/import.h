@@ -1,7 +1,7 @@
 // Importing a list into the database: every row is checked as the entry dialog would
-// check it, new frequencies are appended to LISTFREQ.HRD in the file's order, existing
-// ones are overwritten in place on request, and the index is written beside the old one
-// and renamed into place once the records are on the disk.
+// check it, new frequencies are added after the records in the file's order, existing
+// ones are overwritten on request, and the whole new record file and index replace the
+// old ones all-or-nothing (ReplaceDatabaseFiles).
 #pragma once
 
 #include <cstdint>
@@ -28,14 +28,17 @@ struct ImportResult {
   int replaced = 0;
   int unchanged = 0;  // already in the database or earlier in the file
   int refused = 0;
-  bool written = false;
+  bool written = false;             // the new records are in place
+  bool indexWritten = false;        // and the new index too
   std::vector<std::string> report;  // one line per row not added: "line 7: ..."
 };
 
 // Checks every row and, unless a dry run or a refusal (without skipBad) forbids it,
 // writes them. `set` must have been read with the catalogue; afterwards it no longer
-// matches the files. Returns false with `error` when the new index cannot be written
-// (the appended records stay; the console's start-up indexes them).
+// matches the files. Returns false with `error` (one line) when the record file holds
+// more records than the index can reach, or when writing failed: `written` then tells
+// whether the new records are in place (the console rebuilds the missing index) or the
+// database is as it was.
 [[nodiscard]] bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows,
                               const ImportOptions& options, ImportResult* result,
                               std::string* error);

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "dbtool/dbtool_fixture.h"
 #include "platform/system/data_folder_lock.h"
+#include "platform/system/faulty_data_dir.h"
 
 namespace pr2250::dbtool {
 namespace {
@@ -215,6 +217,123 @@ TEST_F(ImportTest, AFolderWithoutRecordsGetsANewDatabase) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(temp.read("LISTFREQ.HRD").size(), 121u);
   EXPECT_EQ(indexEntries(temp.read("FREQLIST.NDX")), (std::vector<Entry>{{20000000, 0, 0, "AM"}}));
+}
+
+// The import's files as they stand.
+struct Database {
+  Bytes records;
+  bool hasIndex = false;
+  Bytes index;
+  bool operator==(const Database&) const = default;
+};
+
+class ImportFaultTest : public ImportTest {
+ protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    temp.write("Plessey.SYS", Bytes(18, 0));  // so that check finds a whole data set
+  }
+  Database database(const platform::TempDir& dir) const {
+    return {dir.read("LISTFREQ.HRD"), dir.exists("FREQLIST.NDX"), dir.read("FREQLIST.NDX")};
+  }
+  void restore(const Database& old) {
+    temp.write("LISTFREQ.HRD", old.records);
+    temp.write("FREQLIST.NDX", old.index);
+    std::filesystem::remove(temp.file("LISTFREQ.HRD.new"));
+    std::filesystem::remove(temp.file("FREQLIST.NDX.new"));
+  }
+  // The import of kRows with --replace through `dir`.
+  ToolRun importThrough(platform::DataDir& dir) {
+    writeText("list.in", kRows);
+    std::istringstream in;
+    std::ostringstream out, err;
+    ToolRun r;
+    r.status = RunDbToolOn(&dir, {"-C", temp.path(), "import", "--replace", temp.file("list.in")},
+                           platform::TextCharset::kUtf8, in, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+  }
+  // What the import gives when nothing fails, made in a copy of the folder.
+  Database imported() {
+    platform::TempDir copy;
+    for (const char* name : {"LISTFREQ.HRD", "FREQLIST.NDX", "TRANSMIS.MOD"}) {
+      copy.write(name, temp.read(name));
+    }
+    copy.write("list.in", std::vector<uint8_t>(kRows, kRows + std::strlen(kRows)));
+    EXPECT_EQ(runIn(copy, {"import", "--replace", copy.file("list.in")}).status, 0);
+    return database(copy);
+  }
+};
+
+// Given a full disk or an I/O error at any file operation of an import, should leave the
+// old records (with their index or none) or the new records (with the new index or none),
+// never a mix, say which with the exit status, and leave a database check passes.
+TEST_F(ImportFaultTest, AFailureAnywhereLeavesTheOldOrTheNewDatabaseAndSaysWhich) {
+  const Database old = database(temp);
+  const Database fresh = imported();
+  ASSERT_NE(fresh.records, old.records);
+  using platform::FileOp;
+  int unchanged = 0, recordsOnly = 0;
+  for (FileOp op : {FileOp::kReplace, FileOp::kWrite, FileOp::kSync, FileOp::kRemove,
+                    FileOp::kSyncFolder, FileOp::kCommit, FileOp::kClose}) {
+    for (int code : {ENOSPC, EIO}) {
+      for (int okCalls = 0; okCalls < 3; ++okCalls) {
+        SCOPED_TRACE(::testing::Message()
+                     << "op " << static_cast<int>(op) << " code " << code << " after " << okCalls);
+        restore(old);
+        platform::RealDataDir real(temp.path());
+        platform::FaultyDataDir faulty(&real);
+        faulty.failOn(op, code, "", okCalls);
+        const ToolRun r = importThrough(faulty);
+        const Database now = database(temp);
+        if (now.records == old.records) {
+          EXPECT_EQ(r.status, 2) << r.err;
+          EXPECT_TRUE(!now.hasIndex || now.index == old.index);
+          if (r.status == 2 && r.err.find("nothing changed") != std::string::npos) ++unchanged;
+        } else {
+          EXPECT_EQ(now.records, fresh.records);
+          EXPECT_TRUE(!now.hasIndex || now.index == fresh.index);
+          EXPECT_EQ(r.status, now.hasIndex ? 0 : 3) << r.err;
+          if (!now.hasIndex) {
+            ++recordsOnly;
+            EXPECT_NE(r.err.find("the new records are in place, the index is not"),
+                      std::string::npos)
+                << r.err;
+          }
+        }
+        EXPECT_FALSE(temp.exists("LISTFREQ.HRD.new"));
+        EXPECT_EQ(run({"check"}).status, 0) << run({"check"}).out;
+      }
+    }
+  }
+  EXPECT_GT(unchanged, 0);
+  EXPECT_GT(recordsOnly, 0);
+}
+
+TEST_F(ImportTest, AFolderThatTakesNoNewFileIsRefusedBeforeAnythingIsWritten) {
+  const Bytes records = temp.read("LISTFREQ.HRD");
+  const Bytes index = temp.read("FREQLIST.NDX");
+  writeText("list.in", kRows);
+  if (!temp.refuseNewFiles()) GTEST_SKIP() << "the folder cannot be made to refuse new files";
+  const ToolRun r = run({"import", "--replace", temp.file("list.in")});
+  temp.allowNewFiles();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("LISTFREQ.HRD.new: I/O error"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nothing changed"), std::string::npos) << r.err;
+  EXPECT_EQ(temp.read("LISTFREQ.HRD"), records);
+  EXPECT_EQ(temp.read("FREQLIST.NDX"), index);
+}
+
+TEST_F(ImportTest, ARecordFileBeyondTheIndexsReachIsRefusedPointingToCheck) {
+  writeRecords(std::vector<Bytes>(32769, fixtures::Record(5505000, "VOLMET")));
+  const ToolRun r = importText("frequency_hz,mode\n20000000,AM\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("LISTFREQ.HRD: 32769 records, more than the index can reach"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("pr2250rc-db check"), std::string::npos);
+  EXPECT_EQ(temp.read("LISTFREQ.HRD").size(), 32769u * 121);
 }
 
 }  // namespace

@@ -39,12 +39,13 @@ std::string parentFolder(const std::string& path) {
 }
 
 // A new or renamed name must reach the disk too, not only the file's contents.
-void syncFolderOf(const std::string& path) {
+IoStatus syncFolderOf(const std::string& path) {
   const int dirFd = ::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+  if (dirFd < 0) return {errno};
+  const int synced = ::fsync(dirFd);
+  const int error = errno;
+  ::close(dirFd);
+  return synced == 0 ? IoStatus{} : IoStatus{error};
 }
 
 class PosixFile : public File {
@@ -130,7 +131,7 @@ class PosixReplacingFile : public ReplacingFile {
     if (IoStatus s = file_.close(); !s.ok()) return s;
     if (::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) return {errno};
     committed_ = true;
-    syncFolderOf(finalPath_);
+    (void)syncFolderOf(finalPath_);
     return {};
   }
 
@@ -194,7 +195,7 @@ class InPlaceReplacingFile : public ReplacingFile {
     if (::ftruncate(fd, static_cast<off_t>(bytes_.size())) != 0) return {errno};
     if (IoStatus s = file.sync(); !s.ok()) return s;
     if (IoStatus s = file.close(); !s.ok()) return s;
-    if (!exists_) syncFolderOf(path_);
+    if (!exists_) (void)syncFolderOf(path_);
     return {};
   }
 
@@ -302,6 +303,16 @@ IoStatus RealDataDir::create(const std::string& name, std::unique_ptr<File>* fil
 }
 
 IoStatus RealDataDir::beginReplace(const std::string& name, std::unique_ptr<ReplacingFile>* file) {
+  return startReplacing(name, true, file);
+}
+
+IoStatus RealDataDir::beginReplaceBeside(const std::string& name,
+                                         std::unique_ptr<ReplacingFile>* file) {
+  return startReplacing(name, false, file);
+}
+
+IoStatus RealDataDir::startReplacing(const std::string& name, bool inPlaceAllowed,
+                                     std::unique_ptr<ReplacingFile>* file) {
   const std::string found = resolve(name);
   if (IoStatus s = refuseReadOnly(found); !s.ok()) return s;
   // A data file that is a symbolic link stays one: the file it leads to is replaced.
@@ -323,8 +334,8 @@ IoStatus RealDataDir::beginReplace(const std::string& name, std::unique_ptr<Repl
     return {};
   }
   // No file can go beside the old one (a read-only folder, a full disk, a name taken by
-  // something not ours): the file is rewritten in place instead.
-  if (!exists && errno != EEXIST) return {errno};
+  // something not ours): the file is rewritten in place instead, where that may be.
+  if (!inPlaceAllowed || (!exists && errno != EEXIST)) return {errno};
   *file = std::make_unique<InPlaceReplacingFile>(target, exists);
   return {};
 }
@@ -337,6 +348,12 @@ IoStatus RealDataDir::remove(const std::string& name) {
   std::string target;
   if (IoStatus s = followLinks(path, &target); !s.ok()) return s;
   return ::unlink(target.c_str()) == 0 ? IoStatus{} : IoStatus{errno};
+}
+
+IoStatus RealDataDir::syncFolder(const std::string& name) {
+  std::string target;
+  if (IoStatus s = followLinks(resolve(name), &target); !s.ok()) return s;
+  return syncFolderOf(target);
 }
 
 IoStatus RealDataDir::fileSize(const std::string& name, int64_t* bytes) {

@@ -58,9 +58,17 @@ class DataDir {
   // The replacement keeps the old file's permission bits; a data file that is a symbolic
   // link stays one, and the file it leads to is replaced. A read-only file is refused.
   virtual IoStatus beginReplace(const std::string& name, std::unique_ptr<ReplacingFile>* file) = 0;
+  // As beginReplace, but only ever by a new file beside the old one: where none can be
+  // made (a read-only folder, a full disk, a name taken) the error is returned and
+  // nothing is written. For changes that must be all-or-nothing.
+  virtual IoStatus beginReplaceBeside(const std::string& name,
+                                      std::unique_ptr<ReplacingFile>* file) = 0;
   // Deletes the file. ENOENT when there is none; a read-only file is refused. Where the
   // name is a symbolic link, the file it leads to is deleted and the link kept.
   virtual IoStatus remove(const std::string& name) = 0;
+  // Forces the folder that holds the file `name` finds (through any symbolic link) to the
+  // disk, so that its creation, renaming or removal survives a crash.
+  virtual IoStatus syncFolder(const std::string& name) = 0;
   virtual IoStatus fileSize(const std::string& name, int64_t* bytes) = 0;
   virtual bool exists(const std::string& name) = 0;
 };
@@ -79,7 +87,10 @@ class RealDataDir : public DataDir {
   IoStatus openReadOnly(const std::string& name, std::unique_ptr<File>* file) override;
   IoStatus create(const std::string& name, std::unique_ptr<File>* file) override;
   IoStatus beginReplace(const std::string& name, std::unique_ptr<ReplacingFile>* file) override;
+  IoStatus beginReplaceBeside(const std::string& name,
+                              std::unique_ptr<ReplacingFile>* file) override;
   IoStatus remove(const std::string& name) override;
+  IoStatus syncFolder(const std::string& name) override;
   IoStatus fileSize(const std::string& name, int64_t* bytes) override;
   bool exists(const std::string& name) override;
 
@@ -89,6 +100,9 @@ class RealDataDir : public DataDir {
   const std::string& folder() const { return folder_; }
 
  private:
+  IoStatus startReplacing(const std::string& name, bool inPlaceAllowed,
+                          std::unique_ptr<ReplacingFile>* file);
+
   std::string folder_;
 };
 

@@ -111,6 +111,20 @@ IoStatus FaultyDataDir::beginReplace(const std::string& name,
   return {};
 }
 
+IoStatus FaultyDataDir::beginReplaceBeside(const std::string& name,
+                                           std::unique_ptr<ReplacingFile>* file) {
+  if (IoStatus s = check(FileOp::kReplace, name); !s.ok()) return s;
+  std::unique_ptr<ReplacingFile> inner;
+  if (IoStatus s = base_->beginReplaceBeside(name, &inner); !s.ok()) return s;
+  *file = std::make_unique<FaultyReplacingFile>(this, name, std::move(inner));
+  return {};
+}
+
+IoStatus FaultyDataDir::syncFolder(const std::string& name) {
+  if (IoStatus s = check(FileOp::kSyncFolder, name); !s.ok()) return s;
+  return base_->syncFolder(name);
+}
+
 IoStatus FaultyDataDir::remove(const std::string& name) {
   if (IoStatus s = check(FileOp::kRemove, name); !s.ok()) return s;
   return base_->remove(name);

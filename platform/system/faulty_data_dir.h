@@ -22,7 +22,8 @@ enum class FileOp {
   kSize,
   kSync,
   kClose,
-  kCommit
+  kCommit,
+  kSyncFolder
 };
 
 class FaultyDataDir : public DataDir {
@@ -41,7 +42,10 @@ class FaultyDataDir : public DataDir {
   IoStatus openReadOnly(const std::string& name, std::unique_ptr<File>* file) override;
   IoStatus create(const std::string& name, std::unique_ptr<File>* file) override;
   IoStatus beginReplace(const std::string& name, std::unique_ptr<ReplacingFile>* file) override;
+  IoStatus beginReplaceBeside(const std::string& name,
+                              std::unique_ptr<ReplacingFile>* file) override;
   IoStatus remove(const std::string& name) override;
+  IoStatus syncFolder(const std::string& name) override;
   IoStatus fileSize(const std::string& name, int64_t* bytes) override;
   bool exists(const std::string& name) override { return base_->exists(name); }
 

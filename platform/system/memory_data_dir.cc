@@ -136,6 +136,11 @@ IoStatus MemoryDataDir::beginReplace(const std::string& name,
   return {};
 }
 
+IoStatus MemoryDataDir::beginReplaceBeside(const std::string& name,
+                                           std::unique_ptr<ReplacingFile>* file) {
+  return beginReplace(name, file);
+}
+
 IoStatus MemoryDataDir::remove(const std::string& name) {
   auto it = find(name);
   if (it == files_.end()) return {ENOENT};

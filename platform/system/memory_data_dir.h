@@ -17,7 +17,10 @@ class MemoryDataDir : public DataDir {
   IoStatus openReadOnly(const std::string& name, std::unique_ptr<File>* file) override;
   IoStatus create(const std::string& name, std::unique_ptr<File>* file) override;
   IoStatus beginReplace(const std::string& name, std::unique_ptr<ReplacingFile>* file) override;
+  IoStatus beginReplaceBeside(const std::string& name,
+                              std::unique_ptr<ReplacingFile>* file) override;
   IoStatus remove(const std::string& name) override;
+  IoStatus syncFolder(const std::string&) override { return {}; }
   IoStatus fileSize(const std::string& name, int64_t* bytes) override;
   bool exists(const std::string& name) override;
 
