@@ -79,6 +79,8 @@ void EntryDialog::setData(std::span<const uint8_t> record) {
   if (record.size() < FrequencyRecord::kSize) return;
   Dialog::setData(record.first(kPanelCopyOffset));
   std::copy_n(record.begin() + kPanelCopyOffset, kPanelCopyBytes, panelCopy.begin());
+  shownMode_ = modeLine_->text;
+  shownComment_ = memo_->text();
 }
 
 std::array<uint8_t, FrequencyRecord::kSize> EntryDialog::record() {
@@ -92,6 +94,32 @@ bool EntryDialog::isModified() {
   return record() != sourceRecord->encode();
 }
 
+bool EntryDialog::textsChanged() const {
+  return modeLine_->text != shownMode_ || memo_->text() != shownComment_;
+}
+
+EntryDialog::ChangeAnswer EntryDialog::askAboutChanges() {
+  select();
+  switch (toolkit::messageBox(
+      kRecordChangedText, toolkit::mfInformation | toolkit::mfYesButton | toolkit::mfNoButton)) {
+    case toolkit::cmYes:
+      return SaveRecord(*this, list_) ? ChangeAnswer::kSaved : ChangeAnswer::kSaveRefused;
+    case toolkit::cmNo:
+      return ChangeAnswer::kDropped;
+    default:
+      return ChangeAnswer::kBackToDialog;
+  }
+}
+
+void EntryDialog::cancel() {
+  if (!textsChanged()) {
+    closeNow();
+    return;
+  }
+  const ChangeAnswer answer = askAboutChanges();
+  if (answer == ChangeAnswer::kSaved || answer == ChangeAnswer::kDropped) closeNow();
+}
+
 void EntryDialog::closeNow() {
   if (owner() != nullptr) owner()->destroy(this);
 }
@@ -102,7 +130,7 @@ void EntryDialog::handleEvent(toolkit::Event& event) {
   const bool command = event.what == toolkit::evCommand;
   if (escape || (command && event.message.command == toolkit::cmCancel)) {
     clearEvent(event);
-    closeNow();
+    cancel();
     return;
   }
   if (command && event.message.command == cmSaveEntry) {
@@ -129,19 +157,18 @@ void EntryDialog::handleEvent(toolkit::Event& event) {
 bool EntryDialog::valid(uint16_t command) {
   if (command != toolkit::cmClose) return Dialog::valid(command);
   if (!isModified()) return true;
-  select();
-  switch (toolkit::messageBox(
-      kRecordChangedText, toolkit::mfInformation | toolkit::mfYesButton | toolkit::mfNoButton)) {
-    case toolkit::cmYes:
-      if (!SaveRecord(*this, list_)) return false;
+  switch (askAboutChanges()) {
+    case ChangeAnswer::kSaved:
       // A quit stopped by a later dialog leaves this one open: it now edits what it saved.
       showRecord(FrequencyRecord::decode(record()));
       return Dialog::valid(command);
-    case toolkit::cmNo:
+    case ChangeAnswer::kDropped:
       return true;
-    default:
+    case ChangeAnswer::kSaveRefused:
+    case ChangeAnswer::kBackToDialog:
       return false;
   }
+  return false;
 }
 
 toolkit::View* FindEditor(toolkit::Group& desktop, const IndexEntry& entry) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "database/frequency_record.h"
 #include "database/ui/index_list_view.h"
@@ -38,9 +39,15 @@ class EntryDialog : public toolkit::Dialog {
 
   // New records always count as changed; otherwise all 121 bytes are compared.
   bool isModified();
+  // Whether the text of the mode field or of the comment differs from what the data
+  // last set showed (the texts only, not the bytes kept past them).
+  bool textsChanged() const;
 
-  // Esc and Cancel close at once; Save saves when changed; cmWhoEditsEntry and
-  // cmQueryCloseEditors (from TheDatabaseDialog only) are answered here.
+  // Esc and Cancel (also Enter on the default button) close at once while the mode and
+  // the comment read as they were shown, and otherwise ask "Record is gewijzigd.":
+  // Yes saves and closes (a refused save keeps the dialog), No closes, Esc stays. Save
+  // saves when changed; cmWhoEditsEntry and cmQueryCloseEditors (from
+  // TheDatabaseDialog only) are answered here.
   void handleEvent(toolkit::Event& event) override;
   // Close (cmClose) with changes asks "Record is gewijzigd." and may save; every other
   // command asks the controls.
@@ -61,13 +68,21 @@ class EntryDialog : public toolkit::Dialog {
   std::array<uint8_t, kPanelCopyBytes> panelCopy{};
 
  private:
+  enum class ChangeAnswer { kSaved, kSaveRefused, kDropped, kBackToDialog };
+
   std::array<uint8_t, FrequencyRecord::kSize> record();
+  // Brings the dialog to the front and asks whether to keep the changes; Yes saves.
+  ChangeAnswer askAboutChanges();
+  // Esc or Cancel: closes, after asking when the texts were changed.
+  void cancel();
   // Takes the dialog out of the desktop; nothing more may be done with it afterwards.
   void closeNow();
 
   IndexListView* list_;
   ModeInputLine* modeLine_ = nullptr;
   toolkit::Memo* memo_ = nullptr;
+  std::string shownMode_;     // the mode field's text as the data last set it
+  std::string shownComment_;  // the comment's text as the data last set it
 };
 
 // Broadcasts cmWhoEditsEntry to `desktop`: the entry dialog editing the record of the

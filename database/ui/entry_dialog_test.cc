@@ -124,26 +124,129 @@ INSTANTIATE_TEST_SUITE_P(
                    false}),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
-TEST_F(EntryDialogTest, EscAndCancelCloseAtOnceWithoutAsking) {
+// Esc, Cancel and Enter on the default button: a dialog whose texts read as they were
+// shown closes at once; otherwise the changed-record question decides.
+enum class CloseBy { kEsc, kCancelButton, kEnter };
+
+struct CancelCase {
+  const char* name;
+  bool newRecord;              // a new record prefilled with CW, or the record in the file
+  std::vector<uint16_t> edit;  // typed with the focus on the mode field
+  CloseBy closeBy;
+  std::vector<uint16_t> answer;  // to the question, if one is asked
+  bool asked;
+  bool open;     // the dialog is still open afterwards
+  bool written;  // the file holds the edited record
+  friend void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EntryCancelTest : public EntryDialogTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(EntryCancelTest, ChangedTextsAskBeforeTheDialogCloses) {
+  const CancelCase& c = GetParam();
   useRecords({fixtures::Record(7'000'000, "CW", 0, "old")});
   const fixtures::Bytes before = file();
-  for (bool esc : {true, false}) {
-    EntryDialog* d = openRecord(0);
-    input.key(kb::kTab);
-    input.type("changed");
-    if (esc) {
+  EntryDialog* d =
+      c.newRecord ? openNew(fixtures::Record(8'000'000, "CW", 0, "old")) : openRecord(0);
+  for (uint16_t k : c.edit) input.key(k);
+  switch (c.closeBy) {
+    case CloseBy::kEsc:
       input.key(kb::kEsc);
-    } else {
-      input.click({22, 18});  // the Cancel button
-    }
-    lookAtScreen();
-    run();
-    EXPECT_FALSE(isOpen(d));
-    EXPECT_FALSE(seen("Record is gewijzigd."));
+      break;
+    case CloseBy::kCancelButton:
+      input.click({22, 18});
+      break;
+    case CloseBy::kEnter:
+      input.key(kb::kShiftTab);  // back to the mode field, off the comment
+      input.key(kb::kEnter);
+      break;
   }
-  EXPECT_EQ(file(), before);
-  EXPECT_EQ(faulty.calls(platform::FileOp::kWrite), 0);
+  lookAtScreen();
+  for (uint16_t k : c.answer) input.key(k);
+  lookAtScreen();
+  run();
+  EXPECT_EQ(seen("Record is gewijzigd."), c.asked);
+  EXPECT_EQ(isOpen(d), c.open);
+  if (!c.written) {
+    EXPECT_EQ(file(), before);
+  } else if (c.newRecord) {
+    ASSERT_EQ(file().size(), 242u);
+    EXPECT_EQ(decoded(recordInFile(1)).CommentLength, 4);
+  } else {
+    EXPECT_EQ(decoded(recordInFile(0)).CommentLength, 4);
+  }
+  EXPECT_TRUE(input.empty()) << "nothing asked more than expected";
 }
+
+constexpr uint16_t kComment = kb::kTab;  // from the mode field to the comment
+const uint16_t kBang = toolkit::keyCodeOfChar('!');
+const std::vector<uint16_t> kYes = {kb::kEnter};
+const std::vector<uint16_t> kNo = {kb::kTab, kb::kEnter};
+const std::vector<uint16_t> kBack = {kb::kEsc};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntryCancelTest,
+    ::testing::Values(
+        CancelCase{"UntouchedClosesAtOnce", false, {}, CloseBy::kEsc, {}, false, false, false},
+        CancelCase{
+            "UntouchedNewRecordClosesAtOnce", true, {}, CloseBy::kEsc, {}, false, false, false},
+        CancelCase{"MovingAboutOnlyClosesAtOnce",
+                   false,
+                   {kb::kEnd, kComment, kb::kEnd},
+                   CloseBy::kCancelButton,
+                   {},
+                   false,
+                   false,
+                   false},
+        CancelCase{"BytesPastTheModeTextDoNotCount",
+                   false,
+                   {kb::kEnd, toolkit::keyCodeOfChar('X'), kb::kBack},
+                   CloseBy::kEsc,
+                   {},
+                   false,
+                   false,
+                   false},
+        CancelCase{"EscYesSavesAndCloses",
+                   false,
+                   {kComment, kb::kEnd, kBang},
+                   CloseBy::kEsc,
+                   kYes,
+                   true,
+                   false,
+                   true},
+        CancelCase{"CancelNoClosesWithoutSaving",
+                   false,
+                   {kComment, kb::kEnd, kBang},
+                   CloseBy::kCancelButton,
+                   kNo,
+                   true,
+                   false,
+                   false},
+        CancelCase{"EnterEscAtTheQuestionReturns",
+                   false,
+                   {kComment, kb::kEnd, kBang},
+                   CloseBy::kEnter,
+                   kBack,
+                   true,
+                   true,
+                   false},
+        CancelCase{"RefusedSaveKeepsTheDialog",
+                   false,
+                   {toolkit::keyCodeOfChar('x')},
+                   CloseBy::kEsc,
+                   {kb::kEnter, kb::kEnter},  // Yes, then OK to the refusal
+                   true,
+                   true,
+                   false},
+        CancelCase{"ChangedNewRecordYesSaves",
+                   true,
+                   {kComment, kb::kEnd, kBang},
+                   CloseBy::kEsc,
+                   kYes,
+                   true,
+                   false,
+                   true}),
+    [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EntryDialogTest, SaveWithoutChangeClosesAndWritesNothing) {
   useRecords({fixtures::Record(7'000'000, "CW", 0, "old")});
