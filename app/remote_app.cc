@@ -7,8 +7,10 @@
 #include "app/panel_rig.h"
 #include "app/preset_record.h"
 #include "app/presets_dialog.h"
+#include "app/status_notices.h"
 #include "database/data_files.h"
 #include "database/database_dialog_ref.h"
+#include "database/frequency_index.h"
 #include "database/keyed_collection.h"
 #include "database/ui/database_dialog.h"
 #include "gadgets/clock_view.h"
@@ -53,6 +55,8 @@ RemoteApp::RemoteApp(toolkit::Environment env, AppServices services)
     clearRunning();
     return;
   }
+  statusBoard_.addSource([this] { return linkNotice(services_.serialLink.linkState()); });
+  statusBoard_.addSource([this] { return scanOffer(); });
   buildScreen();
   if (services_.restoredState != nullptr) restoreState(*services_.restoredState);
 }
@@ -147,6 +151,49 @@ void RemoteApp::idle() {
   if (heapGadget != nullptr) heapGadget->Update();
   if (clockGadget != nullptr) clockGadget->Update();
   if (rigctl_ != nullptr) rigctl_->service();
+  updateStatusNotice();
+}
+
+void RemoteApp::updateStatusNotice() {
+  toolkit::StatusLine* line = statusLine();
+  if (line == nullptr || heapGadget == nullptr) return;
+  const int room = heapGadget->origin().x - 1 - line->noticeColumn();
+  const std::optional<toolkit::StatusNotice> notice = statusBoard_.current();
+  if (!notice) {
+    line->setNotice("", toolkit::NoticeTone::kQuiet);
+    return;
+  }
+  line->setNotice(toolkit::fitNotice(*notice, room), notice->tone);
+}
+
+std::optional<NoticeOffer> RemoteApp::scanOffer() {
+  toolkit::View* found = desktop()->firstThat(
+      [](toolkit::View& v) { return dynamic_cast<ScanDialog*>(&v) != nullptr; });
+  const auto* scan = static_cast<ScanDialog*>(found);
+  if (scan == nullptr || !(scan->stepping() || scan->paused())) return std::nullopt;
+  const auto* database = dynamic_cast<const DatabaseDialog*>(TheDatabaseDialog);
+  const int entries = FrequencyIndex == nullptr ? 0 : FrequencyIndex->count();
+  const int held =
+      scan->stepsSinceStart() > 0 && database != nullptr ? database->scanHeldPosition : -1;
+  ScanPlace& p = scanPlace_;
+  if (p.steps != scan->stepsSinceStart() || p.heldPosition != held || p.entries != entries) {
+    p = {scan->stepsSinceStart(), held, entries, 0, 0};
+    for (int i = 0; i < entries; ++i) {
+      if (IndexEntry::decodeFrom(FrequencyIndex->itemAt(i)).ScanMark == 0) continue;
+      ++p.count;
+      if (i <= held) ++p.place;
+    }
+  }
+  ScanReport report;
+  report.paused = !scan->stepping();
+  report.count = p.count;
+  if (held >= 0 && held < entries) {
+    const IndexEntry entry = IndexEntry::decodeFrom(FrequencyIndex->itemAt(held));
+    report.held = p.place;
+    report.frequency = entry.Frequency;
+    report.mode = entry.modeName();
+  }
+  return scanNotice(report);
 }
 
 std::optional<int64_t> RemoteApp::nextDeadlineMs() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/console_state.h"
+#include "app/status_board.h"
 #include "link/serial_link.h"
 #include "platform/net/tcp_server.h"
 #include "platform/system/data_dir.h"
@@ -69,12 +70,27 @@ class RemoteApp : public toolkit::Application {
   void openPresets();
   void restoreState(const ConsoleState& state);
   void collectState(ConsoleState& state);
+  // Shows the notice of highest priority in the status line's room before the memory
+  // figure.
+  void updateStatusNotice();
+  // Where the scan stands, when one runs or waits to be resumed.
+  std::optional<NoticeOffer> scanOffer();
 
   AppServices services_;
   std::unique_ptr<DataFiles> dataFiles_;
   ControlPanel* controlPanel_ = nullptr;  // owned by the desktop once the screen is built
   std::unique_ptr<PanelRig> panelRig_;
   std::unique_ptr<RigctlService> rigctl_;  // serves rigctlServer from the idle call
+  StatusBoard statusBoard_;
+  // The held entry's place among the scanned ones, counted again only when the step,
+  // the held entry or the index changes.
+  struct ScanPlace {
+    int steps = -1;
+    int heldPosition = -1;
+    int entries = -1;
+    int place = 0;
+    int count = 0;
+  } scanPlace_;
 };
 
 }  // namespace pr2250

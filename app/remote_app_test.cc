@@ -221,5 +221,28 @@ TEST_F(RemoteAppTest, FrameWaitingForTheLineGoesFromTheIdleCallback) {
   app.run();
 }
 
+// Given COM3's device missing, the status line should say so in the attention colour
+// from the start, and quietly name the device once a frame went out on it.
+TEST_F(RemoteAppTest, StatusLineTellsHowTheLinkStands) {
+  device.refuseOpen("No such file or directory", ENOENT);
+  RemoteApp app({env.screen, env.input, env.clock}, {dir, link});
+  app.processPendingInput();
+  const auto at = env.screen.find("COM3 /dev/com3: no such device");
+  ASSERT_TRUE(at) << env.screen.rowText(24);
+  EXPECT_EQ(at->y, 24);
+  EXPECT_EQ(env.screen.attrAt(at->x, 24), 0x4F);
+  EXPECT_EQ(env.screen.attrAt(at->x - 1, 24), 0x4F) << "a blank before it";
+
+  device.refuseOpen("");
+  link.SendCommandFrame(*encodeCommandFrame(ControlPanel::kInitialData, 63));
+  app.processPendingInput();
+  const auto quiet = env.screen.find("COM3 /dev/com3 ");
+  ASSERT_TRUE(quiet) << env.screen.rowText(24);
+  EXPECT_EQ(env.screen.attrAt(quiet->x, 24), 0x70);
+  EXPECT_EQ(env.screen.rowText(24).find("no such device"), std::string::npos);
+  env.input.key(toolkit::kb::kAltX);
+  app.run();
+}
+
 }  // namespace
 }  // namespace pr2250

@@ -31,10 +31,11 @@ void SerialLink::InitSerialPort(uint16_t portIndex) {
   if (device_.isOpen() && ports_[portIndex] == path_) {
     // The same device stays open: only its line is set again.
     const platform::SerialStatus status = device_.configure(kReceiverLine);
-    openFailure_ = status.ok() ? Failure{} : Failure{path_, status.error};
+    openFailure_ = status.ok() ? Failure{} : Failure{path_, status.error, status.code};
     if (!status.ok()) {
       dropUnfinished();
       device_.close();
+      standing_ = openFailure_;
     }
   } else {
     dropUnfinished();
@@ -42,6 +43,8 @@ void SerialLink::InitSerialPort(uint16_t portIndex) {
     device_.close();
     openFailure_ = {};
     (void)ensureOpen();
+    // Another device: what held up the old one no longer tells how this one stands.
+    standing_ = openFailure_;
   }
   resumeDueMs_ = clock_.monotonicMs();
 }
@@ -49,17 +52,18 @@ void SerialLink::InitSerialPort(uint16_t portIndex) {
 void SerialLink::dropUnfinished() {
   if (unfinished_.empty()) return;
   unfinished_.clear();
+  if (!waiting_) waitingSinceMs_.reset();
   lose({path_, kLineStalled});
 }
 
 bool SerialLink::ensureOpen() {
   if (device_.isOpen()) return true;
   if (!portIndex_) {
-    openFailure_ = {"", "no serial port selected"};
+    openFailure_ = {"", kNoPortSelected};
     return false;
   }
   const platform::SerialStatus status = device_.open(path_, kReceiverLine);
-  openFailure_ = status.ok() ? Failure{} : Failure{path_, status.error};
+  openFailure_ = status.ok() ? Failure{} : Failure{path_, status.error, status.code};
   return status.ok();
 }
 
@@ -104,6 +108,7 @@ void SerialLink::handOver() {
   if (!waiting_) return;
   if (!ensureOpen()) {
     waiting_.reset();
+    waitingSinceMs_.reset();
     lose(openFailure_);
     return;
   }
@@ -137,7 +142,8 @@ bool SerialLink::writeUnfinished() {
 bool SerialLink::settle(const platform::WriteResult& result) {
   if (!result.ok()) {
     unfinished_.clear();
-    lose({path_, result.error});
+    if (!waiting_) waitingSinceMs_.reset();
+    lose({path_, result.error, result.code});
     device_.close();
     return false;
   }
@@ -147,17 +153,35 @@ bool SerialLink::settle(const platform::WriteResult& result) {
   }
   retryMs_ = kFrameMs;
   resumeDueMs_.reset();
+  waitingSinceMs_.reset();
+  standing_ = {};
   return true;
 }
 
 void SerialLink::waitForLine() {
+  if (!waitingSinceMs_) waitingSinceMs_ = clock_.monotonicMs();
   resumeDueMs_ = clock_.monotonicMs() + retryMs_;
   retryMs_ = std::min(2 * retryMs_, kLongestRetryMs);
 }
 
 void SerialLink::lose(Failure why) {
   ++framesLost_;
+  standing_ = why;
   latestFailure_ = std::move(why);
+}
+
+LinkState SerialLink::linkState() const {
+  LinkState state{portIndex_, path_, standing_.reason, standing_.code};
+  if (state.failing()) return state;
+  if (frameWaiting() && waitingSinceMs_ &&
+      clock_.monotonicMs() - *waitingSinceMs_ >= kStallShownMs) {
+    state.reason = kLineStalled;
+  }
+  return state;
+}
+
+std::string SerialLink::portPath(uint16_t portIndex) const {
+  return portIndex < ports_.size() ? ports_[portIndex] : std::string();
 }
 
 std::string SerialLink::failureReport() const {

@@ -29,6 +29,24 @@ inline constexpr int64_t kFrameMs = 20;
 
 // The reason given for frames a line did not take.
 inline constexpr const char* kLineStalled = "line stalled";
+// The reason given when no COM port was selected.
+inline constexpr const char* kNoPortSelected = "no serial port selected";
+
+// A frame that has waited this long for a line that takes nothing makes the line
+// count as stalled on the operator's screen.
+inline constexpr int64_t kStallShownMs = 1000;
+
+// How the link stands now, as the operator's screen tells it.
+struct LinkState {
+  std::optional<uint16_t> portIndex;  // COM1..COM4 as 0..3; none before a selection
+  std::string device;                 // the selected port's device path
+  // Why frames do not reach the line: empty while they go out. Set by a frame that was
+  // lost, a device that cannot be opened, or a frame that waited kStallShownMs for the
+  // line; cleared when a frame goes out whole, or another device opens.
+  std::string reason;  // the device's own words (kLineStalled for a stall)
+  int code = 0;        // the system's error number behind `reason`, 0 when none
+  bool failing() const { return !reason.empty(); }
+};
 
 class SerialLink {
  public:
@@ -63,6 +81,10 @@ class SerialLink {
   // The selected port's device path; empty before a port was selected.
   const std::string& devicePath() const { return path_; }
 
+  LinkState linkState() const;
+  // The device path of COM1..COM4 (0..3); empty for any other index.
+  std::string portPath(uint16_t portIndex) const;
+
   // Empty when every frame asked for went out (or none was asked for); otherwise
   // "DEVICE: N of M frames not sent (REASON)" with the device and the reason of the
   // latest failure, a frame still waiting counting as not sent.
@@ -73,6 +95,7 @@ class SerialLink {
   struct Failure {
     std::string device;
     std::string reason;
+    int code = 0;  // the system's error number, 0 when none
   };
 
   // Opens the selected port's device if it is closed; false, with `openFailure_` set,
@@ -109,6 +132,9 @@ class SerialLink {
   int64_t framesAsked_ = 0;
   int64_t framesLost_ = 0;
   Failure latestFailure_;  // of the latest frame lost
+  // Why frames have not gone out since the last one that did; empty reason: none.
+  Failure standing_;
+  std::optional<int64_t> waitingSinceMs_;  // since when a frame waits for the line
 };
 
 }  // namespace pr2250

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/serial/fake_serial_device.h"
 
 namespace pr2250 {
@@ -330,6 +332,74 @@ TEST_F(SerialLinkTest, ReportNamesTheLatestFailure) {
   device_.failWrites("Input/output error");
   link_.SendCommandFrame(frameOf(0x80));
   EXPECT_EQ(link_.failureReport(), "/dev/a: 2 of 3 frames not sent (Input/output error)");
+}
+
+// Given each way frames fail to go out, the link state should say it, with the device,
+// until a frame goes out whole again.
+TEST_F(SerialLinkTest, LinkStateFailsUntilAFrameGoesOut) {
+  link_.InitSerialPort(2);
+  EXPECT_FALSE(link_.linkState().failing());
+  EXPECT_EQ(link_.linkState().portIndex, 2);
+  EXPECT_EQ(link_.linkState().device, "/dev/ttyUSB0");
+
+  device_.failWrites("Input/output error", EIO);
+  link_.SendCommandFrame(frameOf(0x81));
+  EXPECT_EQ(link_.linkState().reason, "Input/output error");
+  EXPECT_EQ(link_.linkState().code, EIO);
+
+  device_.failWrites("");
+  device_.refuseOpen("Permission denied", EACCES);
+  link_.SendCommandFrame(frameOf(0x82));
+  EXPECT_EQ(link_.linkState().code, EACCES);
+  clock_.advanceMs(60'000);
+  EXPECT_EQ(link_.linkState().code, EACCES) << "it stays until a frame goes out";
+
+  device_.refuseOpen("");
+  link_.SendCommandFrame(frameOf(0x83));
+  EXPECT_FALSE(link_.linkState().failing());
+  EXPECT_EQ(link_.linkState().device, "/dev/ttyUSB0");
+}
+
+// Given a device missing at start-up, the state should fail at once, before any frame;
+// another COM port that opens should clear it.
+TEST_F(SerialLinkTest, LinkStateTellsAMissingDeviceBeforeAnyFrame) {
+  device_.refuseOpen("No such file or directory", ENOENT);
+  link_.InitSerialPort(2);
+  EXPECT_EQ(link_.linkState().code, ENOENT);
+  device_.refuseOpen("");
+  link_.InitSerialPort(0);
+  EXPECT_FALSE(link_.linkState().failing());
+  EXPECT_EQ(link_.linkState().device, "/dev/a");
+}
+
+// Given one frame waiting on a line that takes nothing, the state should turn to
+// "line stalled" only after kStallShownMs, so that a busy moment on a healthy line
+// never shows; a replaced frame says it at once.
+TEST_F(SerialLinkTest, LinkStateCallsAWaitingLineStalledAfterAWhile) {
+  link_.InitSerialPort(2);
+  device_.stallWrites();
+  link_.SendCommandFrame(frameOf(0x81));
+  const int64_t sent = clock_.monotonicMs();
+  clock_.sleepUntilMs(sent + kStallShownMs - 1);
+  link_.resume();
+  EXPECT_FALSE(link_.linkState().failing());
+  clock_.advanceMs(1);
+  EXPECT_EQ(link_.linkState().reason, kLineStalled);
+
+  device_.resumeWrites();
+  resumeUntil(clock_, link_, clock_.monotonicMs() + 1000);
+  EXPECT_FALSE(link_.linkState().failing());
+
+  device_.stallWrites();
+  link_.SendCommandFrame(frameOf(0x82));
+  link_.SendCommandFrame(frameOf(0x83));
+  EXPECT_EQ(link_.linkState().reason, kLineStalled);
+}
+
+TEST_F(SerialLinkTest, PortPathsAreTheMapsDevices) {
+  EXPECT_EQ(link_.portPath(0), "/dev/a");
+  EXPECT_EQ(link_.portPath(3), "/dev/d");
+  EXPECT_EQ(link_.portPath(4), "");
 }
 
 }  // namespace

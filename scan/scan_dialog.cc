@@ -82,6 +82,7 @@ void ScanDialog::stopTimer() {
 }
 
 void ScanDialog::step() {
+  ++steps_;
   toolkit::message(TheDatabaseDialog, toolkit::evBroadcast, forward_ ? cmScanNext : cmScanPrevious);
 }
 
@@ -116,6 +117,7 @@ void ScanDialog::start() {
   ScanActive = true;
   dwellTime_ = dwellLine_->number();
   scanPosition_ = 0;
+  steps_ = 0;
   startTimer();
   forward_ = true;
 }

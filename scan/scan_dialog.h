@@ -43,6 +43,12 @@ class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
   int16_t dwellTime() const override { return dwellTime_; }
   bool anyFound() const { return anyFound_; }
   bool forward() const { return forward_; }
+  // The scan steps the receiver: its tick is on.
+  bool stepping() const { return timerOn_; }
+  // A started scan waits for Space to go on.
+  bool paused() const { return ScanActive && !timerOn_; }
+  // Steps taken since the scan last started.
+  int stepsSinceStart() const { return steps_; }
   ModeMarkList* markList() const { return markList_; }
   SpinInputLine* dwellLine() const { return dwellLine_; }
 
@@ -64,6 +70,7 @@ class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
   SpinInputLine* dwellLine_ = nullptr;
   int16_t& scanPosition_;
   bool timerOn_ = false;  // this dialog started the tick and has not stopped it
+  int steps_ = 0;
 };
 
 }  // namespace pr2250

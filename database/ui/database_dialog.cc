@@ -201,6 +201,7 @@ bool DatabaseDialog::scanStep(bool forward) {
     if (entryAt(position)->ScanMark != 0) {
       list->showPosition(position);
       tuneTo(position);
+      scanHeldPosition = position;
       scanPosition = static_cast<int16_t>(forward ? position + 1 : position - 1);
       return true;
     }

@@ -73,6 +73,8 @@ class DatabaseDialog : public toolkit::Dialog {
   // Where the next scan step starts its search; the scan dialog resets it to 0 when a
   // scan starts.
   int16_t scanPosition = 0;
+  // The index position the latest scan step tuned; -1 before the first.
+  int scanHeldPosition = -1;
 
  private:
   void followFrequency();

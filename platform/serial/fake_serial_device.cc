@@ -2,6 +2,7 @@
 #include "platform/serial/fake_serial_device.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace platform {
 
@@ -9,7 +10,7 @@ SerialStatus FakeSerialDevice::open(const std::string& path, const LineSettings&
   open_ = false;
   openAttempts_.push_back(path);
   settings_ = settings;
-  if (!openError_.empty()) return {openError_};
+  if (!openError_.empty()) return {openError_, openCode_};
   open_ = true;
   return {};
 }
@@ -17,14 +18,14 @@ SerialStatus FakeSerialDevice::open(const std::string& path, const LineSettings&
 SerialStatus FakeSerialDevice::configure(const LineSettings& settings) {
   ++configures_;
   settings_ = settings;
-  if (!open_) return {"Bad file descriptor"};
-  if (!openError_.empty()) return {openError_};
+  if (!open_) return {"Bad file descriptor", EBADF};
+  if (!openError_.empty()) return {openError_, openCode_};
   return {};
 }
 
 WriteResult FakeSerialDevice::write(std::span<const uint8_t> bytes) {
-  if (!open_) return {0, "Bad file descriptor"};
-  if (!writeError_.empty()) return {0, writeError_};
+  if (!open_) return {0, "Bad file descriptor", EBADF};
+  if (!writeError_.empty()) return {0, writeError_, writeCode_};
   const size_t taken = room_ ? std::min(*room_, bytes.size()) : bytes.size();
   if (room_) *room_ -= taken;
   if (taken == 0) return {};

@@ -25,11 +25,18 @@ class FakeSerialDevice : public SerialDevice {
   WriteResult write(std::span<const uint8_t> bytes) override;
   int outputQueueBytes() const override;
 
-  // Every later open and configure fails with `reason` (e.g. "Permission denied");
-  // "" allows them.
-  void refuseOpen(std::string reason) { openError_ = std::move(reason); }
-  // Every later write fails with `reason` and writes nothing; "" lets writes through.
-  void failWrites(std::string reason) { writeError_ = std::move(reason); }
+  // Every later open and configure fails with `reason` (e.g. "Permission denied") and
+  // the system's error number `code`; "" allows them.
+  void refuseOpen(std::string reason, int code = 0) {
+    openError_ = std::move(reason);
+    openCode_ = code;
+  }
+  // Every later write fails with `reason` and `code` and writes nothing; "" lets writes
+  // through.
+  void failWrites(std::string reason, int code = 0) {
+    writeError_ = std::move(reason);
+    writeCode_ = code;
+  }
   // The line takes `bytes` more and then nothing, as a line that stopped moving.
   void takeOnly(size_t bytes) { room_ = bytes; }
   void stallWrites() { room_ = 0; }
@@ -57,7 +64,9 @@ class FakeSerialDevice : public SerialDevice {
   const Clock* clock_;
   bool open_ = false;
   std::string openError_;
+  int openCode_ = 0;
   std::string writeError_;
+  int writeCode_ = 0;
   std::optional<size_t> room_;  // bytes the line still takes; none: no limit
   int heldBytes_ = 0;
   int64_t heldUntilMs_ = 0;

@@ -29,7 +29,7 @@ const typename Table::value_type* find(const Table& table, int key) {
 }
 
 std::string errnoText(int e) { return std::generic_category().message(e); }
-SerialStatus errnoStatus(int e) { return {errnoText(e)}; }
+SerialStatus errnoStatus(int e) { return {errnoText(e), e}; }
 
 bool parityHolds(Parity wanted, tcflag_t cflag) {
   if (!(cflag & PARENB)) return true;  // the device keeps no parity
@@ -106,7 +106,7 @@ void RealSerialDevice::close() {
 
 WriteResult RealSerialDevice::write(std::span<const uint8_t> bytes) {
   WriteResult result;
-  if (fd_ < 0) return {0, errnoText(EBADF)};
+  if (fd_ < 0) return {0, errnoText(EBADF), EBADF};
   while (result.written < bytes.size()) {
     const ssize_t n = ::write(fd_, bytes.data() + result.written, bytes.size() - result.written);
     if (n > 0) {
@@ -115,7 +115,11 @@ WriteResult RealSerialDevice::write(std::span<const uint8_t> bytes) {
       continue;
     } else {
       // EAGAIN, or nothing taken: the buffer is full and the line stalls.
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) result.error = errnoText(errno);
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        const int e = errno;
+        result.error = errnoText(e);
+        result.code = e;
+      }
       break;
     }
   }

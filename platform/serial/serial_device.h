@@ -22,6 +22,7 @@ struct LineSettings {
 // Result of a device operation: empty error means success.
 struct [[nodiscard]] SerialStatus {
   std::string error;  // the reason, e.g. "Permission denied"
+  int code = 0;       // the system's error number behind it; 0 when it has none
   bool ok() const { return error.empty(); }
 };
 
@@ -29,6 +30,7 @@ struct [[nodiscard]] SerialStatus {
 struct [[nodiscard]] WriteResult {
   size_t written = 0;
   std::string error;  // empty unless the device failed
+  int code = 0;       // the system's error number behind it; 0 when it has none
   bool ok() const { return error.empty(); }
 };
 

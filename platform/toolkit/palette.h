@@ -16,6 +16,8 @@ inline constexpr uint8_t kMenuHot = 4;
 inline constexpr uint8_t kMenuSelected = 5;
 inline constexpr uint8_t kMenuSelectedDisabled = 6;
 inline constexpr uint8_t kMenuSelectedHot = 7;
+// A status-line notice that asks for the operator's attention.
+inline constexpr uint8_t kStatusAttention = 8;
 inline constexpr uint8_t kBlueWindow = 9;   // 8 entries of a window palette
 inline constexpr uint8_t kCyanWindow = 17;  // 8 entries
 inline constexpr uint8_t kGrayDialog = 25;  // 32 entries of a dialog palette
@@ -68,7 +70,7 @@ inline constexpr uint8_t kButtonHotSelected = 30;
 
 inline constexpr std::array<uint8_t, 56> kApplicationPalette = {
     // Desktop, menu bar and status line.
-    0x71, 0x70, 0x78, 0x74, 0x20, 0x28, 0x24, 0x70,
+    0x71, 0x70, 0x78, 0x74, 0x20, 0x28, 0x24, 0x4F,
     // Blue window.
     0x17, 0x1F, 0x1A, 0x31, 0x31, 0x1E, 0x71, 0x00,
     // Cyan window.

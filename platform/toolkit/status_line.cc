@@ -37,7 +37,29 @@ void StatusLine::draw() {
     b.moveCStr(x, item.text, attrs);
     x += cstrLen(item.text) + 2;
   }
+  if (!notice_.empty()) {
+    const uint8_t color =
+        noticeTone_ == NoticeTone::kAttention ? getColor(app_color::kStatusAttention) : normal;
+    const int column = noticeColumn();
+    b.moveChar(column - 1, ' ', color, static_cast<int>(notice_.size()) + 2);
+    b.moveStr(column, notice_, color);
+  }
   writeLine(0, 0, size().x, 1, b);
+}
+
+int StatusLine::noticeColumn() const {
+  int x = 1;
+  for (const StatusItem& item : items_) {
+    if (!item.text.empty()) x += cstrLen(item.text) + 2;
+  }
+  return x;
+}
+
+void StatusLine::setNotice(std::string text, NoticeTone tone) {
+  if (text == notice_ && tone == noticeTone_) return;
+  notice_ = std::move(text);
+  noticeTone_ = tone;
+  drawView();
 }
 
 const StatusItem* StatusLine::itemAt(int x) const {

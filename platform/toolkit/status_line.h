@@ -1,10 +1,12 @@
 // The status line on the bottom row: labelled items ("~Alt-X~ Exit") and unlabelled
-// keys, each turning a key press or a click into a command.
+// keys, each turning a key press or a click into a command, and after the items a
+// notice (see status_notice.h) that its owner keeps up to date.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "platform/toolkit/status_notice.h"
 #include "platform/toolkit/view.h"
 
 namespace toolkit {
@@ -26,12 +28,22 @@ class StatusLine : public View {
   void handleEvent(Event& event) override;
   const std::vector<StatusItem>& items() const { return items_; }
 
+  // Shows `text` (CP437, already fitted) from noticeColumn(), a blank before and after
+  // it in the notice's colour; redraws only when it changed. Empty: no notice.
+  void setNotice(std::string text, NoticeTone tone);
+  const std::string& noticeText() const { return notice_; }
+  NoticeTone noticeTone() const { return noticeTone_; }
+  // The first column after the labelled items and their blanks that a notice may use.
+  int noticeColumn() const;
+
  private:
   // The labelled item at column x, or nullptr.
   const StatusItem* itemAt(int x) const;
 
   std::vector<StatusItem> items_;
   const StatusItem* pressed_ = nullptr;
+  std::string notice_;
+  NoticeTone noticeTone_ = NoticeTone::kQuiet;
 };
 
 }  // namespace toolkit

@@ -1,0 +1,116 @@
+// The link and scan notices and their texts.
+#include "app/status_notices.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "panel/format_frequency.h"
+#include "platform/serial/own_terminal.h"
+
+namespace pr2250 {
+namespace {
+
+using toolkit::NoticePart;
+using toolkit::NoticeTone;
+using toolkit::Shrink;
+using toolkit::StatusNotice;
+
+struct CodeText {
+  int code;
+  const char* text;
+};
+
+// Why a device would not take frames, by the system's error number.
+constexpr CodeText kReasonByCode[] = {
+    {ENOENT, "no such device"},
+    {ENODEV, "no such device"},
+    {ENXIO, "no such device"},
+    {EACCES, "permission denied (dialout group?)"},
+    {EPERM, "permission denied (dialout group?)"},
+    {EBUSY, "device busy"},
+    {ENOTTY, "not a serial device"},
+    {EIO, "device error (unplugged?)"},
+};
+
+struct ReasonText {
+  const char* reason;
+  const char* text;
+};
+
+// Reasons the console gives itself.
+constexpr ReasonText kReasonByText[] = {
+    {kLineStalled, "line stalled"},
+    {kNoPortSelected, "no serial port selected"},
+    {platform::kOwnTerminal, "this console's own terminal"},
+};
+
+constexpr const char* kComPrefix = "COM";
+
+// The scan's words.
+constexpr const char* kScanRunning = "SCAN";
+constexpr const char* kScanPaused = "SCAN paused";
+constexpr const char* kRunningHints[] = {"  Space=pause", " \x18\x19=reverse", " Esc=stop"};
+constexpr const char* kPausedHints[] = {"  Space=resume", " Esc=stop"};
+
+// Ranks: what gives way last has the lowest.
+constexpr int kRankHead = 0;
+constexpr int kRankReason = 1;
+constexpr int kRankPath = 2;
+constexpr int kRankPosition = 1;
+constexpr int kRankFrequency = 2;
+constexpr int kRankMode = 3;
+constexpr int kRankHints = 4;
+
+// The frequency as the list shows it, without the blanks and points that stand
+// for leading zeros.
+std::string frequencyText(int32_t hertz) {
+  const std::string text = FormatFrequency(hertz);
+  const size_t first = text.find_first_not_of(" .");
+  return first == std::string::npos ? text : text.substr(first);
+}
+
+}  // namespace
+
+std::string linkReasonText(const LinkState& state) {
+  for (const ReasonText& r : kReasonByText) {
+    if (state.reason == r.reason) return r.text;
+  }
+  for (const CodeText& c : kReasonByCode) {
+    if (state.code == c.code) return c.text;
+  }
+  std::string text = state.reason;
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+std::optional<NoticeOffer> linkNotice(const LinkState& state) {
+  if (!state.portIndex) return std::nullopt;
+  StatusNotice notice;
+  notice.parts.push_back({kComPrefix + std::to_string(*state.portIndex + 1), kRankHead});
+  if (!state.device.empty())
+    notice.parts.push_back({" " + state.device, kRankPath, Shrink::kCutLeft});
+  if (!state.failing()) return NoticeOffer{kPriorityQuietLink, std::move(notice)};
+  notice.tone = NoticeTone::kAttention;
+  notice.parts.push_back({": " + linkReasonText(state), kRankReason, Shrink::kCutRight});
+  return NoticeOffer{kPriorityLinkFailure, std::move(notice)};
+}
+
+NoticeOffer scanNotice(const ScanReport& report) {
+  StatusNotice notice;
+  notice.parts.push_back({report.paused ? kScanPaused : kScanRunning, kRankHead});
+  const std::string held = report.held > 0 ? std::to_string(report.held) : "-";
+  notice.parts.push_back({" " + held + "/" + std::to_string(report.count), kRankPosition});
+  if (report.frequency) {
+    notice.parts.push_back({" " + frequencyText(*report.frequency), kRankFrequency});
+    if (!report.mode.empty()) notice.parts.push_back({" " + report.mode, kRankMode});
+  }
+  if (report.paused) {
+    for (const char* hint : kPausedHints) notice.parts.push_back({hint, kRankHints});
+  } else {
+    for (const char* hint : kRunningHints) notice.parts.push_back({hint, kRankHints});
+  }
+  return {kPriorityScan, std::move(notice)};
+}
+
+}  // namespace pr2250

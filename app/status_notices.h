@@ -1,0 +1,38 @@
+// The console's notices for the status line: how the receiver link stands and where a
+// scan is. Their texts are tables here, in English.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/status_board.h"
+#include "link/serial_link.h"
+
+namespace pr2250 {
+
+// The operator's words for why frames do not reach the receiver: "no such device",
+// "permission denied (dialout group?)", "line stalled"; a reason without words of its
+// own is the device's, its first letter small.
+std::string linkReasonText(const LinkState& state);
+
+// "COM3 /dev/ttyUSB0" while frames go out (quiet), "COM3 /dev/ttyUSB0: no such device"
+// when they do not (attention). Short of room the path is cut from the left with "..",
+// then left out, then the reason is cut. None before a port was selected.
+std::optional<NoticeOffer> linkNotice(const LinkState& state);
+
+// Where a scan stands, as the status line tells it.
+struct ScanReport {
+  bool paused = false;
+  int held = 0;   // the held entry's place among the scanned ones, from 1; 0: none yet
+  int count = 0;  // how many entries the scan visits
+  std::optional<int32_t> frequency;  // of the held entry, in hertz
+  std::string mode;                  // of the held entry
+};
+
+// "SCAN 3/12 8.456.500 FAX  Space=pause \x18\x19=reverse Esc=stop", or "SCAN paused 3/12
+// ..." while paused; short of room the key hints go first, then the mode, then the
+// frequency.
+NoticeOffer scanNotice(const ScanReport& report);
+
+}  // namespace pr2250

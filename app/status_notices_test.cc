@@ -1,0 +1,123 @@
+// The link and scan notices: the words for each failure, the tone and priority, and
+// what is left when the room is short.
+#include "app/status_notices.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/serial/own_terminal.h"
+
+namespace pr2250 {
+namespace {
+
+using toolkit::fitNotice;
+using toolkit::NoticeTone;
+
+LinkState failing(std::string device, std::string reason, int code = 0) {
+  return {2, std::move(device), std::move(reason), code};
+}
+
+TEST(LinkNoticeTest, EachFailureHasTheOperatorsWords) {
+  struct Case {
+    std::string reason;
+    int code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"No such file or directory", ENOENT, "COM3 /dev/ttyUSB0: no such device"},
+      {"No such device", ENODEV, "COM3 /dev/ttyUSB0: no such device"},
+      {"No such device or address", ENXIO, "COM3 /dev/ttyUSB0: no such device"},
+      {"Permission denied", EACCES, "COM3 /dev/ttyUSB0: permission denied (dialout group?)"},
+      {"Operation not permitted", EPERM, "COM3 /dev/ttyUSB0: permission denied (dialout group?)"},
+      {"Device or resource busy", EBUSY, "COM3 /dev/ttyUSB0: device busy"},
+      {"Inappropriate ioctl for device", ENOTTY, "COM3 /dev/ttyUSB0: not a serial device"},
+      {"Input/output error", EIO, "COM3 /dev/ttyUSB0: device error (unplugged?)"},
+      {kLineStalled, 0, "COM3 /dev/ttyUSB0: line stalled"},
+      {platform::kOwnTerminal, 0, "COM3 /dev/ttyUSB0: this console's own terminal"},
+      {"Unsupported line settings", 0, "COM3 /dev/ttyUSB0: unsupported line settings"},
+      {"Read-only file system", EROFS, "COM3 /dev/ttyUSB0: read-only file system"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<NoticeOffer> offer = linkNotice(failing("/dev/ttyUSB0", c.reason, c.code));
+    ASSERT_TRUE(offer) << c.reason;
+    EXPECT_EQ(offer->notice.text(), c.text);
+    EXPECT_EQ(offer->notice.tone, NoticeTone::kAttention) << c.reason;
+    EXPECT_EQ(offer->priority, kPriorityLinkFailure) << c.reason;
+  }
+}
+
+TEST(LinkNoticeTest, FramesGoingOutAreQuietAndTheLowestPriority) {
+  const std::optional<NoticeOffer> offer = linkNotice({2, "/dev/ttyUSB0", "", 0});
+  ASSERT_TRUE(offer);
+  EXPECT_EQ(offer->notice.text(), "COM3 /dev/ttyUSB0");
+  EXPECT_EQ(offer->notice.tone, NoticeTone::kQuiet);
+  EXPECT_LT(offer->priority, kPriorityScan);
+  EXPECT_GT(kPriorityLinkFailure, kPriorityScan);
+  EXPECT_FALSE(linkNotice({std::nullopt, "", "", 0})) << "no port selected yet";
+}
+
+TEST(LinkNoticeTest, LongPathsAreCutFromTheLeftThenTheReason) {
+  const std::string byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+  struct Case {
+    LinkState state;
+    int room;
+    const char* text;
+  };
+  const Case cases[] = {
+      // 47 cells: the room left at 80 columns.
+      {failing(byId, "No such file or directory", ENOENT), 60,
+       "COM3 ..I_FT232R_USB_UART_A50285BI-if00-port0: no such device"},
+      {failing(byId, "No such file or directory", ENOENT), 47,
+       "COM3 ..UART_A50285BI-if00-port0: no such device"},
+      {failing(byId, "Permission denied", EACCES), 47,
+       "COM3 ..ort0: permission denied (dialout group?)"},
+      {failing(byId, kLineStalled), 30, "COM3 ..f00-port0: line stalled"},
+      {failing("/dev/ttyUSB0", "Permission denied", EACCES), 41,
+       "COM3: permission denied (dialout group?)"},
+      {failing("/dev/ttyUSB0", "Permission denied", EACCES), 25, "COM3: permission denied ("},
+      {failing("/dev/ttyUSB0", "Permission denied", EACCES), 6, "COM3"},
+      {{2, byId, "", 0}, 47, "COM3 ..FTDI_FT232R_USB_UART_A50285BI-if00-port0"},
+      {{2, byId, "", 0}, 80, "COM3 /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"},
+      {{2, "/dev/ttyS2", "", 0}, 7, "COM3"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<NoticeOffer> offer = linkNotice(c.state);
+    ASSERT_TRUE(offer);
+    const std::string text = fitNotice(offer->notice, c.room);
+    EXPECT_EQ(text, c.text) << c.room;
+    EXPECT_LE(static_cast<int>(text.size()), c.room);
+  }
+}
+
+TEST(ScanNoticeTest, StateAndPlaceComeFirstWhenTheRoomIsShort) {
+  const ScanReport running{false, 3, 12, 8'456'500, "FAX"};
+  const ScanReport paused{true, 3, 12, 8'456'500, "FAX"};
+  const ScanReport starting{false, 0, 12, std::nullopt, ""};
+  struct Case {
+    ScanReport report;
+    int room;
+    const char* text;
+  };
+  const Case cases[] = {
+      {running, 80, "SCAN 3/12 8.456.500 FAX  Space=pause \x18\x19=reverse Esc=stop"},
+      {running, 47, "SCAN 3/12 8.456.500 FAX  Space=pause \x18\x19=reverse"},
+      {running, 40, "SCAN 3/12 8.456.500 FAX  Space=pause"},
+      {running, 30, "SCAN 3/12 8.456.500 FAX"},
+      {running, 20, "SCAN 3/12 8.456.500"},
+      {running, 12, "SCAN 3/12"},
+      {paused, 47, "SCAN paused 3/12 8.456.500 FAX  Space=resume"},
+      {paused, 80, "SCAN paused 3/12 8.456.500 FAX  Space=resume Esc=stop"},
+      {starting, 47, "SCAN -/12  Space=pause \x18\x19=reverse Esc=stop"},
+      {{false, 1, 1, 1'000, "CW"}, 50, "SCAN 1/1 1.000 CW  Space=pause \x18\x19=reverse Esc=stop"},
+  };
+  for (const Case& c : cases) {
+    const NoticeOffer offer = scanNotice(c.report);
+    EXPECT_EQ(fitNotice(offer.notice, c.room), c.text) << c.room;
+    EXPECT_EQ(offer.priority, kPriorityScan);
+    EXPECT_EQ(offer.notice.tone, NoticeTone::kQuiet);
+  }
+}
+
+}  // namespace
+}  // namespace pr2250
