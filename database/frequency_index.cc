@@ -87,22 +87,29 @@ bool ReconcileIndex(LongKeyCollection& index, FrequencyRecordFile& file) {
   // lacks: the first of each frequency it does not hold, in record order, as many as
   // would make it full.
   const size_t room = static_cast<size_t>(std::max(kMaxCollectionSize - index.count(), 0));
-  std::vector<int32_t> frequencies;
-  frequencies.reserve(static_cast<size_t>(records));
+  // Each record as an entry would copy it: its frequency and its mode name.
+  std::vector<IndexEntry> copies;
+  copies.reserve(static_cast<size_t>(records));
   std::vector<IndexEntry> missing;
   FrequencySet added(std::min(room, static_cast<size_t>(records)));
   file.forEachRecord(records, [&](int32_t n, const FrequencyRecord& record) {
     const int32_t f = record.frequency();
-    frequencies.push_back(f);
+    copies.push_back(IndexEntry::fromRecord(record, static_cast<int16_t>(n)));
     if (missing.size() == room || added.contains(f) || index.find(f).found) return;
     added.insert(f);
-    missing.push_back(IndexEntry::fromRecord(record, static_cast<int16_t>(n)));
+    missing.push_back(copies.back());
   });
   for (int i = 0; i < index.count(); ++i) {
     const IndexEntry e = IndexEntry::decodeFrom(index.itemAt(i));
-    if (e.RecordNumber < 0 || e.RecordNumber >= records ||
-        frequencies[static_cast<size_t>(e.RecordNumber)] != e.Frequency) {
-      return false;
+    if (e.RecordNumber < 0 || e.RecordNumber >= records) return false;
+    const IndexEntry& copy = copies[static_cast<size_t>(e.RecordNumber)];
+    if (copy.Frequency != e.Frequency) return false;
+    // A record saved while the index file was out of date holds another mode: the
+    // entry takes it, so that the list, the scan and the next save go by the record's.
+    if (copy.modeName() != e.modeName()) {
+      IndexEntry mended = e;
+      mended.ModeName = copy.ModeName;
+      mended.encodeInto(index.itemAt(i));
     }
   }
   if (!missing.empty()) AddEntries(index, missing);

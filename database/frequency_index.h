@@ -27,9 +27,10 @@ std::unique_ptr<LongKeyCollection> RebuildIndex(FrequencyRecordFile& file);
 
 // Whether a loaded index can stand for the record file, tested in one sequential pass:
 // every entry must point at an existing record holding the entry's frequency, and the
-// keys must ascend strictly. When it can, records whose frequency the index lacks (added
-// while the index file was out of date) get entries, as a rebuild would give them, and
-// the other entries keep their scan marks. Returns false when the index must be rebuilt.
+// keys must ascend strictly. When it can, an entry whose record names another mode
+// takes the record's mode, records whose frequency the index lacks (added while the
+// index file was out of date) get entries, as a rebuild would give them, and every
+// entry keeps its scan mark. Returns false when the index must be rebuilt.
 bool ReconcileIndex(LongKeyCollection& index, FrequencyRecordFile& file);
 
 // Whether the index is in strict ascending key order with 31-byte items and duplicates 0.

@@ -200,6 +200,28 @@ INSTANTIATE_TEST_SUITE_P(
                   800, 999 * static_cast<int64_t>(sizeof(Item))}),
     [](const ::testing::TestParamInfo<IndexCase>& info) { return std::string(info.param.name); });
 
+// Given an index file that names an older mode than its record (the record was saved
+// after the index file was written), should take the record's mode and keep the rest.
+TEST(ReconcileStaleModeTest, AnEntryTakesItsRecordsModeAndKeepsItsScanMark) {
+  RegisterCollectionTypes();
+  platform::MemoryDataDir dir;
+  dir.put(kRecordFileName, fixtures::Concat({fixtures::Record(5'505'000, "USB", 1),
+                                             fixtures::Record(7'000'000, "CW")}));
+  dir.put(kIndexFileName, fixtures::Index({fixtures::Entry(5'505'000, "VOLMET", 1, 0, 1),
+                                           fixtures::Entry(7'000'000, "CW", 0, 1, 0)}));
+  std::unique_ptr<FrequencyRecordFile> file;
+  ASSERT_TRUE(FrequencyRecordFile::open(dir, &file).ok());
+  ObjectStream in(dir, kIndexFileName, ObjectStream::Mode::kReadOnly);
+  std::unique_ptr<Streamable> object = in.getObject();
+  auto* index = dynamic_cast<LongKeyCollection*>(object.get());
+  ASSERT_NE(index, nullptr);
+  ASSERT_TRUE(ReconcileIndex(*index, *file));
+  IndexEntry expected = IndexEntry::fromRecord(file->readRecord(0), 0);
+  expected.ScanMark = 1;
+  EXPECT_EQ(IndexEntry::decodeFrom(index->itemAt(0)), expected);
+  EXPECT_EQ(IndexEntry::decodeFrom(index->itemAt(1)).modeName(), "CW");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ReconcileIndex, ReconcileIndexTest,
     ::testing::Values(

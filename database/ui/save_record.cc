@@ -34,7 +34,7 @@ IndexEntry entryAt(int position) {
 // the entry's record; the entry takes the new mode and keeps the rest.
 bool overwrite(int position, const FrequencyRecord& record, IndexListView* list) {
   IndexEntry entry = entryAt(position);
-  entry.ModeName = record.ModeName;
+  SetLengthPrefixedText(entry.ModeName, record.modeName());
   RecordFile->writeRecord(entry.RecordNumber, record);
   entry.encodeInto(FrequencyIndex->itemAt(position));
   if (list != nullptr) list->redrawEntries();
@@ -103,7 +103,7 @@ bool SaveRecord(EntryDialog& dialog, IndexListView* list) {
   FrequencyRecord record = FrequencyRecord::decode(bytes);
   IndexEntry entry;
   entry.Frequency = record.frequency();
-  entry.ModeName = record.ModeName;
+  SetLengthPrefixedText(entry.ModeName, record.modeName());
   entry.ClassFlags = record.ClassFlags;
 
   const FindResult found = FrequencyIndex->find(entry.Frequency);

@@ -117,6 +117,9 @@ TEST_F(SaveRecordTest, EditedModeChangesOnlyTheEntrysMode) {
   EXPECT_EQ(e.ScanMark, 7);
   EXPECT_EQ(e.RecordNumber, 1);
   EXPECT_EQ(decoded(recordInFile(1)).modeName(), "CW");
+  std::array<uint8_t, kModeNameBytes> rebuilt{};
+  SetLengthPrefixedText(rebuilt, "CW");
+  EXPECT_EQ(e.ModeName, rebuilt) << "the bytes past the text are zero, as in a rebuilt entry";
 }
 
 TEST_F(SaveRecordTest, EditedRecordWithAnotherFrequencyReplacesItsEntry) {
