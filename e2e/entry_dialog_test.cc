@@ -140,6 +140,52 @@ TEST_F(EntryDialogTest, DownOpensTheModeListAtTheTextTypedSoFar) {
   EXPECT_EQ(cell(*tmux_, kModeFieldRow, kModeFieldColumn, 8), "RTTY-75 ");
 }
 
+TEST_F(EntryDialogTest, EscAndEnterInAChangedEntryAskAndPlainLettersAnswer) {
+  const Bytes old = pr2250::fixtures::Record(7'000'000, "CW", 0, "old");
+  console_.dir().write("LISTFREQ.HRD", old);
+  start();
+  ASSERT_TRUE(tmux_->waitFor(" 7.000.000  CW")) << tmux_->screenText();
+
+  // Untouched: Esc closes at once.
+  tmux_->sendKeys({"M-v"});
+  ASSERT_TRUE(tmux_->waitFor("DATABASE ENTRY")) << tmux_->screenText();
+  tmux_->sendKeys({"Escape"});
+  ASSERT_TRUE(tmux_->waitForGone("DATABASE ENTRY")) << tmux_->screenText();
+  EXPECT_EQ(tmux_->screenText().find("Record is gewijzigd."), std::string::npos);
+
+  // A changed comment: Esc asks, n drops the change.
+  tmux_->sendKeys({"M-v"});
+  ASSERT_TRUE(tmux_->waitFor("DATABASE ENTRY")) << tmux_->screenText();
+  tmux_->sendKeys({"Tab", "End"});
+  tmux_->typeText(" and new");
+  ASSERT_TRUE(tmux_->waitFor("old and new")) << tmux_->screenText();
+  tmux_->sendKeys({"Escape"});
+  ASSERT_TRUE(tmux_->waitFor("Record is gewijzigd.")) << tmux_->screenText();
+  tmux_->typeText("n");
+  ASSERT_TRUE(tmux_->waitForGone("DATABASE ENTRY")) << tmux_->screenText();
+  EXPECT_EQ(console_.dir().read("LISTFREQ.HRD"), old);
+
+  // Enter in the mode field asks; Esc at the question returns; y saves and closes.
+  tmux_->sendKeys({"M-v"});
+  ASSERT_TRUE(tmux_->waitFor("DATABASE ENTRY")) << tmux_->screenText();
+  tmux_->sendKeys({"Tab", "End"});
+  tmux_->typeText(" again");
+  ASSERT_TRUE(tmux_->waitFor("old again")) << tmux_->screenText();
+  tmux_->sendKeys({"BTab", "Enter"});
+  ASSERT_TRUE(tmux_->waitFor("Record is gewijzigd.")) << tmux_->screenText();
+  tmux_->sendKeys({"Escape"});
+  ASSERT_TRUE(tmux_->waitForGone("Record is gewijzigd.")) << tmux_->screenText();
+  EXPECT_TRUE(tmux_->waitFor("DATABASE ENTRY"));
+  tmux_->sendKeys({"Enter"});
+  ASSERT_TRUE(tmux_->waitFor("Record is gewijzigd.")) << tmux_->screenText();
+  tmux_->typeText("y");
+  ASSERT_TRUE(tmux_->waitForGone("DATABASE ENTRY")) << tmux_->screenText();
+  EXPECT_EQ(console_.dir().read("LISTFREQ.HRD"),
+            pr2250::fixtures::Record(7'000'000, "CW", 0, "old again"));
+  tmux_->sendKeys({"M-x"});
+  ASSERT_EQ(tmux_->waitForExit(), 0);
+}
+
 TEST_F(EntryDialogTest, ChangedRecordIsAskedAboutAtQuit) {
   console_.dir().write("LISTFREQ.HRD", pr2250::fixtures::Record(7'000'000, "CW", 0, "old"));
   start();

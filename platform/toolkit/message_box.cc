@@ -7,6 +7,7 @@
 
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/button.h"
+#include "platform/toolkit/draw_buffer.h"
 #include "platform/toolkit/static_text.h"
 
 namespace toolkit {
@@ -47,6 +48,32 @@ int longestParagraph(std::string_view text) {
   return longest;
 }
 
+uint8_t upper(uint8_t ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 'a' + 'A') : ch;
+}
+
+// A box holds nothing to type into, so a button's hot letter alone, in either case,
+// presses it.
+class MessageBoxDialog : public Dialog {
+ public:
+  using Dialog::Dialog;
+
+  void handleEvent(Event& event) override {
+    if (event.what == evKeyDown && event.keyDown.charCode() != 0) {
+      const uint8_t letter = upper(event.keyDown.charCode());
+      for (const auto& view : subviews()) {
+        auto* button = dynamic_cast<Button*>(view.get());
+        if (button != nullptr && hotKey(button->title()) == letter) {
+          button->press();
+          clearEvent(event);
+          return;
+        }
+      }
+    }
+    Dialog::handleEvent(event);
+  }
+};
+
 }  // namespace
 
 std::unique_ptr<Dialog> makeMessageBox(std::string_view text, uint16_t options, Point desktopSize) {
@@ -61,7 +88,8 @@ std::unique_ptr<Dialog> makeMessageBox(std::string_view text, uint16_t options, 
   // Frame, blank, the text, blank, the buttons with their shadow row, frame.
   const int height = lines + 6;
 
-  auto dialog = std::make_unique<Dialog>(Rect{0, 0, width, height}, kTitles[options & 0x3]);
+  auto dialog =
+      std::make_unique<MessageBoxDialog>(Rect{0, 0, width, height}, kTitles[options & 0x3]);
   dialog->options |= ofCentered;
   dialog->insert(std::make_unique<StaticText>(
       Rect{kSideMargin, 2, kSideMargin + textWidth, 2 + lines}, std::string(text)));

@@ -25,7 +25,8 @@ inline constexpr uint16_t mfYesNoCancel = mfYesButton | mfNoButton | mfCancelBut
 inline constexpr uint16_t mfOKCancel = mfOKButton | mfCancelButton;
 
 // Builds the box for a desktop of `desktopSize`, placed centred (ofCentered);
-// the first button has the focus.
+// the first button has the focus. A button's hot letter presses it with or without
+// Alt, in either case.
 std::unique_ptr<Dialog> makeMessageBox(std::string_view text, uint16_t options, Point desktopSize);
 
 // Runs the box modally on the running application's desktop (the idle callback

@@ -52,11 +52,27 @@ TEST_F(MessageBoxTest, ReturnsTheCommandOfTheChosenButton) {
       {mfInformation | mfYesButton | mfNoButton, {kb::kEsc}, cmCancel},
       {mfConfirmation | mfYesNoCancel, {kb::kTab, kb::kTab, kb::kEnter}, cmCancel},
       {mfWarning | mfOKCancel, {altCode('K')}, cmOK},
+      // The hot letter alone, either case.
+      {mfInformation | mfYesButton | mfNoButton, {keyCodeOfChar('y')}, cmYes},
+      {mfInformation | mfYesButton | mfNoButton, {keyCodeOfChar('n')}, cmNo},
+      {mfInformation | mfYesButton | mfNoButton, {keyCodeOfChar('N')}, cmNo},
+      {mfError | mfOKButton, {keyCodeOfChar('k')}, cmOK},
+      {mfError | mfOKButton, {keyCodeOfChar('y'), keyCodeOfChar('o'), kb::kEsc}, cmCancel},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(show("Text", c.options, c.keys), c.result) << std::hex << c.options;
   }
   EXPECT_GE(app.idleCalls, 8) << "the idle callback runs during the box";
+}
+
+TEST_F(MessageBoxTest, InOtherDialogsPlainLettersGoToTheFocusedControl) {
+  auto* line = dialog->insert(std::make_unique<InputLine>(Rect{3, 2, 20, 3}, 10));
+  dialog->insert(std::make_unique<Button>(Rect{3, 8, 13, 10}, "~Y~es", cmYes, bfNormal));
+  line->select();
+  env.input.key(keyCodeOfChar('y'));
+  run();
+  EXPECT_EQ(line->text, "y");
+  EXPECT_TRUE(dialog->commands.empty());
 }
 
 TEST_F(MessageBoxTest, TitlesOfTheKinds) {
