@@ -6,10 +6,40 @@
 #include "platform/toolkit/button.h"
 #include "platform/toolkit/cluster.h"
 #include "platform/toolkit/label.h"
+#include "platform/toolkit/palette.h"
+#include "platform/toolkit/status_notice.h"
 
 namespace pr2250 {
 
 using toolkit::Rect;
+
+namespace {
+
+// The device of the COM button under the cursor, on the line under the buttons; a long
+// path is cut from the left, so that a /dev/serial/by-id/ name keeps its end.
+class PortDeviceLine : public toolkit::View {
+ public:
+  // `ports` and `link` must outlive the line.
+  PortDeviceLine(const Rect& bounds, const toolkit::Cluster& ports, const SerialLink& link)
+      : View(bounds), ports_(ports), link_(link) {}
+
+  void draw() override {
+    const uint8_t color = getColor(toolkit::dialog_color::kStaticText);
+    const toolkit::StatusNotice device{
+        toolkit::NoticeTone::kQuiet,
+        {{link_.portPath(static_cast<uint16_t>(ports_.sel)), 0, toolkit::Shrink::kCutLeft}}};
+    toolkit::DrawBuffer b;
+    b.moveChar(0, ' ', color, size().x);
+    b.moveStr(0, toolkit::fitNotice(device, size().x), color);
+    writeLine(0, 0, size().x, 1, b);
+  }
+
+ private:
+  const toolkit::Cluster& ports_;
+  const SerialLink& link_;
+};
+
+}  // namespace
 
 PresetsDialog::PresetsDialog(const Rect& bounds, std::string title, SerialLink& link)
     : Dialog(bounds, std::move(title)), link_(link) {
@@ -33,6 +63,7 @@ PresetsDialog::PresetsDialog(const Rect& bounds, std::string title, SerialLink& 
   auto* port = insert(std::make_unique<toolkit::RadioButtons>(
       Rect{7, 11, 28, 13}, std::vector<std::string>{"COM1", "COM2", "COM3", "COM4"}));
   insert(std::make_unique<toolkit::Label>(Rect{11, 10, 24, 11}, "Serial port", port));
+  insert(std::make_unique<PortDeviceLine>(Rect{3, 13, 32, 14}, *port, link_));
   insert(std::make_unique<toolkit::Button>(Rect{5, 14, 15, 16}, "~O~k", toolkit::cmOK,
                                            toolkit::bfNormal));
   insert(std::make_unique<toolkit::Button>(Rect{18, 14, 28, 16}, "~C~ancel", toolkit::cmCancel,

@@ -212,5 +212,27 @@ TEST_F(PresetsDialogTest, EnterInAFieldCancelsBecauseCancelIsTheDefault) {
   EXPECT_EQ(Presets().ReceiverAddress, 63);
 }
 
+TEST_F(PresetsDialogTest, TheLineUnderTheComButtonsShowsTheDeviceUnderTheCursor) {
+  // Given COM3 chosen, the line under the buttons should name COM3's device, and follow
+  // the cursor to COM2 and COM4.
+  for (int i = 0; i < 4; ++i) input.key(kb::kTab);
+  input.key(kb::kUp);
+  input.key(kb::kDown);
+  input.key(kb::kDown);
+  input.key(kb::kEsc);
+  EXPECT_EQ(run(), toolkit::cmCancel);
+  ASSERT_EQ(input.screens.size(), 8u);
+  // Screen i is the one before key i; the line is row 16 of the screen.
+  const auto deviceLine = [&](size_t screen) {
+    const std::string& s = input.screens[screen];
+    size_t row = 0;
+    for (int y = 0; y < 16; ++y) row = s.find('\n', row) + 1;
+    return s.substr(row + 25, 29);
+  };
+  EXPECT_EQ(deviceLine(0), "/dev/com3                    ");
+  EXPECT_EQ(deviceLine(5), "/dev/com2                    ");
+  EXPECT_EQ(deviceLine(7), "/dev/com4                    ");
+}
+
 }  // namespace
 }  // namespace pr2250
