@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace pr2250 {
 namespace {
@@ -22,6 +23,16 @@ constexpr std::array<ModeToken, 7> kModeTokens{{
     {"ISBLSB", 3, 1ULL << 39},
     {"CW", 4, 1ULL << 1},
     {"RTTY", 5, 1ULL << 4},
+}};
+
+// Data and reversed flavours that decoding programs set: the receiver tunes them as
+// the plain mode. Not in the capabilities: Hamlib's client sends them without that.
+constexpr std::array<std::pair<std::string_view, uint16_t>, 5> kFlavourTokens{{
+    {"PKTUSB", 0},
+    {"PKTLSB", 1},
+    {"PKTAM", 2},
+    {"CWR", 4},
+    {"RTTYR", 5},
 }};
 
 constexpr std::array<int, kFilterCount> kPassbands{100, 300, 1200, 8000};
@@ -54,6 +65,8 @@ std::string_view hamlibModeName(uint16_t mode) {
 std::optional<uint16_t> panelModeOf(std::string_view token) {
   for (const ModeToken& t : kModeTokens)
     if (t.token == token) return t.mode;
+  for (const auto& [flavour, mode] : kFlavourTokens)
+    if (flavour == token) return mode;
   return std::nullopt;
 }
 

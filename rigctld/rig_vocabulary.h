@@ -16,7 +16,8 @@ inline constexpr int kFilterCount = 4;
 // The token a get reports for a panel mode index (ISB as ISBUSB, FSK as RTTY); "" for
 // an index the receiver does not have.
 std::string_view hamlibModeName(uint16_t mode);
-// The panel mode index of a Hamlib token (ISBUSB and ISBLSB both name ISB).
+// The panel mode index of a Hamlib token (ISBUSB and ISBLSB both name ISB; PKTUSB,
+// PKTLSB, PKTAM, CWR and RTTYR name USB, LSB, AM, CW and FSK).
 std::optional<uint16_t> panelModeOf(std::string_view token);
 // Hamlib's mode bit mask of every token the receiver takes.
 uint64_t hamlibModeMask();

@@ -33,7 +33,10 @@ struct Reply {
 struct Request {
   RigControl& rig;
   std::vector<std::string_view> args;
-  bool list = false;  // the only argument is "?": the command's choices are asked for
+  bool list;  // the only argument is "?": the command's choices are asked for
+  // The mode token this client last set when it is not the one a get reports for
+  // that mode (PKTUSB for USB); "" when there is none.
+  std::string& modeFlavour;
 
   // The argument at `index`, or "" (which no handler takes) when the line had fewer.
   std::string_view arg(size_t index) const { return index < args.size() ? args[index] : ""; }
@@ -102,10 +105,14 @@ Reply setFrequency(Request& r) {
   return withSetting(r, setting);
 }
 
+// The client's own flavour of a mode is answered while the receiver still has that
+// mode, so that it does not set it again; a mode changed elsewhere ends it.
 Reply getMode(Request& r) {
   const PanelData now = r.rig.current();
-  return values({{"Mode", std::string(hamlibModeName(now.mode))},
-                 {"Passband", std::to_string(filterPassband(now.filter))}});
+  if (!r.modeFlavour.empty() && panelModeOf(r.modeFlavour) != now.mode) r.modeFlavour.clear();
+  const std::string mode =
+      r.modeFlavour.empty() ? std::string(hamlibModeName(now.mode)) : r.modeFlavour;
+  return values({{"Mode", mode}, {"Passband", std::to_string(filterPassband(now.filter))}});
 }
 
 Reply setMode(Request& r) {
@@ -121,10 +128,17 @@ Reply setMode(Request& r) {
   } else if (*passband > 0) {
     setting.filter = nearestFilter(*passband);
   }
-  return withSetting(r, setting);
+  const Reply reply = withSetting(r, setting);
+  if (reply.code == kRigOk) {
+    r.modeFlavour = r.arg(0) == hamlibModeName(*mode) ? "" : std::string(r.arg(0));
+  }
+  return reply;
 }
 
-Reply listModes(Request&) { return Reply{kRigOk, {}, "AM CW USB LSB RTTY ISBUSB ISBLSB \n", true}; }
+Reply listModes(Request&) {
+  return Reply{
+      kRigOk, {}, "AM CW USB LSB RTTY CWR RTTYR PKTLSB PKTUSB PKTAM ISBUSB ISBLSB \n", true};
+}
 
 constexpr std::array<std::string_view, 19> kVfoNames{
     "VFOA",  "VFOB",  "VFOC", "currVFO", "MEM",  "VFO",  "TX",   "RX",       "Main",   "MainA",
@@ -148,6 +162,17 @@ Reply setVfo(Request& r) {
 }
 
 Reply getPtt(Request&) { return values({{"PTT", "0"}}); }
+
+// The receiver is always receiving: asking for that succeeds, transmitting cannot be done.
+Reply setPtt(Request& r) {
+  const std::optional<int> ptt = parseWhole(r.arg(0), 0, 3);
+  if (!ptt) return error(kRigInvalidParameter);
+  return error(*ptt == 0 ? kRigOk : kRigNotAvailable);
+}
+
+Reply getInfo(Request&) {
+  return values({{"Info", "Plessey PR 2250, pr2250rc " PR2250RC_VERSION}});
+}
 
 Reply notAvailable(Request&) { return error(kRigNotAvailable); }
 
@@ -197,7 +222,7 @@ constexpr Command kCommands[] = {
     {'v', "get_vfo", 0, true, getVfo, kPlain},
     {'V', "set_vfo", 1, false, setVfo, kPlain},
     {'t', "get_ptt", 0, true, getPtt, kPlain},
-    {'T', "set_ptt", 1, true, notAvailable, kPlain},
+    {'T', "set_ptt", 1, true, setPtt, kPlain},
     {'s', "get_split_vfo", 0, true, getSplit, kPlain},
     {'l', "get_level", 1, true, getLevel, kPlain},
     {'L', "set_level", 2, true, setLevel, kPlain},
@@ -244,7 +269,7 @@ constexpr Command kCommands[] = {
     {'H', "set_channel", 1, true, notAvailable, kPlain},
     {'h', "get_channel", 2, true, notAvailable, kPlain},
     {'B', "set_bank", 1, true, notAvailable, kPlain},
-    {'_', "get_info", 0, false, notAvailable, kPlain},
+    {'_', "get_info", 0, false, getInfo, kPlain},
     {'J', "set_rit", 1, true, notAvailable, kPlain},
     {'j', "get_rit", 0, true, notAvailable, kPlain},
     {'Z', "set_xit", 1, true, notAvailable, kPlain},
@@ -425,7 +450,7 @@ bool RigctlSession::executeLine(std::string_view line, std::string& out) {
 
     Reply reply = error(command->handler == notAvailable ? kRigNotAvailable : kRigInvalidParameter);
     if (args.size() == wanted) {
-      Request request{rig_, args, listRequest};
+      Request request{rig_, args, listRequest, modeFlavour_};
       reply = (listRequest && command->shortName == 'M') ? listModes(request)
                                                          : command->handler(request);
     }

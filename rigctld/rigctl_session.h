@@ -30,6 +30,8 @@ class RigctlSession {
 
   RigControl& rig_;
   std::string line_;  // the part of a line received so far
+  // The mode token this client set when a get would name the mode otherwise.
+  std::string modeFlavour_;
 };
 
 // The \dump_state text: the capabilities a client reads at connection, protocol 0.

@@ -66,13 +66,20 @@ INSTANTIATE_TEST_SUITE_P(
         Exchange{"SetMode", "M LSB 1800\n", "RPRT 0\n"},
         Exchange{"SetModeUnknown", "M FM 0\n", "RPRT -1\n"},
         Exchange{"SetModeBadPassband", "M USB -5\n", "RPRT -1\n"},
-        Exchange{"ListModes", "M ?\n", "AM CW USB LSB RTTY ISBUSB ISBLSB \nRPRT 0\n"},
+        Exchange{"ListModes", "M ?\n",
+                 "AM CW USB LSB RTTY CWR RTTYR PKTLSB PKTUSB PKTAM ISBUSB ISBLSB \nRPRT 0\n"},
         Exchange{"GetVfo", "v\n", "VFOA\n"},
         Exchange{"GetVfoExtended", "+v\n", "get_vfo:\nVFO: VFOA\nRPRT 0\n"},
         Exchange{"SetVfoA", "V VFOA\n", "RPRT 0\n"}, Exchange{"SetVfoB", "V VFOB\n", "RPRT -16\n"},
         Exchange{"SetVfoUnknown", "V VFOX\n", "RPRT -1\n"},
         Exchange{"SetVfoUnknownExtended", "+V VFOX\n", "set_vfo: VFOX\nRPRT -1\n"},
         Exchange{"GetPtt", "t\n", "0\n"}, Exchange{"SetPtt", "T 1\n", "RPRT -11\n"},
+        Exchange{"SetPttOff", "T 0\n", "RPRT 0\n"}, Exchange{"SetPttData", "T 3\n", "RPRT -11\n"},
+        Exchange{"SetPttNoNumber", "T on\n", "RPRT -1\n"},
+        Exchange{"SetPttOffExtended", "+T 0\n", "set_ptt: 0\nRPRT 0\n"},
+        Exchange{"GetInfo", "_\n", "Plessey PR 2250, pr2250rc " PR2250RC_VERSION "\n"},
+        Exchange{"GetInfoExtended", "+\\get_info\n",
+                 "get_info:\nInfo: Plessey PR 2250, pr2250rc " PR2250RC_VERSION "\nRPRT 0\n"},
         Exchange{"GetSplit", "s\n", "0\nVFOA\n"},
         Exchange{"GetSplitComma", ",s\n", "get_split_vfo:,Split: 0,TX VFO: VFOA,RPRT 0\n"},
         Exchange{"GetAgc", "l AGC\n", "5\n"},
@@ -143,6 +150,12 @@ TEST(RigctlSession, SetsReachTheReceiverSetting) {
       {"M LSB -1\n", {7'074'000, 128, 1, 2, 1, 0}},
       {"M ISBLSB 2400\n", {7'074'000, 128, 3, 2, 1, 0}},
       {"M ISBUSB 6000\n", {7'074'000, 128, 3, 3, 1, 0}},
+      // Data and reversed flavours tune the plain mode.
+      {"M PKTUSB -1\n", {7'074'000, 128, 0, 2, 1, 0}},
+      {"M PKTLSB 0\n", {7'074'000, 128, 1, 3, 1, 0}},
+      {"M PKTAM 0\n", {7'074'000, 128, 2, 3, 1, 0}},
+      {"M CWR 0\n", {7'074'000, 128, 4, 1, 1, 0}},
+      {"M RTTYR 0\n", {7'074'000, 128, 5, 2, 1, 0}},
       {"M CW 150\n", {7'074'000, 128, 4, 0, 1, 0}},
       {"M CW 200\n", {7'074'000, 128, 4, 0, 1, 0}},
       {"L AGC 2\n", {7'074'000, 128, 0, 2, 0, 0}},
@@ -178,6 +191,37 @@ TEST(RigctlSession, GetsFollowTheSetting) {
     ASSERT_TRUE(session.receive(c.request, out));
     EXPECT_EQ(out, c.reply) << c.request;
   }
+}
+
+TEST(RigctlSession, GetAnswersTheFlavourTheClientSetUntilTheModeChanges) {
+  FakeRig rig;
+  RigctlSession session(rig);
+  RigctlSession other(rig);
+  const auto exchange = [](RigctlSession& s, const char* request) {
+    std::string out;
+    EXPECT_TRUE(s.receive(request, out)) << request;
+    return out;
+  };
+  EXPECT_EQ(exchange(session, "M PKTUSB -1\n"), "RPRT 0\n");
+  EXPECT_EQ(exchange(session, "m\n"), "PKTUSB\n1200\n");
+  EXPECT_EQ(exchange(session, "+m\n"), "get_mode:\nMode: PKTUSB\nPassband: 1200\nRPRT 0\n");
+  // Another client sees the receiver's own mode; a frequency change keeps the flavour.
+  EXPECT_EQ(exchange(other, "m\n"), "USB\n1200\n");
+  rig.setting.frequency = 14'074'000;
+  EXPECT_EQ(exchange(session, "m\n"), "PKTUSB\n1200\n");
+  // A mode changed on the keyboard ends it, also once the mode is back.
+  rig.setting.mode = 1;
+  EXPECT_EQ(exchange(session, "m\n"), "LSB\n1200\n");
+  rig.setting.mode = 0;
+  EXPECT_EQ(exchange(session, "m\n"), "USB\n1200\n");
+  // Another flavour takes its place; a refused set changes nothing; a plain set ends it.
+  EXPECT_EQ(exchange(session, "M RTTYR 0\n"), "RPRT 0\n");
+  rig.refusal = kRigRejected;
+  EXPECT_EQ(exchange(session, "M PKTLSB 0\n"), "RPRT -9\n");
+  EXPECT_EQ(exchange(session, "m\n"), "RTTYR\n1200\n");
+  rig.refusal = kRigOk;
+  EXPECT_EQ(exchange(session, "M RTTY 0\n"), "RPRT 0\n");
+  EXPECT_EQ(exchange(session, "m\n"), "RTTY\n1200\n");
 }
 
 TEST(RigctlSession, RefusedSetAnswersTheCodeAndChangesNothing) {
