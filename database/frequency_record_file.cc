@@ -72,6 +72,10 @@ void FrequencyRecordFile::forEachRecord(
   });
 }
 
+platform::IoStatus FrequencyRecordFile::tryReadAll(std::vector<uint8_t>* records) {
+  return file_->tryReadAll(records);
+}
+
 void FrequencyRecordFile::close() { file_->close(); }
 
 }  // namespace pr2250

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "database/frequency_record.h"
 #include "platform/system/data_dir.h"
@@ -44,6 +45,9 @@ class FrequencyRecordFile {
   // Reads records 0..count-1 in order through one large buffer.
   void forEachRecord(int32_t count,
                      const std::function<void(int32_t n, const FrequencyRecord&)>& each);
+  // Every record's bytes, in record order, or why they could not be read; never a
+  // run-time I/O error.
+  [[nodiscard]] platform::IoStatus tryReadAll(std::vector<uint8_t>* records);
   void close();
 
  private:

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 
+#include "database/record_search.h"
 #include "dbtool/check.h"
 #include "dbtool/data_set.h"
 #include "dbtool/export.h"
@@ -36,6 +37,7 @@ struct Options {
   std::string output;  // export: empty is standard output
   std::string file;    // import
   std::string mode;    // list: only this mode; import: for rows without one
+  std::string find;    // list: the nearest frequency, or the entries holding the text
   bool scanOnly = false;
   ImportOptions import;
   std::string error;
@@ -44,7 +46,7 @@ struct Options {
 // Options that take a value, as --name VALUE or --name=VALUE.
 bool takesValue(const std::string& name) {
   return name == "-C" || name == "--directory" || name == "--format" || name == "-o" ||
-         name == "--output" || name == "--mode" || name == "--map";
+         name == "--output" || name == "--mode" || name == "--map" || name == "--find";
 }
 
 void setOption(Options& o, const std::string& name, const std::string& value) {
@@ -57,6 +59,9 @@ void setOption(Options& o, const std::string& name, const std::string& value) {
     o.output = value;
   } else if (name == "--mode") {
     o.mode = value;
+  } else if (name == "--find") {
+    o.find = value;
+    if (value.find_first_not_of(' ') == std::string::npos) o.error = "--find wants a text";
   } else if (name == "--map") {
     const size_t eq = value.find('=');
     if (eq == std::string::npos || eq == 0 || eq + 1 == value.size()) {
@@ -92,7 +97,7 @@ bool setFlag(Options& o, const std::string& name) {
 // The options each command accepts besides -C.
 bool allowed(const std::string& command, const std::string& name) {
   static const std::vector<std::pair<std::string, std::vector<std::string>>> kAllowed = {
-      {"list", {"--mode", "--scan"}},
+      {"list", {"--mode", "--scan", "--find"}},
       {"check", {}},
       {"export", {"--format", "-o", "--output"}},
       {"import", {"--format", "--mode", "--map", "--replace", "--dry-run", "--skip-bad"}},
@@ -181,26 +186,37 @@ std::string inFolder(const Options& o, const std::string& message) {
   return o.directory == "." ? message : o.directory + "/" + message;
 }
 
+// A UTF-8 argument as the CP437 bytes the records hold.
+std::string cp437Argument(const std::string& utf8) {
+  std::u32string text;
+  return DecodeUtf8(utf8, &text) ? ToCp437(text, false).bytes : std::string();
+}
+
 int list(DataSet& set, const Options& o, std::ostream& out) {
-  std::string wanted;
-  if (!o.mode.empty()) {
-    std::u32string name;
-    const Cp437Text cp437 = DecodeUtf8(o.mode, &name) ? ToCp437(name, false) : Cp437Text{{}, false};
-    wanted = cp437.bytes;
-    for (char& c : wanted) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+  std::string wanted = cp437Argument(o.mode);
+  for (char& c : wanted) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
+  // --find: a number of kilohertz lists the one nearest entry, a text every entry whose
+  // mode or comment holds it, as the console's find does.
+  const std::optional<FindQuery> find =
+      o.find.empty() ? std::nullopt : ParseFindQuery(cp437Argument(o.find));
+  const int nearest = find && find->isFrequency ? NearestEntry(set.index(), find->hertz) : -1;
   std::string line;
   for (int i = 0; i < set.index().count(); ++i) {
     const IndexEntry e = set.entryAt(i);
     if (!o.mode.empty() && e.modeName() != wanted) continue;
     if (o.scanOnly && e.ScanMark == 0) continue;
+    if (find && find->isFrequency && i != nearest) continue;
     std::string comment;
     if (e.RecordNumber >= 0 && static_cast<size_t>(e.RecordNumber) < set.records().size()) {
       const FrequencyRecord& r = set.records()[static_cast<size_t>(e.RecordNumber)];
       comment.assign(reinterpret_cast<const char*>(r.CommentText.data()),
                      std::min<size_t>(r.CommentLength, kCommentCapacity));
+    }
+    if (find && !find->isFrequency && !TextHolds(e.modeName(), find->folded) &&
+        !TextHolds(comment, find->folded)) {
+      continue;
     }
     char number[16];
     std::snprintf(number, sizeof number, "%5d", e.RecordNumber);
@@ -345,6 +361,8 @@ std::string UsageText() {
          "Works on the frequency database in DIR (default: the current directory).\n"
          "\n"
          "  list [--mode NAME] [--scan]      the index in frequency order\n"
+         "      --find TEXT                  only the entries whose mode or comment holds\n"
+         "                                   TEXT (any case), or the one nearest TEXT kHz\n"
          "  check                            report problems in the four data files\n"
          "  export [--format F] [-o FILE]    write the database (csv, gqrx, chirp, sdrpp)\n"
          "  import [--format F] FILE         add the frequencies of a list (csv, gqrx, chirp,\n"

@@ -201,6 +201,28 @@ TEST_F(FormatsTest, ListShowsControlBytesAsEscapes) {
   EXPECT_EQ(run({"list", "--mode", "cw"}).out.find("RTTY"), std::string::npos);
 }
 
+TEST_F(FormatsTest, ListFindPrintsTheEntriesHoldingTheTextOrTheNearestFrequency) {
+  writeRecords({fixtures::Record(14235670, "RTTY", 0, "Wetter D\x84nemark"),
+                fixtures::Record(7000000, "CW", 0, "Beacon"),
+                fixtures::Record(8000000, "FAX", 0, "second\r\nline holds rtty")});
+  const std::string rtty = "14.235.670  RTTY                      0        Wetter Dänemark\n";
+  const std::string fax = " 8.000.000  FAX                       2        second\n";
+  const std::string cw = " 7.000.000  CW                        1        Beacon\n";
+  const struct {
+    const char* query;
+    std::string out;
+  } cases[] = {
+      {"rtty", fax + rtty}, {"DÄNE", rtty}, {"danemark", rtty}, {"nothing", ""},
+      {"7600", fax},        {"7400", cw},   {"99999", rtty},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = run({"list", "--find", c.query});
+    EXPECT_EQ(r.status, 0) << c.query;
+    EXPECT_EQ(r.out, c.out) << c.query;
+  }
+  EXPECT_EQ(run({"list", "--find", " "}).status, 2);
+}
+
 TEST(ParseScaledTest, DecimalsScaleExactly) {
   struct Case {
     const char* text;

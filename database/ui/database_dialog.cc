@@ -2,16 +2,21 @@
 // tuning from the list and the scan steps.
 #include "database/ui/database_dialog.h"
 
+#include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "database/database_commands.h"
 #include "database/database_dialog_ref.h"
 #include "database/frequency_index.h"
 #include "database/frequency_record_file.h"
+#include "database/record_search.h"
 #include "database/ui/entry_dialog.h"
+#include "database/ui/find_field.h"
 #include "panel/format_frequency.h"
 #include "panel/panel_commands.h"
+#include "platform/system/io_failure.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/button.h"
 #include "platform/toolkit/keys.h"
@@ -145,6 +150,16 @@ void DatabaseDialog::handleEvent(Event& event) {
   } else if (event.what == toolkit::evCommand && event.message.command == cmTuneReceiver) {
     tuneTo(list->focused);
     clearEvent(event);
+  } else if (event.what == toolkit::evKeyDown && event.keyDown.keyCode == toolkit::kb::kCtrlF) {
+    clearEvent(event);
+    openFind();
+  } else if (event.what == toolkit::evKeyDown && event.keyDown.keyCode == toolkit::kb::kF3) {
+    clearEvent(event);
+    if (lastQuery_.empty()) {
+      openFind();
+    } else {
+      findNext(lastQuery_);
+    }
   }
   Dialog::handleEvent(event);
   if (event.what == toolkit::evCommand) {
@@ -235,6 +250,42 @@ void DatabaseDialog::openEntry(bool existing) {
     dialog->showNewRecord(RecordBuffer);
   }
   if (auto accepted = app->validView(std::move(dialog))) desktop->insert(std::move(accepted));
+}
+
+void DatabaseDialog::openFind() {
+  toolkit::Group* desktop = owner();
+  if (desktop == nullptr) return;
+  const Rect bounds = getBounds();
+  auto field = std::make_unique<FindField>(
+      Rect{bounds.left + 1, bounds.bottom - 4, bounds.right - 1, bounds.bottom - 1}, lastQuery_,
+      [this](const std::string& query) { findNext(query); });
+  desktop->execView(field);
+}
+
+void DatabaseDialog::findNext(const std::string& query) {
+  const std::optional<FindQuery> find = ParseFindQuery(query);
+  if (!find || FrequencyIndex == nullptr) return;
+  lastQuery_ = query;
+  if (find->isFrequency) {
+    if (const int p = NearestEntry(*FrequencyIndex, find->hertz); p >= 0) list->showPosition(p);
+    return;
+  }
+  std::vector<uint8_t> records;
+  if (RecordFile != nullptr) {
+    if (const platform::IoStatus s = RecordFile->tryReadAll(&records); !s.ok()) {
+      toolkit::messageBox(std::string("\x03The comments could not be read (") +
+                              std::strerror(s.code == platform::kShortRead ? EIO : s.code) +
+                              ");\r\x03only the modes are searched.",
+                          toolkit::mfWarning | toolkit::mfOKButton);
+    }
+  }
+  const int p = FindTextMatch(*FrequencyIndex, records, list->focused, find->folded);
+  if (p < 0) {
+    toolkit::messageBox("\x03No entry holds \"" + query + "\".",
+                        toolkit::mfInformation | toolkit::mfOKButton);
+    return;
+  }
+  list->showPosition(p);
 }
 
 void DatabaseDialog::followFrequency() {

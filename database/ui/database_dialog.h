@@ -64,6 +64,14 @@ class DatabaseDialog : public toolkit::Dialog {
   // front instead, if there is one). "Kan geen nieuw record aanmaken" when none can be
   // made.
   void openEntry(bool existing);
+  // Ctrl+F: the find field over the window's foot, run modally; each Enter there finds
+  // as findNext() does. It opens with the last query.
+  void openFind();
+  // Focuses the entry `query` finds (see ParseFindQuery): the nearest frequency, or the
+  // next entry after the focus, going round, whose mode or comment holds the text. Says
+  // so when nothing matches, or when the comments could not be read (the modes are
+  // searched all the same). The query becomes the one F3 repeats.
+  void findNext(const std::string& query);
 
   DatabaseList* list = nullptr;
   // 1 once construction has completed; the answer to the check of a new view.
@@ -78,6 +86,8 @@ class DatabaseDialog : public toolkit::Dialog {
 
  private:
   void followFrequency();
+
+  std::string lastQuery_;  // what Ctrl+F opens with and F3 repeats
   bool tuningWhileScrolling() const;
 };
 

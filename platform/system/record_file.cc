@@ -115,6 +115,19 @@ void FixedRecordFile::readSequential(
   }
 }
 
+IoStatus FixedRecordFile::tryReadAll(std::vector<uint8_t>* records) {
+  records->clear();
+  if (!file_) return {EBADF};
+  int64_t bytes = 0;
+  if (IoStatus s = file_->size(&bytes); !s.ok()) return s;
+  records->resize(static_cast<size_t>(bytes / static_cast<int64_t>(recordSize_)) * recordSize_);
+  size_t got = 0;
+  IoStatus s = file_->readAt(0, *records, &got);
+  if (s.ok() && got < records->size()) s = {kShortRead};
+  if (!s.ok()) records->clear();
+  return s;
+}
+
 void FixedRecordFile::close() {
   std::unique_ptr<File> file = std::move(file_);
   if (!file) return;

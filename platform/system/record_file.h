@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/system/data_dir.h"
 
@@ -44,6 +45,10 @@ class FixedRecordFile {
   // to `each` (the span is valid during the call only).
   void readSequential(int64_t first, int64_t count,
                       const std::function<void(int64_t n, std::span<const uint8_t>)>& each);
+  // Reads every whole record into `*records` in one go. Unlike the operations above, a
+  // failure is returned (why, or kShortRead), not raised: for reads the program can do
+  // without, such as a search of the comments.
+  [[nodiscard]] IoStatus tryReadAll(std::vector<uint8_t>* records);
   void close();
   bool isOpen() const { return file_ != nullptr; }
 

@@ -36,6 +36,7 @@ inline constexpr uint16_t kCtrlPgDn = 0x7600;
 inline constexpr uint16_t kGrayPlus = 0x4E2B;
 inline constexpr uint16_t kGrayMinus = 0x4A2D;
 inline constexpr uint16_t kCtrlL = 0x260C;
+inline constexpr uint16_t kCtrlF = 0x2106;
 
 // Function keys: F1..F10 0x3B00..0x4400; Shift 0x5400.., Ctrl 0x5E00.., Alt 0x6800...
 inline constexpr uint16_t kF1 = 0x3B00;

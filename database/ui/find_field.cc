@@ -1,0 +1,31 @@
+// The find field's line and its Enter.
+#include "database/ui/find_field.h"
+
+#include <utility>
+
+#include "platform/toolkit/keys.h"
+
+namespace pr2250 {
+
+FindField::FindField(const toolkit::Rect& bounds, const std::string& query, Search search)
+    : Dialog(bounds, "Find"), search_(std::move(search)) {
+  flags &= static_cast<uint8_t>(~toolkit::wfClose);
+  const toolkit::Point size = bounds.size();
+  line_ =
+      insert(std::make_unique<toolkit::InputLine>(toolkit::Rect{2, 1, size.x - 2, 2}, kMaxQuery));
+  line_->setText(query);
+  line_->selectAll(true);
+  selectNext(false);
+}
+
+void FindField::handleEvent(toolkit::Event& event) {
+  if (event.what == toolkit::evKeyDown && event.keyDown.keyCode == toolkit::kb::kEnter) {
+    clearEvent(event);
+    if (search_) search_(line_->text);
+    line_->selectAll(true);
+    return;
+  }
+  Dialog::handleEvent(event);
+}
+
+}  // namespace pr2250
