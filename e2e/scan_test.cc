@@ -143,5 +143,36 @@ TEST_F(ScanTest, AStartWithNothingMarkedSaysSoAndSendsNothing) {
   EXPECT_EQ(savedScanMarks(), std::vector<uint16_t>({0, 0, 0, 0, 0}));
 }
 
+TEST(ScanSelectionTest, ATypedLetterFindsAModeWhoseMarkShowsAndOnlyItsEntriesAreScanned) {
+  Console console;
+  console.dir().write("LISTFREQ.HRD", pr2250::fixtures::Concat({
+                                          pr2250::fixtures::Record(3'000'000, "AM"),
+                                          pr2250::fixtures::Record(4'000'000, "RTTY"),
+                                          pr2250::fixtures::Record(5'000'000, "RTTY-50"),
+                                          pr2250::fixtures::Record(6'000'000, "RTTY"),
+                                      }));
+  TmuxSession& tmux = console.start();
+  ASSERT_TRUE(tmux.waitFor("6.000.000  RTTY")) << tmux.screenText();
+  tmux.sendKeys({"M-s"});
+  ASSERT_TRUE(tmux.waitFor("SCAN SELECTION")) << tmux.screenText();
+  // R moves to RTTY, the first mode beginning with it; Enter marks it with a check mark.
+  tmux.typeText("R");
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitFor("\u221ARTTY ")) << tmux.screenText();
+  EXPECT_EQ(tmux.screenText().find("\u221AAM"), std::string::npos);
+  tmux.sendKeys({"M-s"});
+  ASSERT_TRUE(tmux.waitForGone("SCAN SELECTION")) << tmux.screenText();
+  std::vector<int32_t> hertz;
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<uint8_t> bytes = console.line().read(kStepWait, kFrameSize);
+    hertz.push_back(bytes.size() == kFrameSize ? frameHertz(bytes.data()) : -1);
+  }
+  EXPECT_EQ(hertz, std::vector<int32_t>({4'000'000, 6'000'000, 4'000'000}));
+  tmux.sendKeys({"Escape"});
+  EXPECT_TRUE(console.line().read(kPauseCheck).empty()) << "a frame went out after Esc";
+  tmux.sendKeys({"M-x"});
+  EXPECT_EQ(tmux.waitForExit(), 0);
+}
+
 }  // namespace
 }  // namespace e2e

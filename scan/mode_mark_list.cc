@@ -11,6 +11,21 @@ namespace pr2250 {
 
 namespace kb = toolkit::kb;
 
+namespace {
+uint8_t upper(uint8_t ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 'a' + 'A') : ch;
+}
+
+bool beginsWith(const std::string& name, const std::string& prefix) {
+  if (name.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (upper(static_cast<uint8_t>(name[i])) != upper(static_cast<uint8_t>(prefix[i])))
+      return false;
+  }
+  return true;
+}
+}  // namespace
+
 ModeMarkList::ModeMarkList(const toolkit::Rect& bounds) : View(bounds) {
   options |= toolkit::ofSelectable;
 }
@@ -20,6 +35,7 @@ void ModeMarkList::SetModes(StringKeyCollection* collection) {
   modeCount = static_cast<int16_t>(collection != nullptr ? collection->count() : 0);
   top = 0;
   current = 0;
+  search_.clear();
   drawView();
 }
 
@@ -29,6 +45,7 @@ void ModeMarkList::keepNonNegative() {
 }
 
 void ModeMarkList::MoveDown(int n) {
+  search_.clear();
   const int c = modeCount;
   current = static_cast<int16_t>(current + n);
   if (current >= c - 1) {
@@ -45,6 +62,7 @@ void ModeMarkList::MoveDown(int n) {
 }
 
 void ModeMarkList::MoveUp(int n) {
+  search_.clear();
   current = static_cast<int16_t>(current - n);
   if (current < 0) {
     current = 0;
@@ -61,6 +79,7 @@ void ModeMarkList::MoveUp(int n) {
 
 void ModeMarkList::FocusTo(int i) {
   if (i < 0 || i >= modeCount) return;
+  search_.clear();
   top = static_cast<int16_t>(i);
   current = static_cast<int16_t>(i);
   drawView();
@@ -80,13 +99,41 @@ void ModeMarkList::draw() {
     if (k == current) {
       attr = !focused() ? kCursorUnfocusedAttr : marked ? kCursorMarkedAttr : kCursorAttr;
     }
-    const std::string text = (" " + m.name()).substr(0, kWidth);
+    const std::string text =
+        (std::string(1, static_cast<char>(marked ? kMarkChar : ' ')) + m.name()).substr(0, kWidth);
     for (int x = 0; x < kWidth; ++x) {
       const uint8_t ch = x < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[x]) : ' ';
       cells[static_cast<size_t>(x)] = {ch, attr};
     }
   }
   for (int r = 0; r < kRows; ++r) writeBuf(0, r, kWidth, 1, rows[static_cast<size_t>(r)].data());
+}
+
+bool ModeMarkList::findPrefix(const std::string& prefix) {
+  if (modes == nullptr) return false;
+  for (int k = 0; k < modeCount; ++k) {
+    const uint8_t* item = modes->itemAt(k);
+    if (item == nullptr || !beginsWith(ModeItem::decodeFrom(item).name(), prefix)) continue;
+    current = static_cast<int16_t>(k);
+    // The mode found on the first row, yet the last seven always fill the list.
+    top = static_cast<int16_t>(std::min(k, modeCount - kRows));
+    keepNonNegative();
+    search_ = prefix;
+    drawView();
+    return true;
+  }
+  return false;
+}
+
+bool ModeMarkList::search(uint16_t keyCode) {
+  if (keyCode == kb::kBack) {
+    if (!search_.empty()) findPrefix(search_.substr(0, search_.size() - 1));
+    return true;
+  }
+  const uint8_t ch = static_cast<uint8_t>(keyCode & 0xFF);
+  if (ch < 0x20) return false;  // Tab and the other control keys belong to the dialog
+  findPrefix(search_ + static_cast<char>(upper(ch)));
+  return true;
 }
 
 void ModeMarkList::toggleMark() {
@@ -120,7 +167,7 @@ void ModeMarkList::handleEvent(toolkit::Event& event) {
         toggleMark();
         break;
       default:
-        used = false;
+        used = search(event.keyDown.keyCode);
         break;
     }
     if (used) clearEvent(event);

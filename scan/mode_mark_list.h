@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "database/keyed_collection.h"
 #include "platform/toolkit/view.h"
@@ -20,6 +21,8 @@ class ModeMarkList : public toolkit::View {
   static constexpr uint8_t kCursorUnfocusedAttr = 0x3E;  // yellow on cyan
   static constexpr uint8_t kMarkedAttr = 0x1E;           // yellow on blue
   static constexpr uint8_t kNormalAttr = 0x30;           // black on cyan
+  // Shown in the blank before a marked mode's name, so that marks read without colour.
+  static constexpr uint8_t kMarkChar = 0xFB;  // the check mark of CP437
 
   explicit ModeMarkList(const toolkit::Rect& bounds);
 
@@ -36,22 +39,32 @@ class ModeMarkList : public toolkit::View {
 
   void draw() override;
   // While focused: Up, Down, PgUp, PgDn move; Enter toggles the mark of the mode under
-  // the cursor and clears ScanActive. A click only gives the focus.
+  // the cursor and clears ScanActive; typed characters (letters as capitals) move to
+  // the first mode that begins with them, Backspace takes the last one back. A click
+  // only gives the focus.
   void handleEvent(toolkit::Event& event) override;
 
   int16_t currentPosition() const { return current; }
   int16_t topPosition() const { return top; }
   int16_t count() const { return modeCount; }
+  // What has been typed to find a mode; emptied by every other move.
+  const std::string& searchText() const { return search_; }
 
  private:
   void toggleMark();
   // A catalogue of fewer than seven modes would give negative positions.
   void keepNonNegative();
+  // Moves to the first mode that begins with `prefix` (letters in either case) and
+  // keeps it as the search; false, with nothing changed, when no mode does.
+  bool findPrefix(const std::string& prefix);
+  // Typed character or Backspace; false for keys that are not the search's.
+  bool search(uint16_t keyCode);
 
   StringKeyCollection* modes = nullptr;  // not owned
   int16_t current = 0;                   // position of the mode on the cursor row
   int16_t top = 0;                       // position of the mode on the first row
   int16_t modeCount = 0;                 // number of modes when bound
+  std::string search_;                   // some mode begins with it, or it is empty
   std::array<std::array<toolkit::Cell, kWidth>, kRows> rows{};  // drawn whole
 };
 

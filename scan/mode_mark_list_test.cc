@@ -154,6 +154,62 @@ TEST_F(ModeMarkListTest, EnterTogglesTheModeUnderTheCursorAndClearsScanActive) {
   EXPECT_EQ(ModeMarks(), std::vector<int>(30, 0));
 }
 
+TEST_F(ModeMarkListTest, MarkedModesShowACheckMarkBeforeTheirName) {
+  SetModeSelectedAt(1, true);
+  SetModeSelectedAt(29, true);
+  list->drawView();
+  app->flushScreen();
+  EXPECT_EQ(shownRow(0), " M00                ");
+  EXPECT_EQ(shownRow(1), "\xFBM01                ");
+  keys({kb::kPgDn, kb::kPgDn, kb::kPgDn, kb::kPgDn, kb::kPgDn});
+  EXPECT_EQ(shownRow(6), "\xFBM29                ");
+  keys({kb::kEnter});
+  EXPECT_EQ(shownRow(6), " M29                ") << "unmarked again";
+}
+
+TEST_F(ModeMarkListTest, TypedCharactersFindTheFirstModeThatBeginsWithThem) {
+  // 0 ALE, 1 AM, 2 CW, 3 RTTY, 4 RTTY-50, 5 RTTY-75, 6 SITOR-A, 7 SITOR-B, 8 TIME-SIGNAL,
+  // 9 UNKNOWN, 10 USB.
+  useModes({"ALE", "AM", "CW", "RTTY", "RTTY-50", "RTTY-75", "SITOR-A", "SITOR-B", "TIME-SIGNAL",
+            "UNKNOWN", "USB"});
+  auto typed = [](const std::string& text, std::vector<uint16_t> then = {}) {
+    std::vector<uint16_t> k;
+    for (char c : text) k.push_back(toolkit::keyCodeOfChar(static_cast<uint8_t>(c)));
+    k.insert(k.end(), then.begin(), then.end());
+    return k;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;
+    int current;
+    int top;
+    const char* search;
+  };
+  const Case cases[] = {
+      {"a capital moves the cursor to the top row", typed("R"), 3, 3, "R"},
+      {"small letters search as capitals", typed("sitor-b"), 7, 4, "SITOR-B"},
+      {"the last seven modes always fill the list", typed("T"), 8, 4, "T"},
+      {"a longer prefix of a later mode", typed("RTTY-7"), 5, 4, "RTTY-7"},
+      {"a character no mode has is left out", typed("RX"), 3, 3, "R"},
+      {"nothing begins with it", typed("X"), 0, 0, ""},
+      {"Backspace takes the last character back", typed("RTTY-7", {kb::kBack}), 4, 4, "RTTY-"},
+      {"Backspace down to nothing goes to the first mode", typed("U", {kb::kBack}), 0, 0, ""},
+      {"Backspace without a search stays", typed("", {kb::kDown, kb::kBack}), 1, 0, ""},
+      {"a move ends the search", typed("U", {kb::kDown}), 10, 4, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list->FocusTo(0);
+    keys(c.keys);
+    EXPECT_EQ(list->currentPosition(), c.current);
+    EXPECT_EQ(list->topPosition(), c.top);
+    EXPECT_EQ(list->searchText(), c.search);
+    EXPECT_EQ(rowAttr(c.current - c.top), ModeMarkList::kCursorAttr);
+  }
+  keys(typed("r", {kb::kEnter}));
+  EXPECT_EQ(ModeMarks()[3], 1) << "Enter marks the mode found";
+}
+
 TEST_F(ModeMarkListTest, KeysDoNothingWithoutTheFocus) {
   keys({kb::kTab, kb::kDown, kb::kEnter});
   EXPECT_EQ(list->currentPosition(), 0);

@@ -288,6 +288,22 @@ TEST_F(ScanDialogTest, ClearAllSelectedUnmarksAndLeavesTheRunningTickAlone) {
   EXPECT_EQ(ScanMarks(*FrequencyIndex), (std::vector<uint16_t>{1, 1, 1, 0}));
 }
 
+TEST_F(ScanDialogTest, PlainLettersFindModesAndPressNoButton) {
+  // Given marks, a typed c, s or e should find a mode, not clear, start or exit.
+  script.keyAt(100, kb::kEnter);  // AM
+  script.keyAt(200, toolkit::keyCodeOfChar('r'));
+  script.keyAt(300, kb::kEnter);  // RTTY
+  for (const char c : {'c', 's', 'e'}) script.keyAt(400, toolkit::keyCodeOfChar(c));
+  script.doAt(500, [&] {
+    EXPECT_TRUE(visible());
+    EXPECT_EQ(ModeMarks(), (std::vector<int>{1, 0, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(dialog->markList()->currentPosition(), 4) << "no mode begins RC, RS or RE";
+  });
+  script.keyAt(600, kb::kEsc);
+  EXPECT_EQ(runDialog(), toolkit::cmCancel);
+  EXPECT_EQ(log, ScanLog({"10:00:00 timer off"}));
+}
+
 TEST_F(ScanDialogTest, TheExitButtonEndsTheDialogByMouse) {
   // The Exit button's bottom-left cell lies at dialog column 3, row 15.
   script.clickAt(100, {kDialogAt.x + 10, kDialogAt.y + 15});

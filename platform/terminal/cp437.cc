@@ -44,9 +44,10 @@ constexpr std::array<char16_t, 256> kGlyphs = {
 };
 
 // What stands for each byte where only ASCII can be shown, chosen to keep the
-// meaning: letters without their accents, the radio mark '*', arrows as < > ^ v,
-// lines as - | +, the close box and the scroll thumb '#', and the desktop's and
-// the shadows' shades and half blocks as blanks, so that the text stays legible.
+// meaning: letters without their accents, the radio mark and the check mark '*',
+// arrows as < > ^ v, lines as - | +, the close box and the scroll thumb '#', and the
+// desktop's and the shadows' shades and half blocks as blanks, so that the text
+// stays legible.
 constexpr char kAscii[257] =
     " @@vooo**oooodd*"   // 00
     "><|!PS_|^v><L-^v"   // 10
@@ -63,7 +64,7 @@ constexpr char kAscii[257] =
     "++++-++++++++-++"   // C0
     "+++++++++++# || "   // D0
     "asGpSsutFOOd8oen"   // E0
-    "=+><||/~o..vn2# ";  // F0
+    "=+><||/~o..*n2# ";  // F0
 }  // namespace
 
 char32_t cp437ToUnicode(uint8_t ch) { return kGlyphs[ch]; }

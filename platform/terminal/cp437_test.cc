@@ -63,7 +63,7 @@ TEST_F(Cp437Test, AsciiStandInsArePrintable) {
   } cases[] = {{0x00, ' '}, {'A', 'A'},  {'~', '~'},  {0x82, 'e'}, {0x89, 'e'}, {0x9A, 'U'},
                {0xB3, '|'}, {0xBA, '|'}, {0xC4, '-'}, {0xCD, '-'}, {0xDA, '+'}, {0xC5, '+'},
                {0x07, '*'}, {0x10, '>'}, {0x11, '<'}, {0x1E, '^'}, {0x1F, 'v'}, {0x18, '^'},
-               {0xFE, '#'}, {0xB1, ' '}, {0xDC, ' '}, {0xDF, ' '}, {0xFF, ' '}};
+               {0xFE, '#'}, {0xFB, '*'}, {0xB1, ' '}, {0xDC, ' '}, {0xDF, ' '}, {0xFF, ' '}};
   for (const auto& c : cases) EXPECT_EQ(cp437ToAscii(c.ch), c.ascii) << int{c.ch};
 }
 
