@@ -2,10 +2,6 @@
 // client costs: the round trip of `f`, the time from `F` arriving to the first byte of
 // its frame on the serial line, and the console's CPU time and wake-ups while two
 // clients poll `f` and `m` every 500 ms.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -15,6 +11,7 @@
 #include <vector>
 
 #include "bench/console_on_pty.h"
+#include "bench/rigctl_client.h"
 #include "bench/timing.h"
 #include "platform/net/free_port.h"
 
@@ -23,48 +20,14 @@ namespace {
 using pr2250::bench::ms;
 
 namespace b = pr2250::bench;
+using b::connectTo;
+using b::exchange;
+using b::printSpread;
 using b::Steady;
 
 constexpr int kRoundTrips = 1000;
 constexpr int kTunes = 200;
 constexpr int kPollSeconds = 10;
-
-int connectTo(uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
-    close(fd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return -1;
-}
-
-// Sends `request` and reads until `lines` line ends came back.
-bool exchange(int fd, const std::string& request, int lines) {
-  if (send(fd, request.data(), request.size(), 0) != static_cast<ssize_t>(request.size())) {
-    return false;
-  }
-  int seen = 0;
-  while (seen < lines) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 2000) <= 0) return false;
-    char buffer[512];
-    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) return false;
-    seen += static_cast<int>(std::count(buffer, buffer + n, '\n'));
-  }
-  return true;
-}
-
-void printSpread(const char* what, std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  std::printf("  %-34s median %.3f ms, worst %.3f ms (%zu samples)\n", what,
-              samples[samples.size() / 2], samples.back(), samples.size());
-}
 
 // The time from sending `F` to the first byte of its frame on the line.
 std::vector<double> tuneToFirstByte(int fd, b::PtyPair& line) {
