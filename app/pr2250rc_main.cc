@@ -230,6 +230,8 @@ int main(int argc, char** argv) {
   for (const std::string& warning : shutdownWarnings) printLine(warning);
   if (started) keepState(statePath, finalState);
   if (!started) printVitalFileMissing(dataDir);
+  // The operator's last setting reaches the receiver even when it was not due yet.
+  serialLink.flush();
   const std::string serialReport = serialLink.failureReport();
   if (!serialReport.empty()) {
     std::fprintf(stderr, "pr2250rc: receiver link: %s\n", serialReport.c_str());

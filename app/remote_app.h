@@ -52,10 +52,10 @@ class RemoteApp : public toolkit::Application {
   static std::unique_ptr<toolkit::MenuBar> initMenuBar(const toolkit::Rect& extent);
 
   void handleEvent(toolkit::Event& event) override;
-  // The toolkit's idle work, then a frame waiting for the serial line, then the memory
-  // figure, then the clock (and the scan tick).
+  // The toolkit's idle work, then a frame waiting for its time or the serial line, then
+  // the memory figure, then the clock (and the scan tick).
   void idle() override;
-  // The clock's next update, or sooner a try at a stalled serial line.
+  // The clock's next update, or sooner a frame's time or a try at a stalled serial line.
   std::optional<int64_t> nextDeadlineMs() override;
   void screenResized(toolkit::Point size) override;
 

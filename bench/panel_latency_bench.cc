@@ -38,6 +38,18 @@ constexpr int kRunMs = 2000;
 
 using pr2250::bench::LineWatcher;
 
+// The application with the serial link's deadline in its loop, as the console's has.
+class LinkedApplication : public toolkit::Application {
+ public:
+  LinkedApplication(toolkit::Environment env, pr2250::SerialLink& link)
+      : Application(env), link_(link) {}
+  void idle() override { link_.resume(); }
+  std::optional<int64_t> nextDeadlineMs() override { return link_.resumeDueMs(); }
+
+ private:
+  pr2250::SerialLink& link_;
+};
+
 }  // namespace
 
 int main() {
@@ -55,7 +67,7 @@ int main() {
   link.InitSerialPort(0);
   LineWatcher line(serialMaster);
   pr2250::LastSentData() = {};
-  toolkit::Application app(toolkit::Environment{*terminal, *terminal, clock});
+  LinkedApplication app(toolkit::Environment{*terminal, *terminal, clock}, link);
   auto* panel =
       app.desktop()->insert(std::make_unique<pr2250::ControlPanel>(link, [] { return 63; }));
   app.processPendingInput();
@@ -97,6 +109,7 @@ int main() {
   terminal->wait(std::chrono::milliseconds(1000));
   app.processPendingInput();
   const int backlogBytes = device.outputQueueBytes();
+  app.waitForInput(2 * pr2250::kFrameMs);  // the loop sends the step's frame at its deadline
   operatorHand.join();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const size_t runBytes = line.bytes() - runStart;

@@ -1,8 +1,9 @@
-// Sends 250 command frames back to back through SerialLink to a pseudo-terminal and
+// Sends 250 command frames back to back through SerialLink to a pseudo-terminal, each
+// asked for once the one before had its time, as the event loop's deadline lets, and
 // prints the frame rate (the line carries at most 50 frames/s) and the most bytes ever
 // waiting in the device's output queue (at most one frame, 8, when paced); then sends
 // 100 frames to a pseudo-terminal whose far end never reads, and prints the longest
-// time one frame held its caller (about one frame time, 20 ms, at most).
+// time one frame held its caller (never the frame time, 20 ms: the link does not wait).
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -51,6 +52,14 @@ class QueueWatchingDevice : public platform::SerialDevice {
   int maxQueued_ = 0;
 };
 
+// Waits, as the event loop does, until the frame asked for last had its time.
+void waitForTheFrameTime(platform::SystemClock& clock, pr2250::SerialLink& link) {
+  while (const std::optional<int64_t> due = link.frameDueMs()) {
+    clock.sleepUntilMs(*due);
+    link.resume();
+  }
+}
+
 // Fills the line towards `slave`'s master until no room is left, as a far end that
 // stopped reading; the kernel makes room once more a little later, so it fills until
 // two rounds find none.
@@ -88,11 +97,12 @@ bool sendIntoAStalledLine(platform::SystemClock& clock) {
     const auto before = Steady::now();
     link.SendCommandFrame(*frame);
     longest = std::max(longest, Steady::now() - before);
+    waitForTheFrameTime(clock, link);
   }
   const auto ms = [](Steady::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
   };
-  std::printf("stalled line: %d frames in %.0f ms, longest call %.1f ms (one frame is %lld ms)\n",
+  std::printf("stalled line: %d frames in %.0f ms, longest call %.3f ms (one frame is %lld ms)\n",
               kStalledFrames, ms(Steady::now() - start), ms(longest),
               static_cast<long long>(pr2250::kFrameMs));
   std::printf("stalled line report: %s\n", link.failureReport().c_str());
@@ -131,7 +141,10 @@ int main() {
 
   const auto frame = pr2250::encodeCommandFrame({10'000'000, 128, 5, 2, 1, 0}, 63);
   const int64_t start = clock.monotonicMs();
-  for (int i = 0; i < kFrames; ++i) link.SendCommandFrame(*frame);
+  for (int i = 0; i < kFrames; ++i) {
+    link.SendCommandFrame(*frame);
+    waitForTheFrameTime(clock, link);
+  }
   const int64_t elapsedMs = clock.monotonicMs() - start;
 
   clock.sleepUntilMs(clock.monotonicMs() + 200);  // let the drain catch the last bytes

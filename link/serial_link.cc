@@ -1,5 +1,5 @@
-// Port selection, reopening and pacing of the command frames; a frame the line cannot
-// take yet waits, replaced by any newer one, until the line moves again.
+// Port selection, reopening and pacing of the command frames; a frame that is not due
+// yet, or that the line cannot take yet, waits, replaced by any newer one.
 #include "link/serial_link.h"
 
 #include <algorithm>
@@ -9,7 +9,8 @@ namespace pr2250 {
 namespace {
 
 // After its frame time the previous frame may still hold the last byte or two in the
-// device's queue: a new frame waits this long for them before it waits outside.
+// device's queue: a new frame looks again every millisecond this long for them before
+// it waits like a frame for a stalled line.
 constexpr int64_t kQueueGraceMs = 4;
 // A frame waits at most this long for the device's queue to empty, then goes anyway,
 // for drivers whose queue never reads empty.
@@ -39,6 +40,7 @@ void SerialLink::InitSerialPort(uint16_t portIndex) {
     }
   } else {
     dropUnfinished();
+    lineRefused_ = false;
     path_ = ports_[portIndex];
     device_.close();
     openFailure_ = {};
@@ -68,44 +70,69 @@ bool SerialLink::ensureOpen() {
 }
 
 void SerialLink::SendCommandFrame(const CommandFrame& frame) {
-  // Without this wait frames would pile up in the kernel faster than the line carries
-  // them, and the receiver would lag ever further behind continuous tuning.
-  std::optional<int64_t> dueMs;
-  if (lastFrameMs_) {
-    dueMs = *lastFrameMs_ + kFrameMs;
-    clock_.sleepUntilMs(*dueMs);
-  }
   ++framesAsked_;
-  if (waiting_) lose({path_, kLineStalled});
+  if (waiting_) replaceWaiting();
   waiting_ = frame;
-  waitBrieflyForQueue();
-  handOver();
-  // Back to back, the next frame is due a frame time after this one was due, not after
-  // it went: late wake-ups would otherwise add up and slow a run below the line's rate.
+  // Frames handed over faster than the line carries them would pile up in the kernel,
+  // and the receiver would lag ever further behind continuous tuning.
   const int64_t now = clock_.monotonicMs();
-  lastFrameMs_ = dueMs && now - *dueMs < kFrameMs ? *dueMs : now;
+  if (lastFrameMs_ && now < *lastFrameMs_ + kFrameMs) {
+    turnDueMs_ = *lastFrameMs_ + kFrameMs;
+    return;
+  }
+  takeTurn();
 }
 
-void SerialLink::waitBrieflyForQueue() {
-  if (!unfinished_.empty() || !device_.isOpen()) return;
-  const int64_t until = clock_.monotonicMs() + kQueueGraceMs;
-  while (device_.outputQueueBytes() > 0 && clock_.monotonicMs() < until)
-    clock_.sleepUntilMs(clock_.monotonicMs() + 1);
+void SerialLink::replaceWaiting() {
+  if (lineRefused_) {
+    lose({path_, kLineStalled});
+  } else {
+    --framesAsked_;  // never due: as if it had not been asked for
+  }
+}
+
+void SerialLink::takeTurn() {
+  const int64_t now = clock_.monotonicMs();
+  // Back to back, the next frame is due a frame time after this one was due, not after
+  // it went: late wake-ups would otherwise add up and slow a run below the line's rate.
+  if (lastFrameMs_ && now - (*lastFrameMs_ + kFrameMs) < kFrameMs) {
+    lastFrameMs_ = *lastFrameMs_ + kFrameMs;
+  } else {
+    lastFrameMs_ = now;
+  }
+  turnDueMs_.reset();
+  handOver();
 }
 
 void SerialLink::resume() {
-  if (!frameWaiting() || (resumeDueMs_ && clock_.monotonicMs() < *resumeDueMs_)) return;
+  const int64_t now = clock_.monotonicMs();
+  if (turnDueMs_ && now >= *turnDueMs_) {
+    takeTurn();
+    return;
+  }
+  if (!frameWaiting() || (resumeDueMs_ && now < *resumeDueMs_)) return;
   handOver();
 }
 
 std::optional<int64_t> SerialLink::resumeDueMs() const {
   if (!frameWaiting()) return std::nullopt;
-  return resumeDueMs_.value_or(clock_.monotonicMs());
+  if (turnDueMs_ && unfinished_.empty()) return turnDueMs_;
+  const int64_t retry = resumeDueMs_.value_or(clock_.monotonicMs());
+  return turnDueMs_ ? std::min(retry, *turnDueMs_) : retry;
+}
+
+void SerialLink::flush() {
+  const int64_t until = clock_.monotonicMs() + kFrameMs + kQueueWaitMs + kLongestRetryMs;
+  while (const std::optional<int64_t> due = resumeDueMs()) {
+    if (lineRefused_ || *due > until) return;
+    clock_.sleepUntilMs(*due);
+    resume();
+  }
 }
 
 void SerialLink::handOver() {
   if (!unfinished_.empty() && !writeUnfinished()) return;
-  if (!waiting_) return;
+  if (!waiting_ || turnDueMs_) return;
   if (!ensureOpen()) {
     waiting_.reset();
     waitingSinceMs_.reset();
@@ -115,7 +142,12 @@ void SerialLink::handOver() {
   if (device_.outputQueueBytes() > 0) {
     const int64_t now = clock_.monotonicMs();
     if (!queueBusySinceMs_) queueBusySinceMs_ = now;
-    if (now - *queueBusySinceMs_ < kQueueWaitMs) {
+    const int64_t busyMs = now - *queueBusySinceMs_;
+    if (busyMs < kQueueGraceMs) {
+      resumeDueMs_ = now + 1;
+      return;
+    }
+    if (busyMs < kQueueWaitMs) {
       waitForLine();
       return;
     }
@@ -123,6 +155,7 @@ void SerialLink::handOver() {
   queueBusySinceMs_.reset();
   const platform::WriteResult result = device_.write(waiting_->bytes);
   if (result.ok() && result.written == 0) {
+    lineRefused_ = true;
     waitForLine();  // not begun: a newer frame may still replace it
     return;
   }
@@ -143,14 +176,17 @@ bool SerialLink::settle(const platform::WriteResult& result) {
   if (!result.ok()) {
     unfinished_.clear();
     if (!waiting_) waitingSinceMs_.reset();
+    lineRefused_ = false;
     lose({path_, result.error, result.code});
     device_.close();
     return false;
   }
   if (!unfinished_.empty()) {
+    lineRefused_ = true;
     waitForLine();
     return false;
   }
+  lineRefused_ = false;
   retryMs_ = kFrameMs;
   resumeDueMs_.reset();
   waitingSinceMs_.reset();
@@ -185,9 +221,10 @@ std::string SerialLink::portPath(uint16_t portIndex) const {
 }
 
 std::string SerialLink::failureReport() const {
-  const int64_t notSent = framesLost_ + (frameWaiting() ? 1 : 0);
+  const bool refusedWaiting = !unfinished_.empty() || (waiting_ && lineRefused_);
+  const int64_t notSent = framesLost_ + (refusedWaiting ? 1 : 0);
   if (notSent == 0) return "";
-  const Failure why = frameWaiting() ? Failure{path_, kLineStalled} : latestFailure_;
+  const Failure why = refusedWaiting ? Failure{path_, kLineStalled} : latestFailure_;
   return (why.device.empty() ? "" : why.device + ": ") + std::to_string(notSent) + " of " +
          std::to_string(framesAsked_) + " frames not sent (" + why.reason + ")";
 }

@@ -59,21 +59,28 @@ class SerialLink {
   // not reported. Any other index changes nothing.
   void InitSerialPort(uint16_t portIndex);
 
-  // Hands the 8 bytes to the line in order, once the previous frame has had its frame
-  // time and the device's queue a few milliseconds more (so a call waits about kFrameMs
-  // at most). A closed port is reopened first; a failed
-  // write closes it, so that the next frame reopens it. A line that takes nothing yet
-  // keeps the frame until resume() finds it moving; a newer frame replaces it unsent,
-  // since every frame carries the receiver's whole setting. A frame the line took a
-  // part of is always finished before the next one starts.
+  // Hands the 8 bytes to the line in order once the frame is due: a frame time after the
+  // previous frame was due, and the device's queue empty or a few milliseconds later.
+  // Never waits: a frame asked sooner waits in the link until resume() at resumeDueMs(),
+  // and a newer one replaces it uncounted, since every frame carries the receiver's
+  // whole setting. A closed port is reopened first; a failed write closes it, so that
+  // the next frame reopens it. A line that takes nothing yet keeps the frame until
+  // resume() finds it moving; a newer frame replaces it, counted as not sent. A frame
+  // the line took a part of is always finished before the next one starts.
   void SendCommandFrame(const CommandFrame& frame);
 
-  // Hands over what waits for the line, if the line takes it now. Never waits; does
+  // Hands over what waits, as far as its time and the line let. Never waits; does
   // nothing before resumeDueMs().
   void resume();
   // When resume() should run next (monotonic ms); none while nothing waits.
   std::optional<int64_t> resumeDueMs() const;
   bool frameWaiting() const { return waiting_.has_value() || !unfinished_.empty(); }
+  // When the newest frame, asked before its time, is due; none when no frame waits for
+  // its time (it went, or waits only for the line).
+  std::optional<int64_t> frameDueMs() const { return turnDueMs_; }
+  // For the end of a session: waits out the time of a frame still waiting for it and for
+  // the device's queue, and hands it over. Does not wait for a line that refuses bytes.
+  void flush();
 
   // The selected port's UART base address; 0 before a port was selected.
   uint16_t uartBase() const { return uartBase_; }
@@ -87,7 +94,8 @@ class SerialLink {
 
   // Empty when every frame asked for went out (or none was asked for); otherwise
   // "DEVICE: N of M frames not sent (REASON)" with the device and the reason of the
-  // latest failure, a frame still waiting counting as not sent.
+  // latest failure, a frame still waiting for a line that refused bytes counting as not
+  // sent. A frame replaced before it was due counts nowhere.
   std::string failureReport() const;
 
  private:
@@ -101,8 +109,10 @@ class SerialLink {
   // Opens the selected port's device if it is closed; false, with `openFailure_` set,
   // when it cannot be opened.
   bool ensureOpen();
-  // Gives the device's queue a few milliseconds to send the previous frame's last bytes.
-  void waitBrieflyForQueue();
+  // The waiting frame is due: the pace moves on and the frame goes if the line lets it.
+  void takeTurn();
+  // A newer frame takes the waiting one's place.
+  void replaceWaiting();
   // Goes on with the unfinished frame, then the waiting one, as far as the line lets.
   void handOver();
   // Writes what is left of the unfinished frame; true once all of it went out.
@@ -125,6 +135,8 @@ class SerialLink {
   Failure openFailure_;                      // why the port is closed, if it is
   std::optional<int64_t> lastFrameMs_;       // when the previous frame was due
   std::optional<CommandFrame> waiting_;      // the newest frame, not yet begun
+  std::optional<int64_t> turnDueMs_;         // when waiting_ is due, until it had its turn
+  bool lineRefused_ = false;                 // the latest write took less than it was given
   std::vector<uint8_t> unfinished_;          // the rest of a frame the line took a part of
   std::optional<int64_t> queueBusySinceMs_;  // since when a frame waits for the queue
   std::optional<int64_t> resumeDueMs_;       // when a waiting frame is tried again

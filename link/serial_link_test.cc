@@ -13,8 +13,27 @@ namespace {
 
 CommandFrame frameOf(uint8_t first) { return {{first, 1, 2, 3, 4, 5, 6, 7}}; }
 
+// Runs resume() at each time it asks for until nothing waits or `untilMs` passes, as the
+// event loop does at its deadlines.
+void resumeUntil(platform::FakeClock& clock, SerialLink& link, int64_t untilMs) {
+  while (const auto due = link.resumeDueMs()) {
+    if (*due > untilMs) return;
+    clock.sleepUntilMs(*due);
+    link.resume();
+  }
+}
+
 class SerialLinkTest : public ::testing::Test {
  protected:
+  // Asks for a frame and runs the loop's deadlines until it has had its time.
+  void sendInItsTime(const CommandFrame& frame) {
+    link_.SendCommandFrame(frame);
+    while (const auto due = link_.frameDueMs()) {
+      clock_.sleepUntilMs(*due);
+      link_.resume();
+    }
+  }
+
   platform::FakeClock clock_;
   platform::FakeSerialDevice device_{&clock_};
   SerialLink link_{clock_, device_, {"/dev/a", "/dev/b", "/dev/ttyUSB0", "/dev/d"}};
@@ -97,32 +116,56 @@ TEST_F(SerialLinkTest, IndexOutsideTheTableBeforeAnyPortSelectsNothing) {
 
 TEST_F(SerialLinkTest, BytesGoOutInOrderOneWritePerFrame) {
   link_.InitSerialPort(0);
-  link_.SendCommandFrame(frameOf(0xBF));
-  link_.SendCommandFrame(frameOf(0x85));
+  sendInItsTime(frameOf(0xBF));
+  sendInItsTime(frameOf(0x85));
   const std::vector<uint8_t> expected{0xBF, 1, 2, 3, 4, 5, 6, 7, 0x85, 1, 2, 3, 4, 5, 6, 7};
   EXPECT_EQ(device_.written(), expected);
   EXPECT_EQ(device_.writes().size(), 2u);
   EXPECT_EQ(link_.failureReport(), "");
 }
 
-// Given frames sent back to back, each should wait until 20 ms after the previous one;
-// after a pause, the next should go at once.
+// Given frames asked for back to back, each should be due 20 ms after the previous one,
+// wait in the link without holding its caller, and go at that deadline; after a pause,
+// the next should go at once.
 TEST_F(SerialLinkTest, FramesArePacedToTheLine) {
   link_.InitSerialPort(0);
   const int64_t start = clock_.monotonicMs();
   link_.SendCommandFrame(frameOf(0x80));
+  EXPECT_EQ(device_.writes().size(), 1u);
+  EXPECT_FALSE(link_.frameDueMs());
+  link_.SendCommandFrame(frameOf(0x81));
   EXPECT_EQ(clock_.monotonicMs(), start);
-  link_.SendCommandFrame(frameOf(0x80));
-  EXPECT_EQ(clock_.monotonicMs(), start + kFrameMs);
+  EXPECT_EQ(link_.frameDueMs(), start + kFrameMs);
+  EXPECT_EQ(link_.resumeDueMs(), start + kFrameMs);
+  clock_.sleepUntilMs(start + kFrameMs - 1);
+  link_.resume();
+  EXPECT_EQ(device_.writes().size(), 1u) << "not due yet";
+  clock_.sleepUntilMs(start + kFrameMs);
+  link_.resume();
+  EXPECT_EQ(device_.writes().size(), 2u);
   clock_.advanceMs(5);
-  link_.SendCommandFrame(frameOf(0x80));
+  link_.SendCommandFrame(frameOf(0x82));
+  EXPECT_EQ(link_.frameDueMs(), start + 2 * kFrameMs);
+  resumeUntil(clock_, link_, start + 1000);
   EXPECT_EQ(clock_.monotonicMs(), start + 2 * kFrameMs);
+  EXPECT_EQ(device_.writes().size(), 3u);
 
   clock_.advanceMs(500);
-  const int64_t afterPause = clock_.monotonicMs();
-  link_.SendCommandFrame(frameOf(0x80));
-  EXPECT_EQ(clock_.monotonicMs(), afterPause);
-  EXPECT_EQ(device_.writes().size(), 4u);
+  link_.SendCommandFrame(frameOf(0x83));
+  EXPECT_EQ(device_.writes().size(), 4u) << "after a pause a frame goes at once";
+  EXPECT_FALSE(link_.frameWaiting());
+}
+
+// Given five frames asked for within a frame time on a healthy line, the first should go
+// at once and the newest at the next deadline; those it replaced are no loss.
+TEST_F(SerialLinkTest, FrameNotDueYetIsReplacedUncounted) {
+  link_.InitSerialPort(0);
+  for (uint8_t first : {0x81, 0x82, 0x83, 0x84, 0x85}) link_.SendCommandFrame(frameOf(first));
+  EXPECT_EQ(link_.failureReport(), "");
+  resumeUntil(clock_, link_, clock_.monotonicMs() + 1000);
+  EXPECT_EQ(device_.written(),
+            (std::vector<uint8_t>{0x81, 1, 2, 3, 4, 5, 6, 7, 0x85, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(link_.failureReport(), "");
 }
 
 // Given a frame that went 3 ms after it was due, the next should still be due 20 ms after
@@ -132,40 +175,45 @@ TEST_F(SerialLinkTest, LateFrameDoesNotShiftThePace) {
   const int64_t start = clock_.monotonicMs();
   link_.SendCommandFrame(frameOf(0x80));
   device_.holdOutputQueue(8, start + kFrameMs + 3);
+  sendInItsTime(frameOf(0x80));
+  resumeUntil(clock_, link_, start + 1000);
+  EXPECT_EQ(clock_.monotonicMs(), start + kFrameMs + 3);
   link_.SendCommandFrame(frameOf(0x80));
-  EXPECT_GE(clock_.monotonicMs(), start + kFrameMs + 3);
-  link_.SendCommandFrame(frameOf(0x80));
-  EXPECT_EQ(clock_.monotonicMs(), start + 2 * kFrameMs);
-  EXPECT_EQ(device_.writes().size(), 3u);
+  EXPECT_EQ(link_.frameDueMs(), start + 2 * kFrameMs);
+  EXPECT_EQ(device_.writes().size(), 2u);
 }
 
+// Given a device that cannot be opened, each frame should still have its frame time, and
+// each count as not sent.
 TEST_F(SerialLinkTest, AbsentDeviceKeepsTheSamePace) {
   device_.refuseOpen("No such file or directory");
   link_.InitSerialPort(2);
   const int64_t start = clock_.monotonicMs();
-  for (int i = 0; i < 3; ++i) link_.SendCommandFrame(frameOf(0x80));
-  EXPECT_EQ(clock_.monotonicMs(), start + 2 * kFrameMs);
+  for (int i = 0; i < 3; ++i) {
+    link_.SendCommandFrame(frameOf(0x80));
+    EXPECT_EQ(link_.resumeDueMs().value_or(clock_.monotonicMs()), start + i * kFrameMs) << i;
+    resumeUntil(clock_, link_, start + 1000);
+    EXPECT_FALSE(link_.frameWaiting());
+  }
+  EXPECT_EQ(device_.openAttempts().size(), 4u);
+  EXPECT_EQ(link_.failureReport(),
+            "/dev/ttyUSB0: 3 of 3 frames not sent (No such file or directory)");
 }
 
 // Given the previous frame's last bytes still in the device's queue, the frame should
-// wait the few milliseconds they need and go out within the call.
+// look again each millisecond and go once they left, without holding its caller.
 TEST_F(SerialLinkTest, FrameWaitsBrieflyForTheDeviceQueue) {
   link_.InitSerialPort(0);
   const int64_t start = clock_.monotonicMs();
   device_.holdOutputQueue(8, start + 3);
   link_.SendCommandFrame(frameOf(0x80));
+  EXPECT_EQ(clock_.monotonicMs(), start);
+  EXPECT_EQ(link_.resumeDueMs(), start + 1);
+  resumeUntil(clock_, link_, start + 1000);
   EXPECT_EQ(clock_.monotonicMs(), start + 3);
   EXPECT_EQ(device_.writes().size(), 1u);
   EXPECT_FALSE(link_.frameWaiting());
-}
-
-// Runs resume() at each time it asks for until nothing waits or `untilMs` passes.
-void resumeUntil(platform::FakeClock& clock, SerialLink& link, int64_t untilMs) {
-  while (const auto due = link.resumeDueMs()) {
-    if (*due > untilMs) return;
-    clock.sleepUntilMs(*due);
-    link.resume();
-  }
+  EXPECT_EQ(link_.failureReport(), "");
 }
 
 // Given a queue that never empties, the call should return within a frame time and the
@@ -249,6 +297,26 @@ TEST_F(SerialLinkTest, TriesAtAStalledLineSlowDown) {
   EXPECT_EQ(gaps, (std::vector<int64_t>{20, 40, 80, 160, 250, 250, 250}));
 }
 
+// Given a frame waiting for its time, flush() should wait it out and send it; given a line
+// that refuses bytes, it should not wait for the line.
+TEST_F(SerialLinkTest, FlushSendsTheFrameNotYetDueButDoesNotWaitForAStalledLine) {
+  link_.InitSerialPort(0);
+  const int64_t start = clock_.monotonicMs();
+  link_.SendCommandFrame(frameOf(0x81));
+  link_.SendCommandFrame(frameOf(0x82));
+  link_.flush();
+  EXPECT_EQ(clock_.monotonicMs(), start + kFrameMs);
+  EXPECT_EQ(device_.writes().size(), 2u);
+  EXPECT_FALSE(link_.frameWaiting());
+
+  device_.stallWrites();
+  link_.SendCommandFrame(frameOf(0x83));
+  const int64_t stalledAt = clock_.monotonicMs();
+  link_.flush();
+  EXPECT_EQ(clock_.monotonicMs(), stalledAt + kFrameMs) << "its time, but not the line's";
+  EXPECT_EQ(link_.failureReport(), "/dev/a: 1 of 3 frames not sent (line stalled)");
+}
+
 // Given a frame waiting on a stalled COM3, choosing COM1 should send it there.
 TEST_F(SerialLinkTest, WaitingFrameGoesToTheNewPort) {
   link_.InitSerialPort(2);
@@ -286,7 +354,7 @@ TEST_F(SerialLinkTest, FailedOpenIsRetriedByTheNextFrame) {
   EXPECT_FALSE(link_.frameWaiting()) << "a frame for an absent device is lost at once";
 
   device_.refuseOpen("");
-  link_.SendCommandFrame(frameOf(0x82));
+  sendInItsTime(frameOf(0x82));
   EXPECT_EQ(device_.written(), (std::vector<uint8_t>{0x82, 1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(device_.openAttempts().size(), 3u);
   EXPECT_EQ(link_.failureReport(),
@@ -300,7 +368,7 @@ TEST_F(SerialLinkTest, MissingDeviceWithoutLostFramesLeavesNoReport) {
   link_.InitSerialPort(1);
   EXPECT_EQ(link_.failureReport(), "");
   device_.refuseOpen("");
-  for (int i = 0; i < 3; ++i) link_.SendCommandFrame(frameOf(0x80));
+  for (int i = 0; i < 3; ++i) sendInItsTime(frameOf(0x80));
   EXPECT_EQ(device_.writes().size(), 3u);
   EXPECT_EQ(link_.failureReport(), "");
 }
@@ -315,7 +383,7 @@ TEST_F(SerialLinkTest, WriteFailureClosesAndNextFrameReopens) {
   EXPECT_FALSE(link_.frameWaiting());
 
   device_.failWrites("");
-  link_.SendCommandFrame(frameOf(0x82));
+  sendInItsTime(frameOf(0x82));
   EXPECT_TRUE(device_.isOpen());
   EXPECT_EQ(device_.openAttempts().size(), 2u);
   EXPECT_EQ(device_.written(), (std::vector<uint8_t>{0x82, 1, 2, 3, 4, 5, 6, 7}));
@@ -325,12 +393,12 @@ TEST_F(SerialLinkTest, WriteFailureClosesAndNextFrameReopens) {
 TEST_F(SerialLinkTest, ReportNamesTheLatestFailure) {
   device_.refuseOpen("Permission denied");
   link_.InitSerialPort(2);
-  link_.SendCommandFrame(frameOf(0x80));
+  sendInItsTime(frameOf(0x80));
   device_.refuseOpen("");
   link_.InitSerialPort(0);
-  link_.SendCommandFrame(frameOf(0x80));
+  sendInItsTime(frameOf(0x80));
   device_.failWrites("Input/output error");
-  link_.SendCommandFrame(frameOf(0x80));
+  sendInItsTime(frameOf(0x80));
   EXPECT_EQ(link_.failureReport(), "/dev/a: 2 of 3 frames not sent (Input/output error)");
 }
 

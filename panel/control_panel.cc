@@ -185,6 +185,17 @@ void ControlPanel::handleStepKeys(uint16_t keyCode) {
   }
 }
 
+void ControlPanel::waitForTheFrameTime() {
+  toolkit::Application* app = toolkit::Application::running();
+  if (app == nullptr) return;
+  while (const std::optional<int64_t> due = link_.frameDueMs()) {
+    const int64_t left = *due - app->clock().monotonicMs();
+    if (left > 0 && app->waitForInput(left)) return;
+    // The loop's idle work may have handed it over already; without it, this does.
+    link_.resume();
+  }
+}
+
 void ControlPanel::pauseBetweenSteps() {
   if (toolkit::Application* app = toolkit::Application::running()) app->waitForInput(kPauseMs);
 }
@@ -201,6 +212,7 @@ void ControlPanel::tuneContinuously(int32_t step) {
   while (!stopTuning_) {
     if (frequencyReadout_->Tune(step)) {
       (void)sendFrame();
+      waitForTheFrameTime();
       if (std::abs(step) > 10) pauseBetweenSteps();
     } else {
       stopTuning_ = true;

@@ -66,7 +66,11 @@ class ControlPanel : public toolkit::Dialog {
   int32_t entryValue() const;
   void showEntry();
   void handleStepKeys(uint16_t keyCode);
+  // One step per frame the line can carry: each waits for the previous frame's time.
   void tuneContinuously(int32_t step);
+  // Serves the event loop until the frame just asked for has had its time on the line,
+  // or input arrives.
+  void waitForTheFrameTime();
   // Waits up to 500 ms, less when input arrives.
   void pauseBetweenSteps();
   // The pending-event test; runs the application's idle work when nothing waits.

@@ -138,10 +138,8 @@ TEST_F(ControlPanelTest, ATypedEntryIsSentWhenItEnds) {
       {"12.\b5\r", 1'500, {{0xBF, 0x50, 0x01, 0x00, 0xB0, 0x08, 0x00, 0x80}}},
       {"12.5\b3\r", 123'000, {{0xBF, 0x00, 0x23, 0x01, 0xB0, 0x08, 0x00, 0x80}}},
       {"\b\b1\b\b\r", 0, {{0xBF, 0x00, 0x00, 0x00, 0xB0, 0x08, 0x00, 0x80}}},
-      {"145^",
-       145'010,
-       {{0xBF, 0x00, 0x45, 0x01, 0xB0, 0x08, 0x00, 0x80},
-        {0xBF, 0x01, 0x45, 0x01, 0xB0, 0x08, 0x00, 0x80}}},
+      // The step's frame, asked for before the entry's was due, takes its place.
+      {"145^", 145'010, {{0xBF, 0x01, 0x45, 0x01, 0xB0, 0x08, 0x00, 0x80}}},
   };
   for (const auto& c : cases) {
     startAt(10'000'000);
@@ -281,13 +279,30 @@ TEST_F(ControlPanelTest, ContinuousTuningStopsAtTheTopOfTheRange) {
 TEST_F(ControlPanelTest, ContinuousTuningRunsToTheLimitAtTheFrameRate) {
   startAt(29'999'000);
   const int64_t start = clock.monotonicMs();
+  recorder.writeTimes.clear();
   key(kb::kGrayPlus);
   const std::vector<int32_t> sent = sentFrequencies();
   ASSERT_EQ(sent.size(), 99u);
   for (size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i], 29'999'010 + 10 * int32_t(i));
   EXPECT_EQ(shownFrequency(), 29'999'990);
-  // 50 frames a second: each frame waits for the one before to leave the line.
-  EXPECT_EQ(clock.monotonicMs() - start, 99 * kFrameMs);
+  // 50 frames a second: each frame goes at the deadline a frame time after the one before.
+  ASSERT_EQ(recorder.writeTimes.size(), 99u);
+  EXPECT_EQ(recorder.writeTimes.back() - start, 99 * kFrameMs);
+  for (size_t i = 1; i < recorder.writeTimes.size(); ++i) {
+    EXPECT_EQ(recorder.writeTimes[i] - recorder.writeTimes[i - 1], kFrameMs) << i;
+  }
+}
+
+// Given a run of 99 steps, the panel should wait in the loop once per frame, until each
+// frame's deadline: neither spinning between deadlines nor skipping a step.
+TEST_F(ControlPanelTest, ContinuousTuningWaitsInTheLoopOncePerFrame) {
+  startAt(29'999'000);
+  int waits = 0;
+  input.whileWaiting = [&] { ++waits; };
+  key(kb::kGrayPlus);
+  EXPECT_EQ(sentFrequencies().size(), 99u);
+  EXPECT_GE(waits, 99);
+  EXPECT_LE(waits, 101);
 }
 
 TEST_F(ControlPanelTest, CoarseStepsPauseHalfASecondUnlessAKeyArrives) {
@@ -355,7 +370,8 @@ TEST_F(ControlPanelTest, ModeChangesSendTheFrameFirstThenShowOrHideTheBfoScale) 
   EXPECT_NE(screen.find("\xDA\xC4"
                         "BFO"),
             std::nullopt);
-  clickItem(kModeAt, 1);  // LSB
+  clock.advanceMs(kFrameMs);  // the CW frame had its time
+  clickItem(kModeAt, 1);      // LSB
   EXPECT_FALSE(panel->bfoReadout()->getState(toolkit::sfVisible));
   EXPECT_TRUE(panel->modeCluster()->focused());
   EXPECT_EQ(screen.find("\xDA\xC4"

@@ -138,7 +138,15 @@ class PanelTest : public testing::Test {
     app.reset();
   }
 
-  void run() { app->processPendingInput(); }
+  // Handles the input, then lets the loop's deadlines pass until no frame waits for its
+  // time, as the console's loop does.
+  void run() {
+    app->processPendingInput();
+    while (const auto due = link.frameDueMs()) {
+      clock.sleepUntilMs(*due);
+      link.resume();
+    }
+  }
   void key(uint16_t keyCode) {
     script.key(keyCode);
     run();
