@@ -417,7 +417,7 @@ TEST_F(SerialLinkTest, LinkStateFailsUntilAFrameGoesOut) {
 
   device_.failWrites("");
   device_.refuseOpen("Permission denied", EACCES);
-  link_.SendCommandFrame(frameOf(0x82));
+  sendInItsTime(frameOf(0x82));
   EXPECT_EQ(link_.linkState().code, EACCES);
   clock_.advanceMs(60'000);
   EXPECT_EQ(link_.linkState().code, EACCES) << "it stays until a frame goes out";
