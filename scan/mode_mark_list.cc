@@ -144,6 +144,8 @@ void ModeMarkList::toggleMark() {
   m.Selected = m.Selected != 0 ? 0 : 1;
   m.encodeInto(item);
   ScanActive = false;
+  // The next letters look for the next mode to mark.
+  search_.clear();
   drawView();
 }
 

@@ -40,14 +40,14 @@ class ModeMarkList : public toolkit::View {
   void draw() override;
   // While focused: Up, Down, PgUp, PgDn move; Enter toggles the mark of the mode under
   // the cursor and clears ScanActive; typed characters (letters as capitals) move to
-  // the first mode that begins with them, Backspace takes the last one back. A click
-  // only gives the focus.
+  // the first mode that begins with them, Backspace takes the last one back; after
+  // Enter they start afresh. A click only gives the focus.
   void handleEvent(toolkit::Event& event) override;
 
   int16_t currentPosition() const { return current; }
   int16_t topPosition() const { return top; }
   int16_t count() const { return modeCount; }
-  // What has been typed to find a mode; emptied by every other move.
+  // What has been typed to find a mode; emptied by every other move and by a mark.
   const std::string& searchText() const { return search_; }
 
  private:

@@ -208,6 +208,9 @@ TEST_F(ModeMarkListTest, TypedCharactersFindTheFirstModeThatBeginsWithThem) {
   }
   keys(typed("r", {kb::kEnter}));
   EXPECT_EQ(ModeMarks()[3], 1) << "Enter marks the mode found";
+  keys(typed("s"));
+  EXPECT_EQ(list->currentPosition(), 6) << "after a mark the search starts afresh";
+  EXPECT_EQ(list->searchText(), "S");
 }
 
 TEST_F(ModeMarkListTest, KeysDoNothingWithoutTheFocus) {

@@ -297,7 +297,7 @@ TEST_F(ScanDialogTest, PlainLettersFindModesAndPressNoButton) {
   script.doAt(500, [&] {
     EXPECT_TRUE(visible());
     EXPECT_EQ(ModeMarks(), (std::vector<int>{1, 0, 0, 0, 1, 0, 0}));
-    EXPECT_EQ(dialog->markList()->currentPosition(), 4) << "no mode begins RC, RS or RE";
+    EXPECT_EQ(dialog->markList()->currentPosition(), 1) << "CW, found by c";
   });
   script.keyAt(600, kb::kEsc);
   EXPECT_EQ(runDialog(), toolkit::cmCancel);
