@@ -199,11 +199,17 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::TcpServer> rigctlServer;
   if (options.rigctld) {
     const pr2250::ListenAddress& address = *options.rigctld;
-    rigctlServer = platform::TcpServer::listen(address.host, address.port, {}, error);
+    rigctlServer = platform::TcpServer::listen(address.host, address.port, {}, clock, error);
     if (rigctlServer == nullptr) {
       std::fprintf(stderr, "pr2250rc: cannot listen for rigctld clients on %s port %u: %s\n",
                    address.host.c_str(), address.port, error.c_str());
       return 1;
+    }
+    if (!rigctlServer->loopbackOnly()) {
+      std::fprintf(stderr,
+                   "pr2250rc: warning: the rigctld server has no authentication: anyone who "
+                   "can reach %s port %u can tune the receiver\n",
+                   address.host.c_str(), address.port);
     }
   }
 

@@ -55,7 +55,7 @@ int listenOn(const addrinfo* addresses, std::string& error) {
 }  // namespace
 
 std::unique_ptr<TcpServer> TcpServer::listen(const std::string& host, uint16_t port, Limits limits,
-                                             std::string& error) {
+                                             const Clock& clock, std::string& error) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -70,7 +70,18 @@ std::unique_ptr<TcpServer> TcpServer::listen(const std::string& host, uint16_t p
   const int fd = listenOn(addresses, error);
   freeaddrinfo(addresses);
   if (fd < 0) return nullptr;
-  return std::unique_ptr<TcpServer>(new TcpServer(fd, boundPort(fd), limits));
+  return std::unique_ptr<TcpServer>(new TcpServer(fd, boundPort(fd), limits, clock));
+}
+
+bool TcpServer::loopbackOnly() const {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return false;
+  if (address.ss_family == AF_INET6) {
+    return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<sockaddr_in6*>(&address)->sin6_addr);
+  }
+  const uint32_t ip = ntohl(reinterpret_cast<sockaddr_in*>(&address)->sin_addr.s_addr);
+  return address.ss_family == AF_INET && (ip >> 24) == 127;
 }
 
 TcpServer::~TcpServer() {
@@ -81,7 +92,9 @@ TcpServer::~TcpServer() {
 void TcpServer::appendPollFds(std::vector<pollfd>& fds) const {
   fds.push_back({listenFd_, POLLIN, 0});
   for (const Client& c : clients_) {
-    fds.push_back({c.fd, static_cast<short>(c.output.empty() ? POLLIN : POLLIN | POLLOUT), 0});
+    // Requests wait in the socket while replies do, so a client is answered as fast as
+    // it reads them.
+    fds.push_back({c.fd, static_cast<short>(c.output.empty() ? POLLIN : POLLOUT), 0});
   }
 }
 
@@ -89,15 +102,13 @@ void TcpServer::service(Handler& handler) {
   acceptClients(handler);
   for (size_t i = 0; i < clients_.size();) {
     Client& client = clients_[i];
-    const bool keep = (client.closing || readClient(client, handler)) && writeClient(client) &&
+    const bool keep = writeClient(client) && readClient(client, handler) &&
                       !(client.closing && client.output.empty());
     if (keep) {
       ++i;
-      continue;
+    } else {
+      closeClient(i, handler);
     }
-    close(client.fd);
-    handler.disconnected(client.id);
-    clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
 
@@ -105,32 +116,59 @@ void TcpServer::acceptClients(Handler& handler) {
   for (;;) {
     const int fd = accept(listenFd_, nullptr, nullptr);
     if (fd < 0) return;  // EAGAIN: no more waiting; other errors: try at the next wake-up
-    if (clients_.size() >= limits_.maxClients || !makeNonBlocking(fd)) {
+    if (!makeNonBlocking(fd) || !makeRoom(handler)) {
       close(fd);
       continue;
     }
-    clients_.push_back({fd, nextId_++, {}, false});
+    clients_.push_back({fd, nextId_++, clock_.monotonicMs(), {}, false});
     handler.connected(clients_.back().id);
   }
 }
 
+bool TcpServer::makeRoom(Handler& handler) {
+  if (clients_.size() < limits_.maxClients) return true;
+  if (clients_.empty()) return false;
+  size_t silentLongest = 0;
+  for (size_t i = 1; i < clients_.size(); ++i) {
+    if (clients_[i].lastHeardMs < clients_[silentLongest].lastHeardMs) silentLongest = i;
+  }
+  if (clock_.monotonicMs() - clients_[silentLongest].lastHeardMs < limits_.evictSilentAfterMs) {
+    return false;
+  }
+  closeClient(silentLongest, handler);
+  return true;
+}
+
+void TcpServer::closeClient(size_t index, Handler& handler) {
+  close(clients_[index].fd);
+  handler.disconnected(clients_[index].id);
+  clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
 bool TcpServer::readClient(Client& client, Handler& handler) {
   char buffer[kReadChunk];
-  for (int chunk = 0; chunk < kChunksPerService; ++chunk) {
+  for (int chunk = 0; chunk < kChunksPerService && !client.closing && client.output.empty();
+       ++chunk) {
     const ssize_t n = recv(client.fd, buffer, sizeof buffer, 0);
-    if (n == 0) return false;
-    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-    if (!handler.received(client.id, std::string_view(buffer, static_cast<size_t>(n)),
-                          client.output)) {
+    if (n == 0) {
+      // The client has stopped sending (perhaps only half-closed): what it asked for
+      // still goes out.
       client.closing = true;
       return true;
     }
-    if (client.output.size() > limits_.maxQueuedOutput) return false;
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    client.lastHeardMs = clock_.monotonicMs();
+    if (!handler.received(client.id, std::string_view(buffer, static_cast<size_t>(n)),
+                          client.output)) {
+      client.closing = true;
+    }
+    if (!writeClient(client)) return false;
   }
   return true;
 }
 
 bool TcpServer::writeClient(Client& client) {
+  const size_t waiting = client.output.size();
   while (!client.output.empty()) {
     const ssize_t n = send(client.fd, client.output.data(), client.output.size(), MSG_NOSIGNAL);
     if (n < 0) {
@@ -139,7 +177,8 @@ bool TcpServer::writeClient(Client& client) {
     }
     client.output.erase(0, static_cast<size_t>(n));
   }
-  return client.output.size() <= limits_.maxQueuedOutput;
+  // Only what the socket refused counts; a client that takes its replies stays.
+  return client.output.size() <= limits_.maxQueuedOutput || client.output.size() < waiting;
 }
 
 }  // namespace platform

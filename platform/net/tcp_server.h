@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system/clock.h"
 #include "platform/system/wake_source.h"
 
 namespace platform {
@@ -18,7 +19,12 @@ class TcpServer : public WakeSource {
  public:
   struct Limits {
     size_t maxClients = 16;
-    size_t maxQueuedOutput = 64 * 1024;  // a client that leaves more unread is closed
+    // A client that leaves more replies than this untaken by its socket, and takes
+    // none of them, is closed.
+    size_t maxQueuedOutput = 64 * 1024;
+    // With every place taken, a new client takes the place of the one silent longest
+    // once it has sent nothing for this long.
+    int64_t evictSilentAfterMs = 30'000;
   };
 
   // What the server's owner does with each client's bytes.
@@ -33,32 +39,40 @@ class TcpServer : public WakeSource {
   };
 
   // Listens on host:port (a numeric address or a name; port 0 picks a free one).
+  // `clock` tells how long clients have been silent and must outlive the server.
   // Returns nullptr with `error` set when that cannot be done.
   static std::unique_ptr<TcpServer> listen(const std::string& host, uint16_t port, Limits limits,
-                                           std::string& error);
+                                           const Clock& clock, std::string& error);
   ~TcpServer() override;
   TcpServer(const TcpServer&) = delete;
   TcpServer& operator=(const TcpServer&) = delete;
 
   void appendPollFds(std::vector<pollfd>& fds) const override;
   // Accepts waiting clients (closing those beyond the limit at once), reads what each
-  // sent, hands it to `handler` and writes what can be written. Never blocks.
+  // sent, hands it to `handler` and writes what can be written. A client with replies
+  // waiting is read again once they are taken. Never blocks.
   void service(Handler& handler);
 
   uint16_t port() const { return port_; }
+  // Whether only this machine can reach the listening address (127.0.0.0/8, ::1).
+  bool loopbackOnly() const;
   size_t clientCount() const { return clients_.size(); }
 
  private:
   struct Client {
     int fd;
     int id;
-    std::string output;    // replies not yet written
-    bool closing = false;  // close once output is written
+    int64_t lastHeardMs;   // when it connected or last sent something
+    std::string output;    // replies its socket has not taken yet
+    bool closing = false;  // close once output is written; nothing more is read
   };
 
-  TcpServer(int listenFd, uint16_t port, Limits limits)
-      : listenFd_(listenFd), port_(port), limits_(limits) {}
+  TcpServer(int listenFd, uint16_t port, Limits limits, const Clock& clock)
+      : listenFd_(listenFd), port_(port), limits_(limits), clock_(clock) {}
   void acceptClients(Handler& handler);
+  // Frees a place when all are taken and one client has been silent long enough.
+  bool makeRoom(Handler& handler);
+  void closeClient(size_t index, Handler& handler);
   // False when the client is gone or must go.
   bool readClient(Client& client, Handler& handler);
   bool writeClient(Client& client);
@@ -66,6 +80,7 @@ class TcpServer : public WakeSource {
   int listenFd_;
   uint16_t port_;
   Limits limits_;
+  const Clock& clock_;
   int nextId_ = 1;
   std::vector<Client> clients_;
 };

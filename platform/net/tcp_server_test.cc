@@ -1,8 +1,10 @@
-// The TCP server on loopback sockets: replies, the client limit, a client that does
-// not read, a client that goes mid-line.
+// The TCP server on loopback sockets: replies, the client limit and the eviction of a
+// silent client on a fake clock, a client that does not read, one that reads a flood
+// of replies, one that half-closes, one that goes mid-line.
 #include "platform/net/tcp_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -11,11 +13,13 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace platform {
 namespace {
 
-// Echoes each chunk in capitals; "big" asks for a reply of 4 MiB; "bye" closes.
+// Echoes each chunk in capitals, each '+' as sixteen; "big" asks for a reply of 4 MiB;
+// "bye" closes.
 class EchoHandler : public TcpServer::Handler {
  public:
   void connected(int client) override { open[client] = true; }
@@ -28,7 +32,13 @@ class EchoHandler : public TcpServer::Handler {
       out += std::string(4 << 20, 'x');
       return true;
     }
-    for (char c : bytes) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : bytes) {
+      if (c == '+') {
+        out.append(16, '+');
+      } else {
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      }
+    }
     return true;
   }
   void disconnected(int client) override { open[client] = false; }
@@ -49,7 +59,7 @@ class TcpServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    server = TcpServer::listen("127.0.0.1", 0, {}, error);
+    server = TcpServer::listen("127.0.0.1", 0, {}, clock, error);
     ASSERT_NE(server, nullptr) << error;
   }
 
@@ -77,6 +87,7 @@ class TcpServerTest : public ::testing::Test {
     return got;
   }
 
+  FakeClock clock;
   std::unique_ptr<TcpServer> server;
   EchoHandler handler;
 };
@@ -131,11 +142,81 @@ TEST_F(TcpServerTest, ClientGoneMidLineCostsNothing) {
   EXPECT_FALSE(handler.open.begin()->second);
 }
 
+TEST_F(TcpServerTest, SilentClientMakesRoomForANewOneAfterThirtySeconds) {
+  std::vector<int> clients;
+  for (int i = 0; i < 16; ++i) clients.push_back(connectTo(server->port()));
+  ASSERT_TRUE(serveUntil([&] { return handler.open.size() == 16; }));
+  // Given all places taken and every client heard within 30 s, should refuse the 17th.
+  clock.advanceMs(20'000);
+  for (size_t i = 1; i < clients.size(); ++i) ASSERT_EQ(send(clients[i], "x", 1, 0), 1);
+  EXPECT_EQ(readAvailable(clients[15], 1), "X");
+  clock.advanceMs(9'999);
+  const int refused = connectTo(server->port());
+  EXPECT_EQ(readAvailable(refused, 1), "");
+  EXPECT_EQ(handler.open.size(), 16u);
+  // Given the first silent for 30 s, should close it and serve the new one.
+  clock.advanceMs(1);
+  const int newcomer = connectTo(server->port());
+  ASSERT_TRUE(serveUntil([&] { return handler.open.size() == 17; }));
+  EXPECT_FALSE(handler.open[1]);
+  EXPECT_EQ(server->clientCount(), 16u);
+  ASSERT_EQ(send(newcomer, "hi", 2, 0), 2);
+  EXPECT_EQ(readAvailable(newcomer, 2), "HI");
+  EXPECT_EQ(readAvailable(clients[0], 1), "");
+  for (int fd : clients) close(fd);
+  close(refused);
+  close(newcomer);
+}
+
+TEST_F(TcpServerTest, HalfClosedClientGetsItsRepliesThenTheClose) {
+  const int fd = connectTo(server->port());
+  ASSERT_EQ(send(fd, "abc", 3, 0), 3);
+  ASSERT_EQ(shutdown(fd, SHUT_WR), 0);
+  EXPECT_EQ(readAvailable(fd, 4), "ABC");
+  EXPECT_TRUE(serveUntil([&] { return server->clientCount() == 0; }));
+  close(fd);
+}
+
+TEST_F(TcpServerTest, ClientThatReadsAFloodOfRepliesIsNeverCutOff) {
+  // Sixteen times the output cap in replies, asked for while they are read.
+  const int fd = connectTo(server->port());
+  ASSERT_EQ(fcntl(fd, F_SETFL, O_NONBLOCK), 0);
+  const std::string request(64 * 1024, '+');
+  size_t sent = 0;
+  size_t received = 0;
+  EXPECT_TRUE(serveUntil([&] {
+    if (sent < request.size()) {
+      const ssize_t n = send(fd, request.data() + sent, request.size() - sent, 0);
+      if (n > 0) sent += static_cast<size_t>(n);
+    }
+    char buffer[65536];
+    ssize_t n = 0;
+    while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) received += static_cast<size_t>(n);
+    return received == 16 * request.size() || n == 0;
+  }));
+  EXPECT_EQ(received, 16 * request.size());
+  EXPECT_EQ(server->clientCount(), 1u);
+  close(fd);
+}
+
+TEST(TcpServerListen, KnowsWhetherOnlyThisMachineCanReachIt) {
+  FakeClock clock;
+  std::string error;
+  for (const auto& [host, loopback] :
+       {std::pair{"127.0.0.1", true}, std::pair{"::1", true}, std::pair{"localhost", true},
+        std::pair{"0.0.0.0", false}, std::pair{"::", false}}) {
+    auto server = TcpServer::listen(host, 0, {}, clock, error);
+    if (server == nullptr) continue;  // no IPv6 here
+    EXPECT_EQ(server->loopbackOnly(), loopback) << host;
+  }
+}
+
 TEST(TcpServerListen, AddressInUseIsAnError) {
   std::string error;
-  auto first = TcpServer::listen("127.0.0.1", 0, {}, error);
+  FakeClock clock;
+  auto first = TcpServer::listen("127.0.0.1", 0, {}, clock, error);
   ASSERT_NE(first, nullptr);
-  auto second = TcpServer::listen("127.0.0.1", first->port(), {}, error);
+  auto second = TcpServer::listen("127.0.0.1", first->port(), {}, clock, error);
   EXPECT_EQ(second, nullptr);
   EXPECT_EQ(error, "Address already in use");
 }
