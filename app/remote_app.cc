@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/commands.h"
+#include "app/desktop_layout.h"
 #include "app/panel_rig.h"
 #include "app/preset_record.h"
 #include "app/presets_dialog.h"
@@ -13,6 +14,7 @@
 #include "database/frequency_index.h"
 #include "database/keyed_collection.h"
 #include "database/ui/database_dialog.h"
+#include "database/ui/station_box.h"
 #include "gadgets/clock_view.h"
 #include "gadgets/date_view.h"
 #include "gadgets/gadget_layout.h"
@@ -78,6 +80,8 @@ void RemoteApp::buildScreen() {
   heapGadget = insert(std::make_unique<HeapView>(bounds.heap));
   dateGadget = insert(std::make_unique<DateView>(bounds.date, today));
   clockGadget = insert(std::make_unique<ClockView>(bounds.clock, clock()));
+  // Behind every window: a dialog moved over it covers it.
+  station_ = desktop()->insert(std::make_unique<StationBox>(Rect{40, 29, 80, 36}));
   controlPanel_ = desktop()->insert(std::make_unique<ControlPanel>(
       services_.serialLink, [] { return Presets().ReceiverAddress; }));
   // A refused dialog is destroyed here, which clears the reference again.
@@ -85,6 +89,7 @@ void RemoteApp::buildScreen() {
   TheDatabaseDialog = database.get();
   database = validView(std::move(database));
   if (database != nullptr) desktop()->insert(std::move(database));
+  layOutDesktop();
   if (services_.rigctlServer != nullptr) {
     // The scan owns the receiver while its tick is on, not while it is paused.
     panelRig_ = std::make_unique<PanelRig>(
@@ -207,11 +212,25 @@ std::optional<int64_t> RemoteApp::nextDeadlineMs() {
 
 void RemoteApp::screenResized(toolkit::Point newSize) {
   Application::screenResized(newSize);
-  if (clockGadget == nullptr) return;
+  if (clockGadget == nullptr || screenTooSmall()) return;
   const GadgetBounds bounds = gadgetBounds(newSize);
   heapGadget->changeBounds(bounds.heap);
   dateGadget->changeBounds(bounds.date);
   clockGadget->changeBounds(bounds.clock);
+  layOutDesktop();
+}
+
+void RemoteApp::layOutDesktop() {
+  if (screenTooSmall() || controlPanel_ == nullptr) return;
+  const DesktopLayout layout = desktopLayout(desktop()->size());
+  controlPanel_->changeBounds(layout.panel);
+  if (TheDatabaseDialog != nullptr) TheDatabaseDialog->changeBounds(layout.database);
+  if (layout.station) {
+    station_->changeBounds(*layout.station);
+    station_->show();
+  } else {
+    station_->hide();
+  }
 }
 
 }  // namespace pr2250

@@ -22,6 +22,7 @@ class HeapView;
 class DateView;
 class ClockView;
 class ControlPanel;
+class StationBox;
 
 // What the application reaches outside the toolkit. Each must outlive it.
 struct AppServices {
@@ -67,6 +68,9 @@ class RemoteApp : public toolkit::Application {
   // Reads the data files; false when a vital one is missing.
   bool loadFiles();
   void buildScreen();
+  // Puts the panel, the database window and the STATION box where the screen's size
+  // has them; nothing on a screen too small to lay out.
+  void layOutDesktop();
   void openPresets();
   void restoreState(const ConsoleState& state);
   void collectState(ConsoleState& state);
@@ -91,6 +95,7 @@ class RemoteApp : public toolkit::Application {
     int place = 0;
     int count = 0;
   } scanPlace_;
+  StationBox* station_ = nullptr;          // owned by the desktop once the screen is built
 };
 
 }  // namespace pr2250

@@ -109,6 +109,42 @@ TEST_F(RemoteAppTest, TheDatabaseDialogJoinsTheDesktopAfterThePanelWithTheFocus)
   EXPECT_EQ(TheDatabaseDialog, nullptr) << "destroyed with the desktop";
 }
 
+TEST_F(RemoteAppTest, AResizeLaysTheDesktopOutAgainWithTheStationBoxWhereItFits) {
+  dir.put("LISTFREQ.HRD",
+          fixtures::Concat({fixtures::Record(14'235'670, "RTTY", 0, "Coast station\r\nWeather"),
+                            fixtures::Record(7'000'000, "USB")}));
+  RemoteApp app({env.screen, env.input, env.clock}, {dir, link});
+  app.processPendingInput();
+  auto* database = static_cast<DatabaseDialog*>(TheDatabaseDialog);
+  ASSERT_NE(database, nullptr);
+  const auto resize = [&](toolkit::Point size) {
+    toolkit::InputEvent event;
+    event.kind = toolkit::InputEvent::Kind::kResize;
+    env.screen.setSize(size);
+    env.input.push(event);
+    app.processPendingInput();
+  };
+  EXPECT_EQ(env.screen.find("STATION"), std::nullopt) << "no room at 80 x 25";
+  resize({120, 40});
+  EXPECT_EQ(database->getBounds(), (toolkit::Rect{0, 0, 80, 38}));
+  EXPECT_EQ(env.screen.text(80, 1, 2), "\xda\xc4") << "the panel at the top right";
+  env.input.key(toolkit::kb::kDown);
+  app.processPendingInput();
+  const std::optional<toolkit::Point> station = env.screen.find(" STATION ");
+  ASSERT_NE(station, std::nullopt);
+  EXPECT_EQ(station->y, 30) << "under the panel";
+  EXPECT_EQ(env.screen.text(82, 31, 16), "14.235.670  RTTY");
+  EXPECT_EQ(env.screen.text(82, 32, 13), "Coast station");
+  EXPECT_EQ(env.screen.text(82, 33, 7), "Weather");
+  EXPECT_EQ(env.screen.text(29, 5, 13), "Coast station") << "the list's third column";
+  resize({80, 25});
+  EXPECT_EQ(database->getBounds(), (toolkit::Rect{0, 0, 40, 23}));
+  EXPECT_EQ(env.screen.find("STATION"), std::nullopt);
+  EXPECT_EQ(env.screen.text(3, 5, 16), "14.235.670  RTTY");
+  env.input.key(toolkit::kb::kAltX);
+  EXPECT_EQ(app.run(), toolkit::cmQuit);
+}
+
 TEST_F(RemoteAppTest, FailedIndexSaveLeavesOneWarningAndTheRestOfTheShutdownRuns) {
   // Given a disk that fills up while the index is written, should leave one warning for
   // after the terminal is restored, and still write Plessey.SYS.

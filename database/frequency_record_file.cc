@@ -42,6 +42,12 @@ FrequencyRecord FrequencyRecordFile::readRecord(int32_t n) {
   return FrequencyRecord::decode(bytes);
 }
 
+std::optional<FrequencyRecord> FrequencyRecordFile::tryReadRecord(int32_t n) {
+  std::array<uint8_t, FrequencyRecord::kSize> bytes;
+  if (!file_->tryRead(n, bytes).ok()) return std::nullopt;
+  return FrequencyRecord::decode(bytes);
+}
+
 void FrequencyRecordFile::writeRecord(int32_t n, const FrequencyRecord& record) {
   file_->write(n, record.encode());
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -33,6 +34,8 @@ class FrequencyRecordFile {
 
   int32_t recordCount();
   FrequencyRecord readRecord(int32_t n);
+  // Record n, or none when it cannot be read; no run-time I/O error.
+  std::optional<FrequencyRecord> tryReadRecord(int32_t n);
   // Overwrites record n, or appends it when n is recordCount(); the record is on the
   // disk when this returns.
   void writeRecord(int32_t n, const FrequencyRecord& record);

@@ -2,8 +2,10 @@
 // tuning from the list and the scan steps.
 #include "database/ui/database_dialog.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "platform/toolkit/keys.h"
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/message_box.h"
+#include "scan/scan_active.h"
 #include "scan/scan_commands.h"
 #include "scan/scan_dialog.h"
 
@@ -31,8 +34,6 @@ namespace {
 using toolkit::Event;
 using toolkit::Rect;
 
-// The focus lands on the fifth of the list's eight lines.
-constexpr int kLinesAboveShown = 4;
 constexpr const char* kCannotCreateRecord = "\x03Kan geen nieuw record aanmaken";
 
 int indexCount() { return FrequencyIndex == nullptr ? 0 : FrequencyIndex->count(); }
@@ -63,10 +64,33 @@ std::string DatabaseList::getText(int item, int maxChars) {
   const std::optional<IndexEntry> entry = entryAt(item);
   if (!entry) return {};
   std::string line = FormatFrequency(entry->Frequency) + "  " + entry->modeName();
+  if (showComments_) {
+    // A mode name longer than its column pushes the comment on rather than being cut.
+    line.resize(std::max<size_t>(line.size(), kCommentColumn - 2), ' ');
+    line += "  ";
+    // The list shows one character less than its width.
+    const int room = std::min(maxChars, size().x - 1) - static_cast<int>(line.size());
+    const std::string_view first = CommentLines(commentOf(*entry)).front();
+    if (room > 2 && static_cast<int>(first.size()) > room) {
+      line.append(first.substr(0, static_cast<size_t>(room - 2))).append("..");
+    } else if (room > 2) {
+      line.append(first);
+    }
+  }
   if (maxChars >= 0 && static_cast<int>(line.size()) > maxChars) {
     line.resize(static_cast<size_t>(maxChars));
   }
   return line;
+}
+
+void DatabaseList::showComments(bool show) {
+  if (show == showComments_) return;
+  showComments_ = show;
+  drawView();
+}
+
+const std::string& DatabaseList::commentOf(const IndexEntry& entry) {
+  return comments_.comment(entry.RecordNumber);
 }
 
 void DatabaseList::handleEvent(Event& event) {
@@ -80,7 +104,8 @@ void DatabaseList::handleEvent(Event& event) {
 }
 
 void DatabaseList::showPosition(int p) {
-  if (p > kLinesAboveShown) topItem = p - kLinesAboveShown;
+  const int linesAbove = size().y / 2;
+  if (p > linesAbove) topItem = p - linesAbove;
   focusItem(p);
   // The scroll bar clamps to the last entry and pulls the focus with it; one past the
   // end stays where it was put.
@@ -95,9 +120,13 @@ std::optional<IndexEntry> DatabaseList::focusedEntry() const {
   return entryAt(focused);
 }
 
-void DatabaseList::redrawEntries() { drawView(); }
+void DatabaseList::redrawEntries() {
+  comments_.clear();
+  drawView();
+}
 
 void DatabaseList::focusInsertedEntry(int position) {
+  comments_.clear();
   setRange(indexCount());
   focusItem(position);
 }
@@ -118,8 +147,40 @@ DatabaseDialog::DatabaseDialog() : Dialog(Rect{0, 0, 40, 23}, "FREQUENCY DATABAS
                                            cmViewEditRecord, toolkit::bfNormal));
   tuneWhileScrolling = insert(std::make_unique<toolkit::CheckBoxes>(
       Rect{2, 20, 28, 21}, std::vector<std::string>{"Tune while scrolling"}));
+  // Over the comments, which wider dialogs show: the list's text starts a cell in from
+  // the list's left edge, the label's a cell in from its own.
+  constexpr int kCommentX = 2 + DatabaseList::kCommentColumn;
+  commentHeading_ = insert(
+      std::make_unique<toolkit::Label>(Rect{kCommentX, 2, kCommentX + 9, 3}, "Comment", list));
+  commentHeading_->hide();
   list->select();
   constructed = 1;
+}
+
+void DatabaseDialog::changeBounds(const Rect& bounds) {
+  const toolkit::Point grow = bounds.size() - size();
+  Dialog::changeBounds(bounds);
+  const Rect listBounds = list->getBounds();
+  for (const auto& view : subviews()) {
+    // What stands under the list (the buttons, the check box) keeps its place under it.
+    if (view.get() != frame() && view->getBounds().top >= listBounds.bottom) {
+      view->changeBounds(view->getBounds().moved(0, grow.y));
+    }
+  }
+  list->changeBounds(
+      {listBounds.left, listBounds.top, listBounds.right + grow.x, listBounds.bottom + grow.y});
+  const bool comments = bounds.width() >= kCommentsWidth;
+  list->showComments(comments);
+  if (comments) {
+    commentHeading_->show();
+  } else {
+    commentHeading_->hide();
+  }
+}
+
+std::optional<IndexEntry> DatabaseDialog::stationEntry() const {
+  if (ScanActive && scanHeldPosition >= 0) return entryAt(scanHeldPosition);
+  return list->focusedEntry();
 }
 
 DatabaseDialog::~DatabaseDialog() {

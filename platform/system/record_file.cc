@@ -61,14 +61,20 @@ int64_t FixedRecordFile::recordCount() {
 }
 
 void FixedRecordFile::read(int64_t n, std::span<uint8_t> record) {
-  if (n < 0 || record.size() < recordSize_) fail(EINVAL);
+  if (IoStatus s = tryRead(n, record); !s.ok()) fail(s.code);
+}
+
+IoStatus FixedRecordFile::tryRead(int64_t n, std::span<uint8_t> record) {
+  if (n < 0 || record.size() < recordSize_) return IoStatus{EINVAL};
+  if (!file_) return IoStatus{EBADF};
   size_t got = 0;
   if (IoStatus s =
-          file().readAt(n * static_cast<int64_t>(recordSize_), record.first(recordSize_), &got);
+          file_->readAt(n * static_cast<int64_t>(recordSize_), record.first(recordSize_), &got);
       !s.ok()) {
-    fail(s.code);
+    return s;
   }
-  if (got < recordSize_) fail(kShortRead);
+  if (got < recordSize_) return IoStatus{kShortRead};
+  return {};
 }
 
 void FixedRecordFile::write(int64_t n, std::span<const uint8_t> record) {

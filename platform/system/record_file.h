@@ -35,6 +35,9 @@ class FixedRecordFile {
   int64_t recordCount();
   // Reads record n; a record cut short by the end of the file is a short read (100).
   void read(int64_t n, std::span<uint8_t> record);
+  // Reads record n as read() does, but gives a failure back instead of raising it: for
+  // reads whose loss costs only what they would have shown.
+  [[nodiscard]] IoStatus tryRead(int64_t n, std::span<uint8_t> record);
   // Writes record n (n = recordCount() appends) and forces it to the disk, so that a
   // saved record survives a crash.
   void write(int64_t n, std::span<const uint8_t> record);

@@ -189,6 +189,11 @@ void Application::translateMouse(const InputEvent& in, Event& out) {
 
 void Application::screenResized(Point s) {
   buffer_.resize(s.x, s.y);
+  env_.screen.invalidate();
+  requestScreenUpdate();
+  // Under the smallest screen only the notice shows: the windows wait where they are
+  // for the screen to grow again.
+  if (screenTooSmall()) return;
   changeBounds({0, 0, s.x, s.y});
   desktop_->changeBounds(desktopBounds(s));
   menuBar_->changeBounds(menuBarBounds(s));

@@ -94,7 +94,7 @@ class Application : public Group {
   // only a line saying so is shown and no key but Alt+X is taken, until it grows.
   static constexpr Point kMinimumScreen{80, 25};
   bool screenTooSmall() const;
-  // The screen changed size: lay the application out again.
+  // The screen changed size: lay the application out again, unless it is too small.
   virtual void screenResized(Point size);
 
   // How long two presses on one cell may be apart to make a double click.

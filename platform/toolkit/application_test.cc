@@ -245,6 +245,58 @@ TEST_F(ApplicationTest, TooSmallScreenSaysWhatItNeedsAndTakesOnlyAltX) {
   EXPECT_EQ(app.run(), cmQuit);
 }
 
+void resizeScreen(HeadlessEnvironment& env, Application& app, Point size) {
+  InputEvent resize;
+  resize.kind = InputEvent::Kind::kResize;
+  env.screen.setSize(size);
+  env.input.push(resize);
+  app.processPendingInput();
+}
+
+TEST_F(ApplicationTest, OnAResizeWindowsKeepTheirSizeAndOnlyThoseThatWouldLeaveAreCentred) {
+  // Given a centred dialog, a centred one the operator moved, one placed at 2,2 and one
+  // near the right edge, on an 80 x 25 screen (a desktop of 80 x 23).
+  auto centred = std::make_unique<Dialog>(Rect{0, 0, 20, 7}, "Centred");
+  centred->options |= ofCentered;
+  auto* c = app.desktop()->insert(std::move(centred));
+  auto moved = std::make_unique<Dialog>(Rect{0, 0, 20, 7}, "Moved");
+  moved->options |= ofCentered;
+  auto* m = app.desktop()->insert(std::move(moved));
+  env.input.press({m->getBounds().left + 8, m->getBounds().top + 1});
+  env.input.release({3 + 8, 2 + 1});
+  app.processPendingInput();
+  ASSERT_EQ(m->getBounds().topLeft(), (Point{3, 2}));
+  ASSERT_TRUE(m->movedByOperator());
+  auto* placed = app.desktop()->insert(std::make_unique<Dialog>(Rect{2, 2, 30, 12}, "Placed"));
+  auto* edge = app.desktop()->insert(std::make_unique<Dialog>(Rect{60, 10, 80, 20}, "Edge"));
+  EXPECT_EQ(c->getBounds(), (Rect{30, 8, 50, 15}));
+
+  resizeScreen(env, app, {120, 40});
+  EXPECT_EQ(c->getBounds(), (Rect{50, 15, 70, 22})) << "centred again";
+  EXPECT_EQ(m->getBounds(), (Rect{3, 2, 23, 9})) << "where the operator put it";
+  EXPECT_EQ(placed->getBounds(), (Rect{2, 2, 30, 12}));
+  EXPECT_EQ(edge->getBounds(), (Rect{60, 10, 80, 20}));
+
+  // Back to 80 x 25, then 100 x 30 with the moved one off the narrower screen's edge.
+  m->moveTo(90, 20);
+  resizeScreen(env, app, {80, 25});
+  EXPECT_EQ(c->getBounds(), (Rect{30, 8, 50, 15}));
+  EXPECT_EQ(m->getBounds(), (Rect{30, 8, 50, 15})) << "it would have left the screen";
+  EXPECT_EQ(edge->getBounds(), (Rect{60, 10, 80, 20})) << "it still fits";
+  resizeScreen(env, app, {70, 25});
+  EXPECT_EQ(edge->getBounds(), (Rect{60, 10, 80, 20})) << "too small a screen lays nothing out";
+  resizeScreen(env, app, {80, 25});
+  EXPECT_EQ(edge->getBounds(), (Rect{60, 10, 80, 20}));
+}
+
+TEST_F(ApplicationTest, AWindowsFrameFollowsItsSize) {
+  auto* w = app.desktop()->insert(std::make_unique<Window>(Rect{0, 0, 20, 8}, "Grow"));
+  w->changeBounds({0, 0, 30, 10});
+  app.processPendingInput();
+  EXPECT_EQ(w->frame()->getBounds(), (Rect{0, 0, 30, 10}));
+  EXPECT_EQ(env.screen.charAt(29, 1 + 9), 0xBC) << "the bottom right corner";
+}
+
 // The end of the session is process-wide and final, so these run in a child process.
 using ApplicationDeathTest = ApplicationTest;
 

@@ -1,6 +1,8 @@
 // Window cycling on the desktop.
 #include "platform/toolkit/desktop.h"
 
+#include <algorithm>
+
 #include "platform/toolkit/palette.h"
 
 namespace toolkit {
@@ -20,6 +22,26 @@ Desktop::Desktop(const Rect& bounds) : Group(bounds) {
 void Desktop::changeBounds(const Rect& bounds) {
   Group::changeBounds(bounds);
   background_->changeBounds(getExtent());
+  keepWindowsInside();
+}
+
+void Desktop::keepWindowsInside() {
+  const Rect extent = getExtent();
+  for (const auto& v : subviews()) {
+    if (v.get() == background_) continue;
+    const Rect r = v->getBounds();
+    const bool inside =
+        r.left >= 0 && r.top >= 0 && r.right <= extent.right && r.bottom <= extent.bottom;
+    const auto* window = dynamic_cast<const Window*>(v.get());
+    const bool moved = window != nullptr && window->movedByOperator();
+    const bool centreX = !inside || ((v->options & ofCenterX) != 0 && !moved);
+    const bool centreY = !inside || ((v->options & ofCenterY) != 0 && !moved);
+    if (!centreX && !centreY) continue;
+    // A window larger than the desktop keeps its top left corner in sight.
+    const int x = centreX ? std::max((extent.width() - r.width()) / 2, 0) : r.left;
+    const int y = centreY ? std::max((extent.height() - r.height()) / 2, 0) : r.top;
+    if (x != r.left || y != r.top) v->changeBounds(r.moved(x - r.left, y - r.top));
+  }
 }
 
 void Desktop::handleEvent(Event& event) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/toolkit/group.h"
+#include "platform/toolkit/window.h"
 
 namespace toolkit {
 
@@ -19,10 +20,14 @@ class Desktop : public Group {
  public:
   explicit Desktop(const Rect& bounds);
   void handleEvent(Event& event) override;
+  // The windows keep their size. One that would leave the desktop is centred again, and
+  // so is one centred on insertion that the operator has not moved; the others stay.
   void changeBounds(const Rect& bounds) override;
   Background* background() const { return background_; }
 
  private:
+  void keepWindowsInside();
+
   Background* background_;
 };
 

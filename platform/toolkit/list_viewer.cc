@@ -16,10 +16,24 @@ ListViewer::ListViewer(const Rect& bounds, int numCols, ScrollBar* vScrollBar)
     : View(bounds), numCols_(std::max(numCols, 1)), vScrollBar_(vScrollBar) {
   options |= ofSelectable | ofFirstClick;
   eventMask |= evBroadcast;
-  if (vScrollBar_ != nullptr) {
-    const int page = numCols_ == 1 ? size().y - 1 : size().y * numCols_;
-    vScrollBar_->setStep(std::max(page, 1), 1);
-  }
+  setPageStep();
+}
+
+void ListViewer::setPageStep() {
+  if (vScrollBar_ == nullptr) return;
+  const int page = numCols_ == 1 ? size().y - 1 : size().y * numCols_;
+  vScrollBar_->setStep(std::max(page, 1), 1);
+}
+
+void ListViewer::changeBounds(const Rect& bounds) {
+  View::changeBounds(bounds);
+  setPageStep();
+  // Columns keep their items where they are; they are not asked to grow.
+  if (numCols_ != 1) return;
+  const int shown = std::max(size().y, 1);
+  topItem = std::clamp(topItem, 0, std::max(range - shown, 0));
+  if (focused < topItem) topItem = focused;
+  if (focused >= topItem + shown) topItem = focused - shown + 1;
 }
 
 std::string ListViewer::getText(int, int) { return {}; }

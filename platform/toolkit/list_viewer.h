@@ -21,6 +21,9 @@ class ListViewer : public View {
   void draw() override;
   void handleEvent(Event& event) override;
   void setState(uint16_t flags, bool enable) override;
+  // A one-column list that grows shows more items rather than empty lines, and its
+  // focused item stays in sight; the scroll bar's page follows the height.
+  void changeBounds(const Rect& bounds) override;
 
   // The text of an item, at most maxChars long.
   virtual std::string getText(int item, int maxChars);
@@ -51,6 +54,7 @@ class ListViewer : public View {
 
  private:
   void trackMouse(Event& event);
+  void setPageStep();
   int numCols_;
   ScrollBar* vScrollBar_;
 };

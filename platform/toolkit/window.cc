@@ -145,6 +145,7 @@ void Window::dragByMouse(Event& event, bool grow) {
   while (mouseEvent(event, evMouseMove)) follow(event.mouse.where);
   follow(event.mouse.where);
   setState(sfDragging, false);
+  if (getBounds() != start) movedByOperator_ = true;
 }
 
 void Window::dragByKeyboard() {
@@ -175,6 +176,7 @@ void Window::dragByKeyboard() {
     if (mayGrow && key == kb::kCtrlDown) growTo(r.width(), r.height() + 1);
   }
   setState(sfDragging, false);
+  if (getBounds() != saved) movedByOperator_ = true;
 }
 
 void Window::handleEvent(Event& event) {
@@ -227,6 +229,11 @@ void Window::setState(uint16_t flags, bool enable) {
     setState(sfActive, enable);
     followingSelection_ = false;
   }
+}
+
+void Window::changeBounds(const Rect& bounds) {
+  Group::changeBounds(bounds);
+  if (frame_ != nullptr) frame_->changeBounds(getExtent());
 }
 
 void Window::sizeLimits(Point& min, Point& max) const {

@@ -49,6 +49,11 @@ class Window : public Group {
   void setState(uint16_t flags, bool enable) override;
   void sizeLimits(Point& min, Point& max) const override;
   Palette getPalette() const override;
+  // The frame follows the window's size.
+  void changeBounds(const Rect& bounds) override;
+
+  // True once the operator moved or resized the window by mouse or keyboard.
+  bool movedByOperator() const { return movedByOperator_; }
 
   // The smallest size a window can be given; the application may change it.
   static Point minimumSize;
@@ -58,6 +63,7 @@ class Window : public Group {
   Frame* frame_ = nullptr;
   Rect zoomRect_;
   bool followingSelection_ = false;
+  bool movedByOperator_ = false;
 };
 
 }  // namespace toolkit

@@ -1,0 +1,29 @@
+// The STATION box under the control panel: the frequency, the mode and the whole comment
+// of the database entry the operator is on (the list's focus), or, while a scan runs, of
+// the entry the scan holds. It takes neither the focus nor clicks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/toolkit/dialog.h"
+
+namespace pr2250 {
+
+class StationBox : public toolkit::Dialog {
+ public:
+  explicit StationBox(const toolkit::Rect& bounds);
+
+  void changeBounds(const toolkit::Rect& bounds) override;
+
+  // The rows the box shows inside its frame, `width` cells wide and at most `rows`
+  // of them: the frequency and mode, then the comment's lines, wrapped at word
+  // boundaries; the last row ends with ".." when the comment does not fit. Empty when
+  // TheDatabaseDialog shows no entry.
+  static std::vector<std::string> Rows(int width, int rows);
+
+ private:
+  toolkit::View* text_ = nullptr;
+};
+
+}  // namespace pr2250
