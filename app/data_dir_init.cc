@@ -1,10 +1,11 @@
 // The first-run data directory and the start-up's list of missing vital files.
 #include "app/data_dir_init.h"
 
-#include <cstring>
-
 #include "app/preset_record.h"
+#include "database/frequency_index.h"
 #include "database/frequency_record_file.h"
+#include "database/object_stream.h"
+#include "platform/system/io_failure.h"
 #include "scan/mode_catalogue.h"
 
 namespace pr2250 {
@@ -30,6 +31,27 @@ InitStep initFile(platform::DataDir& dir, const std::string& name, std::span<con
   return {name, InitStep::Outcome::kFailed, status.code};
 }
 
+// What is wrong with the contents of a vital file that opens: empty when nothing.
+std::string contentProblem(platform::DataDir& dir, const std::string& name, platform::File& file) {
+  if (name == kPresetsFileName) {
+    int64_t bytes = 0;
+    if (!file.size(&bytes).ok() || bytes >= static_cast<int64_t>(PresetRecord::kSize)) return {};
+    return std::to_string(bytes) + " bytes, fewer than 18";
+  }
+  if (name == kModeCatalogueFileName) {
+    ObjectStream stream(dir, name, ObjectStream::Mode::kReadOnly);
+    const std::unique_ptr<Streamable> object = stream.getObject();
+    stream.close();
+    const auto* catalogue = dynamic_cast<const StringKeyCollection*>(object.get());
+    if (stream.streamStatus() == kStreamOk && catalogue != nullptr &&
+        catalogue->itemSize() >= ModeItem::kSize) {
+      return {};
+    }
+    return "not a readable mode catalogue";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::vector<InitStep> InitDataDirectory(platform::DataDir& dir,
@@ -44,10 +66,23 @@ std::vector<std::string> VitalFileProblems(platform::DataDir& dir) {
   for (const char* name : kVitalFiles) {
     std::unique_ptr<platform::File> file;
     const platform::IoStatus status = dir.openExisting(name, &file);
-    if (!status.ok())
-      problems.push_back(std::string(name) + " (" + std::strerror(status.code) + ")");
+    const std::string problem =
+        status.ok() ? contentProblem(dir, name, *file) : platform::DescribeIoCode(status.code);
+    if (!problem.empty()) problems.push_back(std::string(name) + " (" + problem + ")");
   }
   return problems;
+}
+
+std::string ForeignLinkRefusal(const platform::RealDataDir& dir) {
+  for (const char* name :
+       {kModeCatalogueFileName, kIndexFileName, kRecordFileName, kPresetsFileName}) {
+    if (const std::string link = dir.foreignLink(name); !link.empty()) {
+      return link +
+             ": the link and the file it leads to have different owners; not "
+             "written through, nothing written";
+    }
+  }
+  return {};
 }
 
 }  // namespace pr2250

@@ -23,8 +23,16 @@ struct InitStep {
 // presets. The index is left to the console, which builds it at its first start.
 std::vector<InitStep> InitDataDirectory(platform::DataDir& dir, std::span<const uint8_t> catalogue);
 
-// The vital files of the console that `dir` lacks or cannot open for reading and
-// writing, each with the reason: "TRANSMIS.MOD (No such file or directory)".
+// The vital files of the console that `dir` lacks, cannot open for reading and writing,
+// or that hold what the console cannot start on (a short Plessey.SYS, a TRANSMIS.MOD
+// that is no mode catalogue), each with the reason: "TRANSMIS.MOD (No such file or
+// directory)", "Plessey.SYS (7 bytes, fewer than 18)". RegisterCollectionTypes() must
+// have been called.
 std::vector<std::string> VitalFileProblems(platform::DataDir& dir);
+
+// The one line that refuses a start, before any file is written, when a data file is a
+// link its owner made to a file of another owner ("PATH -> TARGET: ..."); empty when
+// there is none.
+std::string ForeignLinkRefusal(const platform::RealDataDir& dir);
 
 }  // namespace pr2250

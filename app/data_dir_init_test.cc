@@ -4,19 +4,35 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <tuple>
 
 #include "app/preset_record.h"
+#include "database/keyed_collection.h"
+#include "database/object_stream.h"
 #include "platform/system/faulty_data_dir.h"
 #include "platform/system/memory_data_dir.h"
+#include "scan/mode_catalogue.h"
 
 namespace pr2250 {
 namespace {
 
 using Outcome = InitStep::Outcome;
 
-const std::vector<uint8_t> kCatalogue = {0x01, 0x02, 0x03};
+// The bytes of a TRANSMIS.MOD that holds a mode catalogue.
+std::vector<uint8_t> catalogueBytes() {
+  RegisterCollectionTypes();
+  platform::MemoryDataDir dir;
+  const auto catalogue = BuildModeCatalogue({"AM", "CW", "FAX", "RTTY", "UNKNOWN", "USB", "LSB"});
+  ObjectStream out(dir, kModeCatalogueFileName, ObjectStream::Mode::kCreate);
+  out.putObject(catalogue.get());
+  out.close();
+  return dir.contents(kModeCatalogueFileName);
+}
+
+const std::vector<uint8_t> kCatalogue = catalogueBytes();
 
 TEST(DataDirInit, EmptyDirectoryGetsAllThreeFiles) {
+  RegisterCollectionTypes();
   platform::MemoryDataDir dir;
   const std::vector<InitStep> steps = InitDataDirectory(dir, kCatalogue);
   ASSERT_EQ(steps.size(), 3u);
@@ -57,6 +73,26 @@ TEST(DataDirInit, ProblemsNameEachMissingOrReadOnlyVitalFile) {
   EXPECT_EQ(VitalFileProblems(dir),
             (std::vector<std::string>{"LISTFREQ.HRD (No such file or directory)",
                                       "Plessey.SYS (Permission denied)"}));
+}
+
+// Given vital files that open but hold too little, should name each with what is wrong.
+TEST(DataDirInit, ProblemsNameAShortPresetsFileAndACatalogueThatIsNone) {
+  RegisterCollectionTypes();
+  for (const auto& [catalogue, presets, problems] : {
+           std::tuple{std::vector<uint8_t>{}, std::vector<uint8_t>(7, 0),
+                      std::vector<std::string>{"TRANSMIS.MOD (not a readable mode catalogue)",
+                                               "Plessey.SYS (7 bytes, fewer than 18)"}},
+           std::tuple{std::vector<uint8_t>(kCatalogue.begin(), kCatalogue.begin() + 12),
+                      std::vector<uint8_t>{},
+                      std::vector<std::string>{"TRANSMIS.MOD (not a readable mode catalogue)",
+                                               "Plessey.SYS (0 bytes, fewer than 18)"}},
+       }) {
+    platform::MemoryDataDir dir;
+    dir.put("TRANSMIS.MOD", catalogue);
+    dir.put("LISTFREQ.HRD", {});
+    dir.put("Plessey.SYS", presets);
+    EXPECT_EQ(VitalFileProblems(dir), problems);
+  }
 }
 
 }  // namespace

@@ -188,6 +188,10 @@ int main(int argc, char** argv) {
 
   platform::SystemClock clock;
   platform::RealDataDir dataDir(options.dataDirectory);
+  if (const std::string refusal = pr2250::ForeignLinkRefusal(dataDir); !refusal.empty()) {
+    std::fprintf(stderr, "pr2250rc: %s\n", refusal.c_str());
+    return 1;
+  }
   if (const std::string refusal = ownTerminalRefusal(options, dataDir); !refusal.empty()) {
     std::fprintf(stderr, "pr2250rc: %s\n", refusal.c_str());
     return 1;

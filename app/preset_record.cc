@@ -63,8 +63,13 @@ bool LoadPresets(platform::DataDir& dir, PresetRecord& presets) {
 }
 
 void SavePresets(platform::DataDir& dir, const PresetRecord& presets) {
-  auto fail = [](int code) { platform::RaiseIoFailure({kPresetsFileName, code}); };
   std::unique_ptr<platform::ReplacingFile> file;
+  // The run-time I/O error ends the program without unwinding: the abandoned
+  // replacement is destroyed first, so that no Plessey.SYS.new is left behind.
+  auto fail = [&file](int code) {
+    file.reset();
+    platform::RaiseIoFailure({kPresetsFileName, code});
+  };
   if (const auto s = dir.beginReplace(kPresetsFileName, &file); !s.ok()) fail(s.code);
   const auto bytes = presets.encode();
   if (const auto s = file->writeAt(0, bytes); !s.ok()) fail(s.code);

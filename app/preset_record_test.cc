@@ -9,6 +9,7 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/system/faulty_data_dir.h"
 #include "platform/system/io_failure.h"
 
 namespace pr2250 {
@@ -142,6 +143,24 @@ TEST_F(PresetFileTest, SaveFailureIsARunTimeIoError) {
     EXPECT_EQ(r.failure.code, ENOENT);
   }
   platform::SetIoFailureHandler(nullptr);
+}
+
+// The run-time I/O error ends the program on the spot, without unwinding: whatever the
+// save leaves must already be cleared away when the error is raised.
+TEST_F(PresetFileTest, FailedSaveLeavesNoReplacementBehind) {
+  for (platform::FileOp op : {platform::FileOp::kWrite, platform::FileOp::kCommit}) {
+    platform::RealDataDir real(folder.string());
+    platform::FaultyDataDir dir(&real);
+    dir.failOn(op, ENOSPC);
+    bool leftBehind = true;
+    platform::SetIoFailureHandler([&](const platform::IoFailure&) {
+      leftBehind = std::filesystem::exists(folder / "Plessey.SYS.new");
+      throw 0;
+    });
+    EXPECT_THROW(SavePresets(dir, PresetRecord{}), int);
+    platform::SetIoFailureHandler(nullptr);
+    EXPECT_FALSE(leftBehind) << static_cast<int>(op);
+  }
 }
 
 }  // namespace

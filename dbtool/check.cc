@@ -13,6 +13,7 @@
 #include "database/little_endian.h"
 #include "database/object_stream.h"
 #include "dbtool/data_set.h"
+#include "platform/system/io_failure.h"
 #include "scan/mode_catalogue.h"
 
 namespace pr2250::dbtool {
@@ -116,6 +117,12 @@ std::string streamFault(platform::DataDir& dir, const std::string& name, uint16_
 }
 
 constexpr const char* kDoesNotStart = "the console does not start on it";
+
+// Why a file that is there could not be read.
+std::string readFailureText(platform::IoStatus s) {
+  if (s.code == platform::kNotRegularFile) return IoStatusText(s);
+  return "cannot be opened for reading: " + IoStatusText(s);
+}
 constexpr const char* kScanMarksLost = "the console rebuilds the index and scan marks are lost";
 
 // The console opens every data file for reading and writing; one it may only read stops
@@ -132,7 +139,10 @@ void checkWritable(platform::DataDir& dir, const std::string& name, const char* 
 
 void checkPresets(platform::DataDir& dir, Reporter& r) {
   int64_t size = 0;
-  if (!dir.fileSize(kPresetsFileName, &size).ok()) {
+  std::unique_ptr<platform::File> file;
+  if (dir.openReadOnly(kPresetsFileName, &file).code == platform::kNotRegularFile) {
+    r.problem(kPresetsFileName, "regular", "not a regular file; the console does not start on it");
+  } else if (!dir.fileSize(kPresetsFileName, &size).ok()) {
     r.problem(kPresetsFileName, "missing", "missing; the console does not start without it");
   } else if (size < kPresetsBytes) {
     r.problem(kPresetsFileName, "short",
@@ -151,7 +161,7 @@ void checkCatalogue(platform::DataDir& dir, Reporter& r) {
   std::unique_ptr<Streamable> object = stream.getObject();
   stream.close();
   if (stream.streamStatus() == kStreamOpenFailed) {
-    r.unreadable(name, "cannot be opened for reading: " + IoStatusText({stream.ioError()}));
+    r.unreadable(name, readFailureText({stream.ioError()}));
     return;
   }
   checkWritable(dir, name, kDoesNotStart, r);
@@ -254,6 +264,10 @@ void checkIndex(platform::DataDir& dir, FrequencyRecordFile& file,
   ObjectStream stream(dir, name, ObjectStream::Mode::kReadOnly);
   std::unique_ptr<Streamable> object = stream.getObject();
   stream.close();
+  if (stream.streamStatus() == kStreamOpenFailed) {
+    r.problem(name, "open", readFailureText({stream.ioError()}) + "; " + kScanMarksLost);
+    return;
+  }
   auto* index = dynamic_cast<LongKeyCollection*>(object.get());
   if (stream.streamStatus() != kStreamOk || index == nullptr ||
       index->itemSize() != IndexEntry::kSize) {
@@ -318,7 +332,7 @@ CheckReport CheckDataDirectory(platform::DataDir& dir, platform::TextCharset cha
     if (!dir.exists(kRecordFileName)) {
       r.unreadable(kRecordFileName, "missing; the console does not start without it");
     } else if (platform::IoStatus s = FrequencyRecordFile::openReadOnly(dir, &file); !s.ok()) {
-      r.unreadable(kRecordFileName, "cannot be opened for reading: " + IoStatusText(s));
+      r.unreadable(kRecordFileName, readFailureText(s));
     } else {
       checkWritable(dir, kRecordFileName, kDoesNotStart, r);
       const auto holders = checkRecords(*file, dir, haveCatalogue, r);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 
+#include "database/frequency_index.h"
 #include "database/record_search.h"
 #include "dbtool/check.h"
 #include "dbtool/data_set.h"
@@ -408,7 +409,19 @@ int RunDbToolOn(platform::DataDir* dataDir, const std::vector<std::string>& args
   platform::RealDataDir folder(o.directory);
   platform::DataDir& dir = dataDir != nullptr ? *dataDir : folder;
   if (o.command == "check") return check(dir, o, out);
-  if (o.command == "import") return import(dir, o, in, out, err);
+  if (o.command == "import") {
+    // Import replaces LISTFREQ.HRD and FREQLIST.NDX; through another owner's link it
+    // could replace any file.
+    for (const char* name : {kRecordFileName, kIndexFileName}) {
+      if (const std::string link = folder.foreignLink(name); !link.empty()) {
+        err << kProgram << ": " << link
+            << ": the link and the file it leads to have different owners; not written "
+               "through, nothing imported\n";
+        return kExitTrouble;
+      }
+    }
+    return import(dir, o, in, out, err);
+  }
   // The reading commands open every file for reading only: read-only files are read.
   std::string error;
   std::unique_ptr<DataSet> set = DataSet::read(dir, DataSet::Access::kReadOnly, false, &error);

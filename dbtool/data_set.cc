@@ -15,11 +15,17 @@ std::string IoStatusText(platform::IoStatus status) {
   return platform::DescribeIoCode(status.code);
 }
 
+std::string OpenFailureText(platform::IoStatus status) {
+  if (status.code == platform::kNotRegularFile) return IoStatusText(status);
+  return "cannot be opened: " + IoStatusText(status);
+}
+
 std::unique_ptr<DataSet> DataSet::read(platform::DataDir& dir, Access access, bool needCatalogue,
                                        std::string* error) {
   const bool readOnly = access == Access::kReadOnly;
   std::unique_ptr<DataSet> set(new DataSet(dir));
-  set->catalogueLoaded_ = readOnly ? ReadModeCatalogue(dir) : LoadModeCatalogue(dir);
+  // The catalogue is only read, also for a set that is to be changed.
+  set->catalogueLoaded_ = ReadModeCatalogue(dir);
   if (needCatalogue && !set->catalogueLoaded_) {
     *error = std::string(kModeCatalogueFileName) +
              ": missing or not a readable mode catalogue (try: pr2250rc-db check)";
@@ -28,7 +34,7 @@ std::unique_ptr<DataSet> DataSet::read(platform::DataDir& dir, Access access, bo
   if (platform::IoStatus s = readOnly ? FrequencyRecordFile::openReadOnly(dir, &set->file_)
                                       : FrequencyRecordFile::open(dir, &set->file_);
       !s.ok()) {
-    *error = std::string(kRecordFileName) + ": cannot be opened: " + IoStatusText(s);
+    *error = std::string(kRecordFileName) + ": " + OpenFailureText(s);
     return nullptr;
   }
 

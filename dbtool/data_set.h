@@ -69,5 +69,8 @@ class DataSet {
 
 // The text of an I/O status for a message: "No such file or directory".
 std::string IoStatusText(platform::IoStatus status);
+// Why a file did not open, after its name: "not a regular file", "cannot be opened:
+// Permission denied".
+std::string OpenFailureText(platform::IoStatus status);
 
 }  // namespace pr2250::dbtool

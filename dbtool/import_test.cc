@@ -199,11 +199,11 @@ TEST_F(ImportTest, AFolderInUseIsRefusedWithOneLineAndLeftAlone) {
   const Bytes records = temp.read("LISTFREQ.HRD");
   const ToolRun r = importText(kRows);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err.rfind("pr2250rc-db: data folder " +
-                            std::filesystem::canonical(temp.path()).string() +
-                            " is in use by dbtool_tests",
-                        0),
-            0u)
+  EXPECT_EQ(
+      r.err.rfind("pr2250rc-db: data folder " + std::filesystem::canonical(temp.path()).string() +
+                      " is in use by dbtool_tests",
+                  0),
+      0u)
       << r.err;
   EXPECT_NE(r.err.find("(process " + std::to_string(::getpid()) + ")\n"), std::string::npos);
   EXPECT_EQ(temp.read("LISTFREQ.HRD"), records);

@@ -2,6 +2,8 @@
 // names are left alone, a linked Plessey.SYS stays a link, and a folder that takes no new
 // file gets its files rewritten in place.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -130,6 +132,46 @@ TEST(DataFileSafetyTest, IndexThatCannotBeSavedIsReportedAfterTheScreenIsBack) {
   EXPECT_NE(screen.find(line), std::string::npos) << screen;
   EXPECT_EQ(screen.find("Alt-X Exit"), std::string::npos) << "printed on the console's screen";
   EXPECT_TRUE(fs::is_directory(console.dir().file("FREQLIST.NDX")));
+}
+
+TEST(DataFileSafetyTest, ALinkOfAnotherOwnerRefusesTheStartBeforeAnyFileIsWritten) {
+  // Given Plessey.SYS as a link that another user made to a file, the console should
+  // refuse to start with one line naming the link and its file, and write nothing.
+  if (::geteuid() != 0) GTEST_SKIP() << "making a link of another owner needs root";
+  Console console;
+  TempDir elsewhere;
+  elsewhere.write("victim", console.dir().read("Plessey.SYS"));
+  const Bytes victim = elsewhere.read("victim");
+  fs::remove(console.dir().file("Plessey.SYS"));
+  fs::create_symlink(elsewhere.file("victim"), console.dir().file("Plessey.SYS"));
+  ASSERT_EQ(::lchown(console.dir().file("Plessey.SYS").c_str(), 65534, 65534), 0);
+  const std::vector<std::string> names = console.dir().names();
+  TmuxSession tmux(console.command(), console.dir().path(), PaneSetup{.width = 200});
+  EXPECT_EQ(tmux.waitForExit(), 1);
+  EXPECT_TRUE(tmux.waitFor("pr2250rc: ./Plessey.SYS -> " + elsewhere.file("victim") +
+                           ": the link and the file it leads to have different owners"))
+      << tmux.screenText();
+  EXPECT_EQ(elsewhere.read("victim"), victim);
+  EXPECT_EQ(console.dir().names(), names);
+}
+
+TEST(DataFileSafetyTest, AFifoAsADataFileIsNamedAtOnce) {
+  // Given a FIFO as LISTFREQ.HRD, the console should stop with the vital-file box and name
+  // it; the database tool's readers should name it too, none of them waiting on it.
+  Console console;
+  fs::remove(console.dir().file("LISTFREQ.HRD"));
+  ASSERT_EQ(::mkfifo(console.dir().file("LISTFREQ.HRD").c_str(), 0644), 0);
+  TmuxSession tmux(console.command(), console.dir().path(), PaneSetup{.width = 200});
+  ASSERT_TRUE(tmux.waitFor("Vital file missing.")) << tmux.screenText();
+  tmux.sendKeys({"Enter"});
+  EXPECT_EQ(tmux.waitForExit(), 0);
+  EXPECT_TRUE(tmux.waitFor("LISTFREQ.HRD (not a regular file)")) << tmux.screenText();
+  for (const char* command : {"list", "check", "export"}) {
+    const ProcessResult r = runProcess({PR2250RC_DB_BINARY, "-C", console.dir().path(), command});
+    EXPECT_EQ(r.status, 2) << command;
+    EXPECT_NE(r.output.find("LISTFREQ.HRD: not a regular file"), std::string::npos) << r.output;
+  }
+  EXPECT_TRUE(fs::is_fifo(console.dir().file("LISTFREQ.HRD")));
 }
 
 }  // namespace

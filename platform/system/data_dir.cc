@@ -214,9 +214,18 @@ std::string join(const std::string& folder, const std::string& name) {
   return path;
 }
 
+// Opens without blocking, so that a FIFO or a device at the name cannot hold the program
+// up, and takes only a regular file.
 IoStatus openPath(const std::string& path, int flags, std::unique_ptr<File>* file) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {kNotRegularFile};
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return {errno};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {kNotRegularFile};
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   *file = std::make_unique<PosixFile>(fd);
   return {};
 }
@@ -240,6 +249,36 @@ IoStatus followLinks(const std::string& path, std::string* target) {
     current = next.front() == '/' ? next : join(parentFolder(current), next);
   }
   return {ELOOP};
+}
+
+// Whether the chain of links at `path` may be written through: every link in it is owned
+// by the owner of the file it ends at (for a file still to be made, by us, who would own
+// it). Another user's link could otherwise make us truncate or replace any file.
+IoStatus checkLinkOwners(const std::string& path) {
+  std::string target;
+  if (IoStatus s = followLinks(path, &target); !s.ok()) return s;
+  if (target == path) return {};
+  struct stat end;
+  const uid_t owner = ::stat(target.c_str(), &end) == 0 ? end.st_uid : ::geteuid();
+  std::string current = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
+    if (st.st_uid != owner) return {kForeignLink};
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(current.c_str(), link, sizeof link);
+    if (n <= 0 || static_cast<size_t>(n) == sizeof link) return {ENOENT};
+    const std::string next(link, static_cast<size_t>(n));
+    current = next.front() == '/' ? next : join(parentFolder(current), next);
+  }
+  return {ELOOP};
+}
+
+// The path of a data file that is to be written, truncated, replaced or deleted, or why
+// it may not be: a read-only file, or a link another owner made.
+IoStatus writablePath(const std::string& path) {
+  if (IoStatus s = refuseReadOnly(path); !s.ok()) return s;
+  return checkLinkOwners(path);
 }
 
 // A NAME.new left by a run that was killed while replacing NAME: a plain file of ours
@@ -288,7 +327,7 @@ std::string RealDataDir::resolve(const std::string& name) const {
 
 IoStatus RealDataDir::openExisting(const std::string& name, std::unique_ptr<File>* file) {
   const std::string path = resolve(name);
-  if (IoStatus s = refuseReadOnly(path); !s.ok()) return s;
+  if (IoStatus s = writablePath(path); !s.ok()) return s;
   return openPath(path, O_RDWR, file);
 }
 
@@ -298,7 +337,7 @@ IoStatus RealDataDir::openReadOnly(const std::string& name, std::unique_ptr<File
 
 IoStatus RealDataDir::create(const std::string& name, std::unique_ptr<File>* file) {
   const std::string path = resolve(name);
-  if (IoStatus s = refuseReadOnly(path); !s.ok()) return s;
+  if (IoStatus s = writablePath(path); !s.ok()) return s;
   return openPath(path, O_RDWR | O_CREAT | O_TRUNC, file);
 }
 
@@ -314,13 +353,14 @@ IoStatus RealDataDir::beginReplaceBeside(const std::string& name,
 IoStatus RealDataDir::startReplacing(const std::string& name, bool inPlaceAllowed,
                                      std::unique_ptr<ReplacingFile>* file) {
   const std::string found = resolve(name);
-  if (IoStatus s = refuseReadOnly(found); !s.ok()) return s;
+  if (IoStatus s = writablePath(found); !s.ok()) return s;
   // A data file that is a symbolic link stays one: the file it leads to is replaced.
   std::string target;
   if (IoStatus s = followLinks(found, &target); !s.ok()) return s;
   struct stat old;
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) return {EISDIR};
+  if (exists && !S_ISREG(old.st_mode)) return {kNotRegularFile};
 
   std::string temp = target;
   temp.append(kReplacementSuffix);
@@ -342,7 +382,7 @@ IoStatus RealDataDir::startReplacing(const std::string& name, bool inPlaceAllowe
 
 IoStatus RealDataDir::remove(const std::string& name) {
   const std::string path = resolve(name);
-  if (IoStatus s = refuseReadOnly(path); !s.ok()) return s;
+  if (IoStatus s = writablePath(path); !s.ok()) return s;
   // Through a symbolic link the file it leads to goes and the link stays, so that the
   // file written again later under the name is put where the link leads.
   std::string target;
@@ -361,6 +401,14 @@ IoStatus RealDataDir::fileSize(const std::string& name, int64_t* bytes) {
   if (::stat(resolve(name).c_str(), &st) != 0) return {errno};
   *bytes = st.st_size;
   return {};
+}
+
+std::string RealDataDir::foreignLink(const std::string& name) const {
+  const std::string path = resolve(name);
+  if (checkLinkOwners(path).code != kForeignLink) return {};
+  std::string target;
+  (void)followLinks(path, &target);
+  return path + " -> " + target;
 }
 
 bool RealDataDir::exists(const std::string& name) {

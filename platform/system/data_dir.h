@@ -75,9 +75,11 @@ class DataDir {
 
 // Files in a folder of the real file system. The exact name is tried first, then the
 // folder is scanned for a name that differs only in letter case; a missing file is
-// created under the name the caller gives. A replacement is written to NAME.new,
-// created afresh (a leftover of ours from a killed run is removed first; anything else
-// at that name, such as a planted link, is neither followed nor touched); where that
+// created under the name the caller gives. Only regular files are opened (anything else
+// is kNotRegularFile, at once: a FIFO does not block), and a data file that is a link is
+// written through only when the link's owner owns its file too (else kForeignLink). A replacement
+// is written to NAME.new, created afresh (a leftover of ours from a killed run is removed first;
+// anything else at that name, such as a planted link, is neither followed nor touched); where that
 // cannot be created (a read-only folder, a full disk, a name taken), the file is
 // rewritten in place at commit, as the DOS program did.
 class RealDataDir : public DataDir {
@@ -93,6 +95,11 @@ class RealDataDir : public DataDir {
   IoStatus syncFolder(const std::string& name) override;
   IoStatus fileSize(const std::string& name, int64_t* bytes) override;
   bool exists(const std::string& name) override;
+
+  // "PATH -> TARGET" when the name is a symbolic link (or a chain of them) that another
+  // owner than the file's made: such a file is never written, truncated, replaced or
+  // deleted through it (kForeignLink), only read. Empty otherwise.
+  std::string foreignLink(const std::string& name) const;
 
   // The path the name stands for: the existing file's (whatever its case) or, when there
   // is none, the name as given.

@@ -3,6 +3,8 @@
 #include "platform/system/data_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/system/faulty_data_dir.h"
+#include "platform/system/io_failure.h"
 #include "platform/system/memory_data_dir.h"
 #include "platform/system/temp_dir.h"
 
@@ -364,6 +367,59 @@ TEST(RealDataDir, FolderAtTheDataFileNameIsNotReplaced) {
   RealDataDir dir(temp.path());
   EXPECT_EQ(replaceWith(dir, "FREQLIST.NDX", {5}).code, EISDIR);
   EXPECT_EQ(temp.names(), std::vector<std::string>{"FREQLIST.NDX"});
+}
+
+// Given a FIFO, a device or a folder at a data file's name, every way of opening it
+// should refuse at once, without blocking, and leave it as it was.
+TEST(RealDataDir, AnythingButARegularFileIsRefusedAtOnce) {
+  TempDir temp;
+  ASSERT_EQ(::mkfifo(temp.file("LISTFREQ.HRD").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/null", temp.file("Plessey.SYS"));
+  std::filesystem::create_directory(temp.file("TRANSMIS.MOD"));
+  RealDataDir dir(temp.path());
+  for (const char* name : {"LISTFREQ.HRD", "Plessey.SYS", "TRANSMIS.MOD"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<File> file;
+    EXPECT_EQ(dir.openReadOnly(name, &file).code, kNotRegularFile);
+    EXPECT_EQ(dir.openExisting(name, &file).code, kNotRegularFile);
+    EXPECT_EQ(dir.create(name, &file).code, kNotRegularFile);
+    std::unique_ptr<ReplacingFile> replacing;
+    const int replaced = dir.beginReplace(name, &replacing).code;
+    EXPECT_TRUE(replaced == kNotRegularFile || replaced == EISDIR) << replaced;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(temp.file("LISTFREQ.HRD")));
+  EXPECT_EQ(temp.names(),
+            (std::vector<std::string>{"LISTFREQ.HRD", "Plessey.SYS", "TRANSMIS.MOD"}));
+}
+
+// Given a data file that is a link made by another owner than its file's (planted in a
+// folder others may write), should read through it but never write, truncate, replace or
+// delete through it, and name it.
+TEST(RealDataDir, ALinkToAnotherOwnersFileIsReadButNeverWrittenThrough) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a link of another owner needs root";
+  TempDir temp;
+  TempDir elsewhere;
+  elsewhere.write("victim", {1, 2, 3});
+  for (const char* name : {"Plessey.SYS", "FREQLIST.NDX"}) {
+    std::filesystem::create_symlink(elsewhere.file("victim"), temp.file(name));
+    ASSERT_EQ(::lchown(temp.file(name).c_str(), 65534, 65534), 0);
+  }
+  RealDataDir dir(temp.path());
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(dir.openReadOnly("Plessey.SYS", &file).ok());
+  EXPECT_EQ(dir.openExisting("Plessey.SYS", &file).code, kForeignLink);
+  EXPECT_EQ(dir.create("Plessey.SYS", &file).code, kForeignLink);
+  EXPECT_EQ(replaceWith(dir, "Plessey.SYS", {9}).code, kForeignLink);
+  EXPECT_EQ(dir.remove("FREQLIST.NDX").code, kForeignLink);
+  EXPECT_EQ(elsewhere.read("victim"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(dir.foreignLink("PLESSEY.SYS"),
+            temp.file("Plessey.SYS") + " -> " + elsewhere.file("victim"));
+
+  // The operator's own link to an own file is written through as before.
+  ASSERT_EQ(::lchown(temp.file("Plessey.SYS").c_str(), 0, 0), 0);
+  EXPECT_EQ(dir.foreignLink("Plessey.SYS"), "");
+  EXPECT_TRUE(replaceWith(dir, "Plessey.SYS", {9}).ok());
+  EXPECT_EQ(elsewhere.read("victim"), Bytes{9});
 }
 
 TEST(FaultyDataDir, FailsTheChosenOperationOnTheChosenFileAfterSomeCalls) {

@@ -23,6 +23,8 @@ std::string DescribeIoCode(int code) {
   if (code == kShortRead) return "short read";
   if (code == kShortWrite) return "short write";
   if (code == kNotOpenForWriting) return "file not open for writing";
+  if (code == kNotRegularFile) return "not a regular file";
+  if (code == kForeignLink) return "a link to another owner's file";
   return std::strerror(code);
 }
 

@@ -12,6 +12,10 @@ inline constexpr int kShortRead = 100;
 inline constexpr int kShortWrite = 101;
 // A write to a file that was opened for reading only.
 inline constexpr int kNotOpenForWriting = 105;
+// A data file that is a FIFO, a device, a folder or anything else but a regular file.
+inline constexpr int kNotRegularFile = 106;
+// A symbolic link whose owner does not own the file it leads to: not written through.
+inline constexpr int kForeignLink = 107;
 
 struct IoFailure {
   std::string file;  // the file's name as the user knows it
@@ -26,7 +30,7 @@ void SetIoFailureHandler(IoFailureHandler handler);
 [[noreturn]] void RaiseIoFailure(const IoFailure& failure);
 
 // What the code means: the operating system's text, or "short read" / "short write" /
-// "file not open for writing".
+// "file not open for writing" / "not a regular file" / "a link to another owner's file".
 std::string DescribeIoCode(int code);
 
 // The one-line report: "LISTFREQ.HRD: I/O error 5 (Input/output error)".
