@@ -166,6 +166,14 @@ TEST_F(DatabaseDialogTest, TuneSendsTheFocusedRecordsWholeSettingAsOneFrame) {
   EXPECT_EQ(dialog->list->focused, 2);
 }
 
+TEST_F(DatabaseDialogTest, APlainLetterPressesNoButton) {
+  // Only a message box takes a hot letter without Alt: t here must not tune.
+  key(kb::kDown);
+  key(toolkit::keyCodeOfChar('t'));
+  key(toolkit::keyCodeOfChar('T'));
+  EXPECT_TRUE(frames().empty());
+}
+
 TEST_F(DatabaseDialogTest, TuneWhileScrollingSendsAFramePerLinePassedWhenChecked) {
   key(kb::kDown);
   EXPECT_TRUE(frames().empty()) << "unchecked";
