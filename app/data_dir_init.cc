@@ -4,9 +4,9 @@
 #include "app/preset_record.h"
 #include "database/frequency_index.h"
 #include "database/frequency_record_file.h"
+#include "database/mode_catalogue.h"
 #include "database/object_stream.h"
 #include "platform/system/io_failure.h"
-#include "scan/mode_catalogue.h"
 
 namespace pr2250 {
 namespace {

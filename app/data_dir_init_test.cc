@@ -8,10 +8,10 @@
 
 #include "app/preset_record.h"
 #include "database/keyed_collection.h"
+#include "database/mode_catalogue.h"
 #include "database/object_stream.h"
 #include "platform/system/faulty_data_dir.h"
 #include "platform/system/memory_data_dir.h"
-#include "scan/mode_catalogue.h"
 
 namespace pr2250 {
 namespace {

@@ -9,21 +9,21 @@
 #include <vector>
 
 #include "app/preset_record.h"
-#include "database/database_dialog_ref.h"
 #include "database/database_fixtures.h"
+#include "database/mode_catalogue.h"
 #include "database/object_stream.h"
-#include "database/ui/database_dialog.h"
+#include "database_window/database_dialog.h"
 #include "gadgets/clock_view.h"
 #include "gadgets/scan_timer_commands.h"
 #include "link/frame_builder.h"
 #include "panel/control_panel.h"
+#include "panel/database_dialog_ref.h"
 #include "platform/serial/fake_serial_device.h"
 #include "platform/system/faulty_data_dir.h"
 #include "platform/system/memory_data_dir.h"
 #include "platform/toolkit/headless.h"
 #include "platform/toolkit/keys.h"
 #include "scan/dwell_time_source.h"
-#include "scan/mode_catalogue.h"
 #include "scan/scan_dialog.h"
 
 namespace pr2250 {

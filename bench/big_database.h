@@ -10,9 +10,9 @@
 #include "database/frequency_index.h"
 #include "database/frequency_record.h"
 #include "database/keyed_collection.h"
+#include "database/mode_catalogue.h"
 #include "database/object_stream.h"
 #include "platform/system/data_dir.h"
-#include "scan/mode_catalogue.h"
 
 namespace pr2250::bench {
 

@@ -12,11 +12,11 @@
 #include "bench/timing.h"
 #include "database/frequency_index.h"
 #include "database/frequency_record_file.h"
-#include "database/ui/entry_dialog.h"
-#include "database/ui/save_record.h"
+#include "database/mode_catalogue.h"
+#include "database_window/entry_dialog.h"
+#include "database_window/save_record.h"
 #include "platform/system/data_dir.h"
 #include "platform/system/temp_dir.h"
-#include "scan/mode_catalogue.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "database/frequency_record_file.h"
 #include "database/keyed_collection.h"
 #include "database/little_endian.h"
+#include "database/mode_catalogue.h"
 #include "database/object_stream.h"
 #include "dbtool/data_set.h"
 #include "platform/system/io_failure.h"
-#include "scan/mode_catalogue.h"
 
 namespace pr2250::dbtool {
 namespace {

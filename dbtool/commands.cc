@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "database/frequency_index.h"
+#include "database/mode_catalogue.h"
 #include "database/record_search.h"
 #include "dbtool/check.h"
 #include "dbtool/data_set.h"
@@ -21,7 +22,6 @@
 #include "panel/format_frequency.h"
 #include "platform/system/data_dir.h"
 #include "platform/system/data_folder_lock.h"
-#include "scan/mode_catalogue.h"
 
 namespace pr2250::dbtool {
 namespace {

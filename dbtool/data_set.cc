@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "database/frequency_index.h"
+#include "database/mode_catalogue.h"
 #include "database/object_stream.h"
 #include "platform/system/io_failure.h"
-#include "scan/mode_catalogue.h"
 
 namespace pr2250::dbtool {
 

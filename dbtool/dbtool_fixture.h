@@ -10,12 +10,12 @@
 
 #include "database/database_fixtures.h"
 #include "database/keyed_collection.h"
+#include "database/mode_catalogue.h"
 #include "database/object_stream.h"
 #include "dbtool/commands.h"
 #include "platform/system/data_dir.h"
 #include "platform/system/io_failure.h"
 #include "platform/system/temp_dir.h"
-#include "scan/mode_catalogue.h"
 
 namespace pr2250::dbtool {
 

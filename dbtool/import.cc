@@ -5,10 +5,10 @@
 
 #include "database/database_replacement.h"
 #include "database/frequency_index.h"
+#include "database/mode_catalogue.h"
 #include "dbtool/receiver_codes.h"
 #include "dbtool/text.h"
 #include "link/panel_data.h"
-#include "scan/mode_catalogue.h"
 
 namespace pr2250::dbtool {
 namespace {

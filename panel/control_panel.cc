@@ -8,9 +8,9 @@
 #include <optional>
 #include <utility>
 
-#include "database/database_dialog_ref.h"
 #include "database/frequency_record_file.h"
 #include "link/frame_builder.h"
+#include "panel/database_dialog_ref.h"
 #include "panel/panel_commands.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/keys.h"

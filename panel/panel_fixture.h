@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "database/database_dialog_ref.h"
 #include "database/frequency_record_file.h"
 #include "link/command_frame.h"
 #include "link/frame_builder.h"
 #include "link/serial_link.h"
 #include "panel/control_panel.h"
+#include "panel/database_dialog_ref.h"
 #include "panel/panel_commands.h"
 #include "platform/serial/fake_serial_device.h"
 #include "platform/toolkit/application.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "database/frequency_record.h"
-#include "scan/mode_catalogue.h"
+#include "database/mode_catalogue.h"
 
 namespace pr2250 {
 namespace {

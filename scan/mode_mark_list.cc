@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "database/mode_catalogue.h"
 #include "platform/toolkit/keys.h"
-#include "scan/mode_catalogue.h"
 #include "scan/scan_active.h"
 
 namespace pr2250 {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "database/mode_catalogue.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/dialog.h"
 #include "platform/toolkit/headless.h"
 #include "platform/toolkit/input_line.h"
 #include "platform/toolkit/keys.h"
-#include "scan/mode_catalogue.h"
 #include "scan/scan_active.h"
 #include "scan/scan_fixture.h"
 

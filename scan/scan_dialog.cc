@@ -1,9 +1,10 @@
 // The scan dialog's controls, its event steps and the scan's states.
 #include "scan/scan_dialog.h"
 
-#include "database/database_dialog_ref.h"
 #include "database/frequency_index.h"
+#include "database/mode_catalogue.h"
 #include "gadgets/scan_timer_commands.h"
+#include "panel/database_dialog_ref.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/button.h"
 #include "platform/toolkit/keys.h"
@@ -11,7 +12,6 @@
 #include "platform/toolkit/message_box.h"
 #include "platform/toolkit/static_text.h"
 #include "scan/mark_entries.h"
-#include "scan/mode_catalogue.h"
 
 namespace pr2250 {
 namespace {

@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "database/database_dialog_ref.h"
 #include "database/frequency_index.h"
 #include "database/frequency_record.h"
+#include "database/mode_catalogue.h"
 #include "gadgets/clock_view.h"
 #include "gadgets/gadget_layout.h"
 #include "gadgets/gadget_text.h"
 #include "gadgets/scan_timer_commands.h"
+#include "panel/database_dialog_ref.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/headless.h"
 #include "platform/toolkit/keys.h"
 #include "scan/dwell_time_source.h"
-#include "scan/mode_catalogue.h"
 #include "scan/scan_active.h"
 #include "scan/scan_commands.h"
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "database/keyed_collection.h"
+#include "database/mode_catalogue.h"
 #include "database/object_stream.h"
 #include "platform/system/data_dir.h"
 #include "platform/terminal/visible_text.h"
-#include "scan/mode_catalogue.h"
 
 namespace {
 

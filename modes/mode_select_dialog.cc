@@ -1,11 +1,11 @@
 // The mode list's choosing and prefix search, and the dialog that holds it.
-#include "scan/mode_select_dialog.h"
+#include "modes/mode_select_dialog.h"
 
 #include <algorithm>
 #include <string>
 
+#include "database/mode_catalogue.h"
 #include "platform/toolkit/keys.h"
-#include "scan/mode_catalogue.h"
 
 namespace pr2250 {
 

@@ -1,5 +1,5 @@
 // The find field's line and its Enter.
-#include "database/ui/find_field.h"
+#include "database_window/find_field.h"
 
 #include <utility>
 

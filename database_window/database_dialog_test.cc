@@ -1,7 +1,7 @@
 // The database dialog beside the control panel: its layout and list lines, following
 // the receiver, tuning from the list and while scrolling, the scan steps, the empty
 // index and the validity answers.
-#include "database/ui/database_dialog.h"
+#include "database_window/database_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "database/database_commands.h"
-#include "database/ui/database_dialog_fixture.h"
-#include "database/ui/entry_dialog.h"
-#include "database/ui/station_box.h"
+#include "database/mode_catalogue.h"
+#include "database_window/database_commands.h"
+#include "database_window/database_dialog_fixture.h"
+#include "database_window/entry_dialog.h"
+#include "database_window/station_box.h"
 #include "platform/system/heap.h"
 #include "platform/system/io_failure.h"
 #include "platform/toolkit/keys.h"
 #include "platform/toolkit/message_box.h"
-#include "scan/mode_catalogue.h"
 #include "scan/scan_active.h"
 #include "scan/scan_commands.h"
 

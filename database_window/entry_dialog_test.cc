@@ -1,11 +1,11 @@
 // The DATABASE ENTRY dialog: layout, the 121-byte data record, what counts as a change,
 // how it closes, and its answers to the database dialog's broadcasts.
-#include "database/ui/entry_dialog.h"
+#include "database_window/entry_dialog.h"
 
 #include <gtest/gtest.h>
 
-#include "database/database_commands.h"
-#include "database/ui/entry_dialog_fixture.h"
+#include "database_window/database_commands.h"
+#include "database_window/entry_dialog_fixture.h"
 #include "panel/frequency_input_line.h"
 #include "platform/toolkit/button.h"
 #include "platform/toolkit/cluster.h"

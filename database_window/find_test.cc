@@ -2,8 +2,8 @@
 // field is closed, the nearest frequency, comments read without a fatal error.
 #include <gtest/gtest.h>
 
-#include "database/ui/database_dialog_fixture.h"
-#include "database/ui/find_field.h"
+#include "database_window/database_dialog_fixture.h"
+#include "database_window/find_field.h"
 #include "platform/system/faulty_data_dir.h"
 
 namespace pr2250 {

@@ -1,5 +1,5 @@
 // Loading and reading the mode catalogue, and building one from a list of names.
-#include "scan/mode_catalogue.h"
+#include "database/mode_catalogue.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Reading comments for display, with a failed read shown as a blank comment.
-#include "database/ui/comment_cache.h"
+#include "database_window/comment_cache.h"
 
 #include <algorithm>
 #include <optional>

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "modes/mode_commands.h"
 #include "platform/toolkit/input_line.h"
 
 namespace pr2250 {

@@ -1,12 +1,13 @@
 // SaveRecord: the validation, the overwrite questions, and the three ways a record
 // reaches LISTFREQ.HRD and the index.
-#include "database/ui/save_record.h"
+#include "database_window/save_record.h"
 
 #include <algorithm>
 
-#include "database/database_commands.h"
 #include "database/frequency_index.h"
 #include "database/frequency_record_file.h"
+#include "database_window/database_commands.h"
+#include "modes/mode_commands.h"
 #include "platform/system/heap.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/message_box.h"

@@ -1,14 +1,14 @@
 // Capitals, the self-opening list and the catalogue check of the mode field.
-#include "scan/mode_input_line.h"
+#include "modes/mode_input_line.h"
 
 #include <memory>
 
-#include "database/database_commands.h"
+#include "database/mode_catalogue.h"
+#include "modes/mode_commands.h"
+#include "modes/mode_select_dialog.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/keys.h"
 #include "platform/toolkit/message_box.h"
-#include "scan/mode_catalogue.h"
-#include "scan/mode_select_dialog.h"
 
 namespace pr2250 {
 

@@ -1,11 +1,11 @@
 // SaveRecord: the overwrite questions, the edited-record and append paths, the refusals
 // that keep both files unchanged, and a record on the disk before success is reported.
-#include "database/ui/save_record.h"
+#include "database_window/save_record.h"
 
 #include <gtest/gtest.h>
 
-#include "database/database_commands.h"
-#include "database/ui/entry_dialog_fixture.h"
+#include "database_window/database_commands.h"
+#include "database_window/entry_dialog_fixture.h"
 #include "platform/system/heap.h"
 #include "platform/toolkit/keys.h"
 

@@ -1,6 +1,5 @@
 // The command numbers of the frequency database's windows: the database dialog's
-// buttons, the broadcasts between the database dialog and the entry dialogs, and the
-// validity-query code that checks an entry before it is saved.
+// buttons and the broadcasts between the database dialog and the entry dialogs.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +15,6 @@ inline constexpr uint16_t cmScanSelection = 103;
 // Database dialog -> desktop, info a const IndexEntry*: the entry dialog editing the
 // record of that frequency claims the event.
 inline constexpr uint16_t cmWhoEditsEntry = 3004;
-// The validity-query code SaveRecord passes to the entry dialog and through it to every
-// control; the mode input line then checks its text against the catalogue.
-inline constexpr uint16_t cmValidateEntry = 3005;
 // Database dialog -> desktop, info the database dialog: every entry dialog with unsaved
 // changes asks the operator; one that must not close claims the event.
 inline constexpr uint16_t cmQueryCloseEditors = 3007;

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "database/frequency_record.h"
-#include "database/ui/index_list_view.h"
+#include "database_window/index_list_view.h"
+#include "modes/mode_input_line.h"
 #include "platform/toolkit/dialog.h"
 #include "platform/toolkit/group.h"
 #include "platform/toolkit/memo.h"
-#include "scan/mode_input_line.h"
 
 namespace pr2250 {
 

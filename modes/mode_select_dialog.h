@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "modes/mode_input_line.h"
 #include "platform/toolkit/dialog.h"
 #include "platform/toolkit/list_viewer.h"
 #include "platform/toolkit/scroll_bar.h"
-#include "scan/mode_input_line.h"
 
 namespace pr2250 {
 

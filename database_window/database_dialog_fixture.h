@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "database/database_dialog_ref.h"
 #include "database/frequency_index.h"
 #include "database/frequency_record_file.h"
-#include "database/ui/database_dialog.h"
+#include "database_window/database_dialog.h"
 #include "link/command_frame.h"
 #include "link/frame_builder.h"
+#include "panel/database_dialog_ref.h"
 #include "panel/panel_fixture.h"
 #include "platform/system/memory_data_dir.h"
 

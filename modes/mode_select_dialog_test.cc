@@ -1,11 +1,11 @@
 // The SELECT TRANSMISSION MODE list: its layout, the prefix search, Backspace, and
 // choosing by Enter or a double click.
-#include "scan/mode_select_dialog.h"
+#include "modes/mode_select_dialog.h"
 
 #include <gtest/gtest.h>
 
+#include "modes/mode_field_fixture.h"
 #include "platform/toolkit/keys.h"
-#include "scan/mode_field_fixture.h"
 
 namespace pr2250 {
 namespace {

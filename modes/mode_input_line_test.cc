@@ -1,12 +1,12 @@
 // The mode field: capitals, when the list opens and where, and the catalogue check with
 // its error box.
-#include "scan/mode_input_line.h"
+#include "modes/mode_input_line.h"
 
 #include <gtest/gtest.h>
 
-#include "database/database_commands.h"
+#include "modes/mode_commands.h"
+#include "modes/mode_field_fixture.h"
 #include "platform/toolkit/keys.h"
-#include "scan/mode_field_fixture.h"
 
 namespace pr2250 {
 namespace {

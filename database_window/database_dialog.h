@@ -9,8 +9,8 @@
 #include <string>
 
 #include "database/frequency_record.h"
-#include "database/ui/comment_cache.h"
-#include "database/ui/index_list_view.h"
+#include "database_window/comment_cache.h"
+#include "database_window/index_list_view.h"
 #include "platform/toolkit/cluster.h"
 #include "platform/toolkit/dialog.h"
 #include "platform/toolkit/list_viewer.h"

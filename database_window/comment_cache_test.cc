@@ -1,5 +1,5 @@
 // Splitting comments into the lines the memo shows.
-#include "database/ui/comment_cache.h"
+#include "database_window/comment_cache.h"
 
 #include <gtest/gtest.h>
 

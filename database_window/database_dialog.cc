@@ -1,6 +1,6 @@
 // The database dialog's controls, its list over the index, following the receiver,
 // tuning from the list and the scan steps.
-#include "database/ui/database_dialog.h"
+#include "database_window/database_dialog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "database/database_commands.h"
-#include "database/database_dialog_ref.h"
 #include "database/frequency_index.h"
 #include "database/frequency_record_file.h"
 #include "database/record_search.h"
-#include "database/ui/entry_dialog.h"
-#include "database/ui/find_field.h"
+#include "database_window/database_commands.h"
+#include "database_window/entry_dialog.h"
+#include "database_window/find_field.h"
+#include "panel/database_dialog_ref.h"
 #include "panel/format_frequency.h"
 #include "panel/panel_commands.h"
 #include "platform/system/io_failure.h"

@@ -2,9 +2,9 @@
 // this dialog's scan position and the index, and is gone when it ends.
 #include <gtest/gtest.h>
 
-#include "database/ui/database_dialog_fixture.h"
+#include "database/mode_catalogue.h"
+#include "database_window/database_dialog_fixture.h"
 #include "platform/toolkit/keys.h"
-#include "scan/mode_catalogue.h"
 #include "scan/scan_dialog.h"
 
 namespace pr2250 {

@@ -1,6 +1,6 @@
 // Tests of the mode catalogue: loading TRANSMIS.MOD and the fatal cases, the look-up
 // helpers, and building a catalogue from a list of names.
-#include "scan/mode_catalogue.h"
+#include "database/mode_catalogue.h"
 
 #include <gtest/gtest.h>
 

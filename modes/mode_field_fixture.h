@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "database/mode_catalogue.h"
+#include "modes/mode_input_line.h"
+#include "modes/mode_select_dialog.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/dialog.h"
 #include "platform/toolkit/headless.h"
 #include "platform/toolkit/stepped_input.h"
-#include "scan/mode_catalogue.h"
-#include "scan/mode_input_line.h"
-#include "scan/mode_select_dialog.h"
 
 namespace pr2250 {
 

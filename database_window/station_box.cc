@@ -1,12 +1,12 @@
 // The STATION box's rows, drawn from the database dialog at each composition.
-#include "database/ui/station_box.h"
+#include "database_window/station_box.h"
 
 #include <memory>
 #include <optional>
 
-#include "database/database_dialog_ref.h"
-#include "database/ui/comment_cache.h"
-#include "database/ui/database_dialog.h"
+#include "database_window/comment_cache.h"
+#include "database_window/database_dialog.h"
+#include "panel/database_dialog_ref.h"
 #include "panel/format_frequency.h"
 #include "platform/toolkit/palette.h"
 #include "platform/toolkit/static_text.h"

@@ -3,8 +3,9 @@
 // the database (after asking), or over the record being edited.
 #pragma once
 
-#include "database/ui/entry_dialog.h"
-#include "database/ui/index_list_view.h"
+#include "database_window/entry_dialog.h"
+#include "database_window/index_list_view.h"
+#include "modes/mode_commands.h"
 
 namespace pr2250 {
 

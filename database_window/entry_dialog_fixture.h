@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "database/database_dialog_ref.h"
 #include "database/database_fixtures.h"
 #include "database/frequency_index.h"
 #include "database/frequency_record_file.h"
-#include "database/ui/entry_dialog.h"
-#include "database/ui/index_list_view.h"
+#include "database/mode_catalogue.h"
+#include "database_window/entry_dialog.h"
+#include "database_window/index_list_view.h"
+#include "panel/database_dialog_ref.h"
 #include "platform/system/faulty_data_dir.h"
 #include "platform/system/io_failure.h"
 #include "platform/system/memory_data_dir.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/headless.h"
 #include "platform/toolkit/stepped_input.h"
-#include "scan/mode_catalogue.h"
 
 namespace pr2250 {
 

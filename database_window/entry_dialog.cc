@@ -1,12 +1,12 @@
 // Layout, data record, closing and the editor broadcasts of the DATABASE ENTRY dialog.
-#include "database/ui/entry_dialog.h"
+#include "database_window/entry_dialog.h"
 
 #include <algorithm>
 #include <new>
 
-#include "database/database_commands.h"
-#include "database/database_dialog_ref.h"
-#include "database/ui/save_record.h"
+#include "database_window/database_commands.h"
+#include "database_window/save_record.h"
+#include "panel/database_dialog_ref.h"
 #include "panel/frequency_input_line.h"
 #include "platform/system/heap.h"
 #include "platform/toolkit/button.h"
