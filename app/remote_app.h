@@ -95,7 +95,7 @@ class RemoteApp : public toolkit::Application {
     int place = 0;
     int count = 0;
   } scanPlace_;
-  StationBox* station_ = nullptr;          // owned by the desktop once the screen is built
+  StationBox* station_ = nullptr;  // owned by the desktop once the screen is built
 };
 
 }  // namespace pr2250

@@ -35,6 +35,14 @@ constexpr const char* kMetaSendsEscapeOn = "\033[?1036h";
 constexpr const char* kMetaSendsEscapeOff = "\033[?1036l";
 constexpr const char* kButtonMotionOn = "\033[?1002h";
 constexpr const char* kButtonMotionOff = "\033[?1002l";
+// SGR mouse reports (\E[<b;x;yM and m) say where a click was on any column; the
+// classic \E[M report cannot beyond column 223.
+constexpr const char* kSgrMouseOn = "\033[?1006h";
+constexpr const char* kSgrMouseOff = "\033[?1006l";
+constexpr const char* kLegacyMouseReport = "\033[M";
+constexpr const char* kSgrMouseReport = "\033[<";
+// The longest SGR report tail we take: three numbers, two semicolons and the end.
+constexpr int kMaxSgrTail = 24;
 
 // What each mouse report means: press and release change the buttons held.
 struct MouseAction {
@@ -163,10 +171,19 @@ void NcursesTerminal::setUpMouse() {
   if (mousemask(kMouseMask, nullptr) == 0) return;
   // ncurses asks xterm-like terminals only for presses and releases; moves with
   // a button held (to drag a window) need button-event tracking.
-  if (validString(tigetstr("kmous"))) {
-    writeRaw(kButtonMotionOn);
-    buttonMotion_ = true;
-  }
+  const char* report = tigetstr("kmous");
+  if (!validString(report)) return;
+  writeRaw(kButtonMotionOn);
+  buttonMotion_ = true;
+  // Where the terminal type has the classic report (tmux-256color does), the terminal
+  // may still offer SGR reports: ask for them and read them ourselves. A terminal that
+  // does not know the mode goes on with the classic ones, which ncurses reads.
+  if (std::strcmp(report, kLegacyMouseReport) != 0 || key_defined(kSgrMouseReport) != 0) return;
+  int code = kFirstOwnKeyCode + 256;
+  while (has_key(code)) ++code;
+  if (define_key(kSgrMouseReport, code) != OK) return;
+  sgrReportCode_ = code;
+  writeRaw(kSgrMouseOn);
 }
 
 void NcursesTerminal::setUpKeys() {
@@ -211,6 +228,7 @@ void NcursesTerminal::writeRaw(const char* bytes) {
 void NcursesTerminal::restore() {
   if (restored_.exchange(true)) return;
   endwin();
+  if (sgrReportCode_ != 0) writeRaw(kSgrMouseOff);
   if (buttonMotion_) writeRaw(kButtonMotionOff);
   if (metaSendsEscape_) writeRaw(kMetaSendsEscapeOff);
 }
@@ -356,6 +374,9 @@ void NcursesTerminal::readPending() {
       pending_.push_back(simpleEvent(InputEvent::Kind::kResize));
     } else if (kind == KEY_CODE_YES && ch == KEY_MOUSE) {
       readMouse();
+    } else if (kind == KEY_CODE_YES && sgrReportCode_ != 0 &&
+               static_cast<int>(ch) == sgrReportCode_) {
+      readSgrMouse();
     } else if (kind == KEY_CODE_YES) {
       pushKey({TerminalKey::Kind::kKeyCode, static_cast<int>(ch), false});
     } else if (ch != 27) {
@@ -384,6 +405,42 @@ void NcursesTerminal::pushKey(const TerminalKey& key) {
   if (code == toolkit::kb::kNoKey) return;
   InputEvent event = simpleEvent(InputEvent::Kind::kKey);
   event.keyCode = code;
+  pending_.push_back(event);
+}
+
+void NcursesTerminal::readSgrMouse() {
+  // The rest of the report, "b;x;y" and M (press, move) or m (release), follows the
+  // prefix at once; a report cut short is dropped.
+  std::string tail;
+  wtimeout(stdscr, kEscapeDelayMs);
+  wint_t ch;
+  while (static_cast<int>(tail.size()) < kMaxSgrTail && wget_wch(stdscr, &ch) == OK) {
+    if (ch == 'M' || ch == 'm') {
+      tail += static_cast<char>(ch);
+      break;
+    }
+    if ((ch < '0' || ch > '9') && ch != ';') break;
+    tail += static_cast<char>(ch);
+  }
+  nodelay(stdscr, TRUE);
+  if (const std::optional<SgrMouseReport> report = parseSgrMouseTail(tail)) pushMouse(*report);
+}
+
+void NcursesTerminal::pushMouse(const SgrMouseReport& report) {
+  InputEvent event;
+  if (report.motion) {
+    if (buttonsHeld_ == 0) return;
+    event = simpleEvent(InputEvent::Kind::kMouseMove);
+  } else if (report.button == 1 || report.button == 2) {
+    const bool press = !report.release;
+    if (press) buttonsHeld_ |= report.button;
+    if (!press) buttonsHeld_ &= ~report.button;
+    event = simpleEvent(press ? InputEvent::Kind::kMousePress : InputEvent::Kind::kMouseRelease);
+  } else {
+    return;  // the middle button and the wheel
+  }
+  event.where = report.where;
+  event.buttons = buttonsHeld_;
   pending_.push_back(event);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/system/wake_source.h"
 #include "platform/terminal/colour_map.h"
 #include "platform/terminal/key_translation.h"
+#include "platform/terminal/sgr_mouse.h"
 #include "platform/terminal/termination_signals.h"
 #include "platform/toolkit/input.h"
 #include "platform/toolkit/screen.h"
@@ -89,6 +90,8 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
   bool atEndOfFile(short revents) const;
   void readPending();
   void readMouse();
+  void readSgrMouse();
+  void pushMouse(const SgrMouseReport& report);
   void pushKey(const TerminalKey& key);
 
   screen* screen_ = nullptr;
@@ -101,6 +104,7 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
   bool asciiOnly_ = false;
   bool metaSendsEscape_ = false;  // \E[?1036h was sent
   bool buttonMotion_ = false;     // \E[?1002h was sent
+  int sgrReportCode_ = 0;         // \E[?1006h was sent; ncurses' code for the \E[< prefix
   std::atomic<bool> restored_{false};
   bool ending_ = false;      // a signal or a hang-up was seen
   bool terminated_ = false;  // kTerminate was delivered

@@ -244,6 +244,36 @@ TEST_P(NcursesTerminalTest, MousePressDragAndRelease) {
   }
 }
 
+// Given a terminal type with the classic report, SGR reports are asked for and read,
+// so that a click beyond column 223 arrives where it was; a terminal that ignores the
+// request still sends classic reports, which are read too.
+TEST_P(NcursesTerminalTest, SgrReportsAreAskedForAndReadBeyondColumn223) {
+  EXPECT_NE(startOutput_.find("1006"), std::string::npos) << "both terminal types have SGR";
+  // xterm-256color asks for SGR reports itself, and ncurses reads them.
+  if (!std::string(GetParam()).starts_with("tmux")) GTEST_SKIP();
+  const std::vector<InputEvent> events =
+      eventsOf("\033[<0;300;60M\033[<0;300;60m\033[<2;9;2M\033[<2;9;2m\033[<64;5;5M\033[M %#");
+  const struct {
+    InputEvent::Kind kind;
+    toolkit::Point where;
+    uint8_t buttons;
+  } expected[] = {
+      {InputEvent::Kind::kMousePress, {299, 59}, 1},
+      {InputEvent::Kind::kMouseRelease, {299, 59}, 0},
+      {InputEvent::Kind::kMousePress, {8, 1}, 2},
+      {InputEvent::Kind::kMouseRelease, {8, 1}, 0},
+      {InputEvent::Kind::kMousePress, {4, 2}, 1},  // the classic report; the wheel is dropped
+  };
+  ASSERT_EQ(events.size(), 5u);
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(events[i].where, expected[i].where) << i;
+    EXPECT_EQ(events[i].buttons, expected[i].buttons) << i;
+  }
+  terminal_->restore();
+  EXPECT_NE(pty_->takeOutput().find("\033[?1006l"), std::string::npos);
+}
+
 TEST_P(NcursesTerminalTest, StartAndExitSequences) {
   const bool xterm = std::string(GetParam()).starts_with("xterm");
   EXPECT_EQ(startOutput_.find("\033[?1036h") != std::string::npos, xterm);

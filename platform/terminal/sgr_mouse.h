@@ -1,0 +1,23 @@
+// The SGR mouse report (mode 1006), \E[<b;x;yM for a press or a move and ...m for a
+// release, with 1-based cells: what the terminal backend reads after the \E[< prefix.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/toolkit/geometry.h"
+
+namespace platform {
+
+struct SgrMouseReport {
+  uint8_t button = 0;    // 1 left, 2 right, 0 any other (middle, wheel)
+  bool release = false;  // the report ended with m
+  bool motion = false;   // a move with a button held
+  toolkit::Point where;  // 0-based cell
+};
+
+// Reads "b;x;yM" or "b;x;ym"; none for anything else, or numbers out of range.
+std::optional<SgrMouseReport> parseSgrMouseTail(std::string_view tail);
+
+}  // namespace platform
