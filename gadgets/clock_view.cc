@@ -1,6 +1,8 @@
 // The clock gadget's drawing, its once-a-second update and the scan tick.
 #include "gadgets/clock_view.h"
 
+#include <algorithm>
+
 #include "gadgets/gadget_layout.h"
 #include "gadgets/gadget_text.h"
 #include "gadgets/scan_timer_commands.h"
@@ -8,13 +10,6 @@
 #include "platform/toolkit/palette.h"
 
 namespace pr2250 {
-namespace {
-
-constexpr int kSecondsPerDay = 24 * 60 * 60;
-
-int secondOfDay(int hour, int minute, int second) { return (hour * 60 + minute) * 60 + second; }
-
-}  // namespace
 
 ClockView::ClockView(const toolkit::Rect& bounds, const platform::Clock& clock)
     : View(bounds), clock_(clock) {}
@@ -50,32 +45,36 @@ void ClockView::Update() {
     drawView();
   }
   if (TickInterval == 0) return;
-  bool due = LastTick.isNever();
-  if (!due) {
-    int elapsed = secondOfDay(now.hour, now.minute, now.second) -
-                  secondOfDay(LastTick.hour(), LastTick.minute(), LastTick.second());
-    // Across midnight; a small negative count is a first tick's next whole second still
-    // to come.
-    if (elapsed <= -kSecondsPerDay / 2) elapsed += kSecondsPerDay;
-    if (elapsed > kSecondsPerDay / 2) elapsed -= kSecondsPerDay;
-    due = elapsed >= TickInterval;
-  }
-  if (!due) return;
+  // Dwell time is counted on the monotonic clock: setting the time of day either way
+  // neither stops the scan nor makes it race.
+  const int64_t mono = clock_.monotonicMs();
+  if (lastTickMs_ && mono < *lastTickMs_ + intervalMs()) return;
   // Stored before the broadcast: a receiver that stops the timer while handling the
   // tick leaves it at never, so that the next start ticks at once.
-  storeTick(now);
+  storeTick(now, mono);
   if (toolkit::Application* app = toolkit::Application::running()) {
     toolkit::message(app->desktop(), toolkit::evBroadcast, cmScanTick);
   }
 }
 
-void ClockView::storeTick(const platform::LocalDateTime& now) {
-  int second = secondOfDay(now.hour, now.minute, now.second);
-  // The first tick comes at once, part-way through a second; counting the interval
-  // from the next whole second keeps the first entry of a scan for a whole dwell time.
-  if (LastTick.isNever() && now.hundredths > 0) second = (second + 1) % kSecondsPerDay;
-  LastTick.setTime(static_cast<uint16_t>(second / 3600), static_cast<uint16_t>(second / 60 % 60),
-                   static_cast<uint16_t>(second % 60));
+int64_t ClockView::intervalMs() const { return int64_t{TickInterval} * 1000; }
+
+void ClockView::storeTick(const platform::LocalDateTime& now, int64_t mono) {
+  LastTick.setTime(static_cast<uint16_t>(now.hour), static_cast<uint16_t>(now.minute),
+                   static_cast<uint16_t>(now.second));
+  if (!lastTickMs_) {
+    // The first tick comes at once, part-way through a second; counting the interval
+    // from the next whole second keeps the first entry of a scan for a whole dwell time
+    // and the later ticks on the clock's seconds. The reading's second began at most
+    // 10 ms before its hundredths say, so this is never early.
+    lastTickMs_ = now.hundredths > 0 ? mono - 10 * now.hundredths + 1000 : mono;
+  } else if (mono - *lastTickMs_ < 2 * intervalMs()) {
+    // On time: the next one is due an interval after this one was, however late the
+    // loop woke, so that the ticks keep their step.
+    *lastTickMs_ += intervalMs();
+  } else {
+    lastTickMs_ = mono;  // after a long stall (a suspended process): no burst of ticks
+  }
 }
 
 void ClockView::startScanTimer(int16_t dwellTime) {
@@ -84,13 +83,17 @@ void ClockView::startScanTimer(int16_t dwellTime) {
 
 void ClockView::stopScanTimer() {
   LastTick = DateTimeRecord::never();
+  lastTickMs_.reset();
   TickInterval = 0;
 }
 
 int64_t ClockView::nextUpdateMs() {
   const platform::LocalDateTime now = readClock();
-  if (!shows(now)) return clock_.monotonicMs();
-  return boundary_.nextWakeMs();
+  const int64_t mono = clock_.monotonicMs();
+  if (!shows(now)) return mono;
+  int64_t wake = boundary_.nextWakeMs();
+  if (TickInterval != 0) wake = std::min(wake, lastTickMs_ ? *lastTickMs_ + intervalMs() : mono);
+  return wake;
 }
 
 }  // namespace pr2250

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "gadgets/second_boundary.h"
@@ -53,7 +54,8 @@ class ClockView : public toolkit::View {
   void stopScanTimer();
 
   // When the event loop must run Update next (monotonic ms): now if the time shown
-  // is already stale, else just after the wall clock's next second begins.
+  // is already stale, else just after the wall clock's next second begins, or when
+  // the next scan tick is due if that is sooner.
   int64_t nextUpdateMs();
 
   int16_t tickInterval() const { return TickInterval; }
@@ -67,8 +69,10 @@ class ClockView : public toolkit::View {
   // Reads the time of day and feeds the reading to the second boundary.
   platform::LocalDateTime readClock();
   bool shows(const platform::LocalDateTime& t) const;
-  // Keeps the time of the tick being sent in LastTick.
-  void storeTick(const platform::LocalDateTime& now);
+  // Keeps the time of the tick being sent: its time of day in LastTick, and on the
+  // monotonic clock the instant the interval to the next one counts from.
+  void storeTick(const platform::LocalDateTime& now, int64_t mono);
+  int64_t intervalMs() const;
 
   const platform::Clock& clock_;
   SecondBoundary boundary_;
@@ -76,8 +80,10 @@ class ClockView : public toolkit::View {
   int16_t TickInterval = 0;  // seconds between ticks; 0: no ticks
   uint8_t Refresh = 1;       // redraw step in seconds
   DateTimeRecord LastShown;  // the time of day shown
-  DateTimeRecord LastTick;   // the time of the last tick, or never
-  std::string TimeText;      // at most kMaxText characters
+  DateTimeRecord LastTick;   // the time of day of the last tick, or never
+  // Monotonic ms from which the next tick's interval counts; none when never ticked.
+  std::optional<int64_t> lastTickMs_;
+  std::string TimeText;  // at most kMaxText characters
 };
 
 }  // namespace pr2250

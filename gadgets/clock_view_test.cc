@@ -191,6 +191,25 @@ TEST_F(ClockViewTest, StopDuringTheTickLeavesTheLastTickAtNever) {
   EXPECT_EQ(recorder->ticks, (std::vector<std::string>{"10:00:00", "10:00:01"}));
 }
 
+// Given a running scan, setting the time of day back an hour and then forward 13 hours
+// should neither stop the ticks nor hurry them: they keep coming every dwell time.
+TEST_F(ClockViewTest, SettingTheClockEitherWayKeepsTheTicksComingEveryDwellTime) {
+  startAt(timeOfDay(10, 0, 0));
+  std::vector<int64_t> tickMs;
+  recorder->onTick = [&] { tickMs.push_back(env.clock.monotonicMs()); };
+  clock.startScanTimer(3);
+  clock.Update();
+  const int64_t start = env.clock.monotonicMs();
+  for (int tenth = 1; tenth <= 300; ++tenth) {
+    env.clock.advanceMs(100);
+    if (tenth == 50) env.clock.setLocal(timeOfDay(9, 0, 5));     // the end of summer time
+    if (tenth == 170) env.clock.setLocal(timeOfDay(22, 0, 17));  // forward 13 hours
+    clock.Update();
+  }
+  ASSERT_EQ(tickMs.size(), 11u) << "a tick at the start, then every 3 s for 30 s";
+  for (size_t i = 0; i < tickMs.size(); ++i) EXPECT_EQ(tickMs[i] - start, 3000 * int64_t(i)) << i;
+}
+
 // The event loop as the console runs it: sleeping until the deadline, then idle.
 class ClockLoopTest : public ClockViewTest {
  protected:
@@ -265,6 +284,20 @@ TEST_F(ClockLoopTest, TicksInsideAModalDialog) {
   app.desktop()->execView(dialog);
   // Started 250 ms into 10:00:00: the interval counts from 10:00:01.
   EXPECT_EQ(inner->ticks, (std::vector<std::string>{"10:00:00", "10:00:05", "10:00:09"}));
+}
+
+TEST_F(ClockLoopTest, WakesForEachTickAcrossAClockSetBack) {
+  startClockAt(250);
+  std::vector<int64_t> tickMs;
+  recorder->onTick = [&] { tickMs.push_back(env.clock.monotonicMs()); };
+  clock.startScanTimer(2);
+  runLoopFor(5000);
+  env.clock.setLocal(timeOfDay(9, 0, 4, 25));
+  runLoopFor(5000);
+  ASSERT_GE(tickMs.size(), 5u);
+  for (size_t i = 1; i < tickMs.size(); ++i) {
+    EXPECT_EQ(tickMs[i] - tickMs[i - 1], 2000 + (i == 1 ? 750 : 0)) << i;
+  }
 }
 
 TEST_F(ClockLoopTest, WakesAtOnceWhenTheTimeShownIsStale) {
