@@ -1,5 +1,7 @@
-// The rigctld server end to end: Hamlib's own client tunes the console, whose frames
-// are read off the pseudo-terminal COM port and whose panel is read off the screen.
+// The rigctld server end to end: Hamlib's own clients (rigctl and the Python bindings)
+// tune the console, whose frames are read off the pseudo-terminal COM port and whose
+// panel is read off the screen; raw clients pipeline, half-close, stay silent and send
+// lines meant to break it.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -10,7 +12,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/console.h"
@@ -38,15 +42,22 @@ class RawClient {
   void send(const std::string& text) {
     ASSERT_EQ(::send(fd_, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
   }
-  // What arrives until `lines` line ends came or five seconds passed.
+  void endSending() { ASSERT_EQ(shutdown(fd_, SHUT_WR), 0); }
+  // Whether the server closed the connection within five seconds, with nothing more.
+  bool closedByServer() {
+    pollfd p{fd_, POLLIN, 0};
+    char byte = 0;
+    return poll(&p, 1, 5000) == 1 && recv(fd_, &byte, 1, 0) == 0;
+  }
+  // What arrives until `lines` line ends came or ten seconds passed.
   std::string receive(int lines) {
     std::string got;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::count(got.begin(), got.end(), '\n') < lines &&
            std::chrono::steady_clock::now() < until) {
       pollfd p{fd_, POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;
-      char buffer[512];
+      char buffer[65536];
       const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
       if (n <= 0) break;
       got.append(buffer, static_cast<size_t>(n));
@@ -71,6 +82,18 @@ FrameSetting decode(const Bytes& frame) {
   return {frameHertz(f), frameModeCode(f), frameFilterCode(f), frameAgcCode(f)};
 }
 
+// Opens the rig "Hamlib NET rigctl" at the address in argv[1] as `rig`.
+const std::string kHamlibPrologue =
+    "import sys, time, Hamlib\n"
+    "Hamlib.rig_set_debug(Hamlib.RIG_DEBUG_NONE)\n"
+    "rig = Hamlib.Rig(Hamlib.RIG_MODEL_NETRIGCTL)\n"
+    "rig.set_conf('rig_pathname', sys.argv[1])\n"
+    "rig.open()\n";
+
+bool hamlibPythonInstalled() {
+  return runProcess({"/usr/bin/python3", "-c", "import Hamlib"}).status == 0;
+}
+
 class RigctldTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -93,6 +116,14 @@ class RigctldTest : public ::testing::Test {
                                      "127.0.0.1:" + std::to_string(port_)};
     argv.insert(argv.end(), commands.begin(), commands.end());
     return runProcess(argv).output;
+  }
+
+  // A script run by the system's Python with Hamlib's bindings, given the server's
+  // HOST:PORT as its argument; what it printed.
+  std::string hamlibPython(const std::string& script) {
+    return runProcess({"/usr/bin/python3", "-c", kHamlibPrologue + script,
+                       "127.0.0.1:" + std::to_string(port_)})
+        .output;
   }
 
   FrameSetting nextFrame() {
@@ -164,6 +195,106 @@ TEST_F(RigctldTest, OutOfRangeFrequencyIsRefusedAndSendsNothing) {
   client.send("F 30000000\n");
   EXPECT_EQ(client.receive(1), "RPRT -1\n");
   EXPECT_TRUE(console_.line().read(milliseconds(300)).empty());
+}
+
+TEST_F(RigctldTest, LinesMeantToBreakTheServerAreEachAnsweredOnce) {
+  // Given a glued argument before '?', a level no int holds, and commands the receiver
+  // lacks with arguments that are command letters, should answer each once, send no
+  // frame and go on serving.
+  RawClient client(port_);
+  ASSERT_TRUE(client.connected());
+  client.send("LAGC ?\nL AGC 1e10\n\\send_morse CQ\nS 1 VFOB\nI 7000000\n+Z 100\nT 0\nf\n");
+  EXPECT_EQ(client.receive(9),
+            "RPRT -1\nRPRT -1\nRPRT -11\nRPRT -11\nRPRT -11\nset_xit: 100\nRPRT -11\n"
+            "RPRT 0\n10000000\n");
+  EXPECT_TRUE(console_.line().read(kQuiet).empty());
+  client.send("_\n");
+  EXPECT_EQ(client.receive(1).rfind("Plessey PR 2250, pr2250rc ", 0), 0u);
+}
+
+TEST_F(RigctldTest, DataModesFromHamlibTuneThePlainModeOnce) {
+  if (!hamlibPythonInstalled()) GTEST_SKIP() << "python3-hamlib is not installed";
+  // Given WSJT-X's Data/Pkt mode set through Hamlib with the passband unchanged, should
+  // send one frame of USB (then LSB), show it on the panel, and read the client's own
+  // mode back. A second set of the same mode after the library's cache has expired
+  // sends nothing.
+  const std::string printed = hamlibPython(
+      "for mode in (Hamlib.RIG_MODE_PKTUSB, Hamlib.RIG_MODE_PKTLSB):\n"
+      "    rig.set_mode(mode, -1)\n"
+      "    print('set', rig.error_status)\n"
+      "    time.sleep(1.5)\n"
+      "    print(Hamlib.rig_strrmode(rig.get_mode()[0]))\n"
+      "    rig.set_mode(mode, -1)\n"
+      "    print('again', rig.error_status)\n"
+      "    time.sleep(1.5)\n"
+      "rig.close()\n");
+  EXPECT_EQ(printed, "set 0\nPKTUSB\nagain 0\nset 0\nPKTLSB\nagain 0\n");
+  // The script has ended: every frame it caused is on the line.
+  const Bytes frames = console_.line().read(kQuiet);
+  ASSERT_EQ(frames.size(), 2 * kFrameSize) << "one frame per mode change";
+  EXPECT_EQ(frameModeCode(frames.data()), 0xC);
+  EXPECT_EQ(frameFilterCode(frames.data()), 0b101);
+  EXPECT_EQ(frameModeCode(frames.data() + kFrameSize), 0x9);
+  EXPECT_TRUE(tmux_->waitFor("(•)      L S B")) << tmux_->screenText();
+  // Another client reads the receiver's own mode.
+  RawClient other(port_);
+  other.send("m\n");
+  EXPECT_EQ(other.receive(2), "LSB\n1200\n");
+}
+
+TEST_F(RigctldTest, HalfClosedClientGetsItsRepliesThenTheClose) {
+  RawClient client(port_);
+  ASSERT_TRUE(client.connected());
+  client.send("f\nm\n");
+  client.endSending();
+  EXPECT_EQ(client.receive(3), "10000000\nRTTY\n1200\n");
+  EXPECT_TRUE(client.closedByServer());
+}
+
+TEST_F(RigctldTest, TenThousandPipelinedCommandsAreAllAnswered) {
+  RawClient client(port_);
+  ASSERT_TRUE(client.connected());
+  std::string requests;
+  for (int i = 0; i < 10'000; ++i) requests += "f\n";
+  client.send(requests);
+  std::string expected;
+  for (int i = 0; i < 10'000; ++i) expected += "10000000\n";
+  EXPECT_EQ(client.receive(10'000), expected);
+}
+
+TEST_F(RigctldTest, SixteenSilentClientsMakeRoomAfterThirtySeconds) {
+  std::vector<std::unique_ptr<RawClient>> silent;
+  for (int i = 0; i < 16; ++i) {
+    silent.push_back(std::make_unique<RawClient>(port_));
+    ASSERT_TRUE(silent.back()->connected());
+  }
+  // Each is served (and so holds its place) before the next test of the limit.
+  for (auto& client : silent) {
+    client->send("\\chk_vfo\n");
+    ASSERT_EQ(client->receive(1), "0\n");
+  }
+  const auto heard = std::chrono::steady_clock::now();
+  RawClient refused(port_);
+  EXPECT_TRUE(refused.closedByServer());
+  std::this_thread::sleep_until(heard + std::chrono::milliseconds(30'500));
+  EXPECT_NE(rigctl({"f"}).find("10000000"), std::string::npos);
+  EXPECT_TRUE(silent.front()->closedByServer());
+}
+
+TEST(RigctldAddress, NonLoopbackAddressIsWarnedAboutAtTheStart) {
+  for (const std::string host : {"127.0.0.1", "0.0.0.0"}) {
+    Console console;
+    const uint16_t port = platform::freeLoopbackPort();
+    TmuxSession& tmux = console.start({"--rigctld=" + host + ":" + std::to_string(port)});
+    ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
+    tmux.sendKeys({"M-x"});
+    EXPECT_EQ(tmux.waitForExit(), 0);
+    const std::string warning = "pr2250rc: warning: the rigctld server has no authentication: " +
+                                std::string("anyone who can reach ") + host + " port " +
+                                std::to_string(port) + " can tune the receiver";
+    EXPECT_EQ(tmux.joinedText().find(warning) != std::string::npos, host == "0.0.0.0")
+        << tmux.joinedText();
+  }
 }
 
 }  // namespace
