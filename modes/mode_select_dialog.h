@@ -1,41 +1,12 @@
-// The SELECT TRANSMISSION MODE dialog and its list: every catalogue mode, found by
-// typing its first letters, chosen by Enter or a double click into the mode field that
-// opened the dialog.
+// The SELECT TRANSMISSION MODE dialog: the mode list, opened from a mode field at the
+// mode typed so far.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <string>
-
 #include "modes/mode_input_line.h"
+#include "modes/mode_select_list.h"
 #include "platform/toolkit/dialog.h"
-#include "platform/toolkit/list_viewer.h"
-#include "platform/toolkit/scroll_bar.h"
 
 namespace pr2250 {
-
-class ModeSelectList : public toolkit::ListBox {
- public:
-  // `line` receives the chosen name; it is borrowed and must outlive the list.
-  ModeSelectList(const toolkit::Rect& bounds, int numCols, toolkit::ScrollBar* vScrollBar,
-                 ModeInputLine* line);
-
-  // Shows the ModeCatalogue (borrowed: the program owns it) and clears the search.
-  void bindCatalogue();
-  void handleEvent(toolkit::Event& event) override;
-  // Takes over what was typed into the field as the search prefix: as much of it as
-  // begins the focused name, so that typing on in the list extends it.
-  void continueSearch(const std::string& typed);
-
-  int searchPos = 0;  // length of the search prefix; 0 after ordinary navigation
-  ModeInputLine* linkedLine;
-
- private:
-  void choose();
-  void search(uint16_t keyCode);
-  // The text cursor stands after the search prefix on the focused row.
-  void placeCursor();
-};
 
 class ModeSelectDialog : public toolkit::Dialog {
  public:

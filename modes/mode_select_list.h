@@ -1,0 +1,37 @@
+// The SELECT TRANSMISSION MODE list: every catalogue mode, found by typing its first
+// letters, chosen by Enter or a double click into the mode field that opened it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "modes/mode_input_line.h"
+#include "platform/toolkit/list_viewer.h"
+#include "platform/toolkit/scroll_bar.h"
+
+namespace pr2250 {
+
+class ModeSelectList : public toolkit::ListBox {
+ public:
+  // `line` receives the chosen name; it is borrowed and must outlive the list.
+  ModeSelectList(const toolkit::Rect& bounds, int numCols, toolkit::ScrollBar* vScrollBar,
+                 ModeInputLine* line);
+
+  // Shows the ModeCatalogue (borrowed: the program owns it) and clears the search.
+  void bindCatalogue();
+  void handleEvent(toolkit::Event& event) override;
+  // Takes over what was typed into the field as the search prefix: as much of it as
+  // begins the focused name, so that typing on in the list extends it.
+  void continueSearch(const std::string& typed);
+
+  int searchPos = 0;  // length of the search prefix; 0 after ordinary navigation
+  ModeInputLine* linkedLine;
+
+ private:
+  void choose();
+  void search(uint16_t keyCode);
+  // The text cursor stands after the search prefix on the focused row.
+  void placeCursor();
+};
+
+}  // namespace pr2250
