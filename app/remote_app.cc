@@ -5,6 +5,8 @@
 
 #include "app/commands.h"
 #include "app/desktop_layout.h"
+#include "app/help_window.h"
+#include "app/key_table.h"
 #include "app/panel_rig.h"
 #include "app/preset_record.h"
 #include "app/presets_dialog.h"
@@ -14,6 +16,7 @@
 #include "database/keyed_collection.h"
 #include "database/mode_catalogue.h"
 #include "database_window/database_dialog.h"
+#include "database_window/entry_dialog.h"
 #include "database_window/station_box.h"
 #include "gadgets/clock_view.h"
 #include "gadgets/date_view.h"
@@ -21,8 +24,10 @@
 #include "gadgets/gadget_text.h"
 #include "gadgets/heap_view.h"
 #include "gadgets/scan_timer_commands.h"
+#include "modes/mode_select_dialog.h"
 #include "panel/control_panel.h"
 #include "panel/database_dialog_ref.h"
+#include "platform/toolkit/keys.h"
 #include "platform/toolkit/message_box.h"
 #include "rigctld/rigctl_service.h"
 #include "scan/dwell_time_source.h"
@@ -41,8 +46,29 @@ std::unique_ptr<toolkit::MenuBar> RemoteApp::initMenuBar(const Rect& extent) {
   return std::make_unique<toolkit::MenuBar>(bar, std::move(items));
 }
 
+std::unique_ptr<toolkit::StatusLine> RemoteApp::initStatusLine(const Rect& extent) {
+  std::vector<toolkit::StatusItem> items = toolkit::StatusLine::standardItems();
+  items.insert(items.begin() + 1, {"~F1~ Help", toolkit::kb::kF1, toolkit::cmHelp});
+  return std::make_unique<toolkit::StatusLine>(extent, std::move(items));
+}
+
+namespace {
+
+// Which keys the F1 window lists for `window`, the desktop's current view.
+KeyWindow keyWindowOf(const toolkit::View* window) {
+  if (dynamic_cast<const ControlPanel*>(window) != nullptr) return KeyWindow::kPanel;
+  if (dynamic_cast<const DatabaseDialog*>(window) != nullptr) return KeyWindow::kDatabase;
+  if (dynamic_cast<const EntryDialog*>(window) != nullptr) return KeyWindow::kEntry;
+  if (dynamic_cast<const ModeSelectDialog*>(window) != nullptr) return KeyWindow::kModeList;
+  if (dynamic_cast<const ScanDialog*>(window) != nullptr) return KeyWindow::kScan;
+  if (dynamic_cast<const PresetsDialog*>(window) != nullptr) return KeyWindow::kPresets;
+  return KeyWindow::kEverywhere;
+}
+
+}  // namespace
+
 RemoteApp::RemoteApp(toolkit::Environment env, AppServices services)
-    : Application(env, initMenuBar),
+    : Application(env, initMenuBar, initStatusLine),
       services_(services),
       dataFiles_(std::make_unique<DataFiles>(services.dataDir)) {
   RegisterCollectionTypes();
@@ -142,6 +168,26 @@ void RemoteApp::handleEvent(Event& event) {
     clearEvent(event);
   }
   Application::handleEvent(event);
+}
+
+void RemoteApp::getEvent(Event& event) {
+  Application::getEvent(event);
+  if (event.what == toolkit::evCommand && event.message.command == toolkit::cmHelp) {
+    clearEvent(event);
+    if (!helpOpen_) openHelp();
+  }
+}
+
+void RemoteApp::openHelp() {
+  const toolkit::View* window = desktop()->current();
+  const auto* scan = dynamic_cast<const ScanDialog*>(window);
+  // A scan that steps has its dialog hidden; its keys are the ones to know now.
+  const bool scanning = scan != nullptr && scan->stepping();
+  auto help =
+      makeHelpWindow(helpLines(keyWindowOf(window), scanning, kHelpTextWidth), desktop()->size());
+  helpOpen_ = true;
+  desktop()->execView(help);
+  helpOpen_ = false;
 }
 
 void RemoteApp::openPresets() {

@@ -51,6 +51,12 @@ class RemoteApp : public toolkit::Application {
   ~RemoteApp() override;
 
   static std::unique_ptr<toolkit::MenuBar> initMenuBar(const toolkit::Rect& extent);
+  // The standard status line with "~F1~ Help" beside "~Alt-X~ Exit".
+  static std::unique_ptr<toolkit::StatusLine> initStatusLine(const toolkit::Rect& extent);
+
+  // The toolkit's next event; F1 (the help command) opens the keys of the window that
+  // has the focus, in every modal run, and is then cleared.
+  void getEvent(toolkit::Event& event) override;
 
   void handleEvent(toolkit::Event& event) override;
   // The toolkit's idle work, then a frame waiting for its time or the serial line, then
@@ -72,6 +78,7 @@ class RemoteApp : public toolkit::Application {
   // has them; nothing on a screen too small to lay out.
   void layOutDesktop();
   void openPresets();
+  void openHelp();
   void restoreState(const ConsoleState& state);
   void collectState(ConsoleState& state);
   // Shows the notice of highest priority in the status line's room before the memory
@@ -86,6 +93,7 @@ class RemoteApp : public toolkit::Application {
   std::unique_ptr<PanelRig> panelRig_;
   std::unique_ptr<RigctlService> rigctl_;  // serves rigctlServer from the idle call
   StatusBoard statusBoard_;
+  bool helpOpen_ = false;
   // The held entry's place among the scanned ones, counted again only when the step,
   // the held entry or the index changes.
   struct ScanPlace {
