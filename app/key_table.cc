@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/terminal/cp437.h"
+
 namespace pr2250 {
 namespace {
 
-// The texts are English; they stay in this one table so that they can be translated.
+// The texts are English, in CP437 as the screen shows them; they stay in this one table so
+// that they can be translated.
 const std::vector<KeySection> kSections = {
     {KeyWindow::kEverywhere,
      "Everywhere",
@@ -67,6 +70,19 @@ const std::vector<KeySection> kSections = {
           "Add the receiver's frequency: opens a DATABASE ENTRY dialog."},
          {"*Alt+T*", "Tune the receiver to the focused entry."},
          {"*Space*, double click, *Alt+V*", "View or edit the focused entry's record."},
+         {"*Ctrl+F*",
+          "Find: a one-line field opens over the window's foot with the last query. A query "
+          "that is wholly a number (digits with at most one point, as in _14235.67_) is a "
+          "frequency in kHz and focuses the nearest entry. Any other text is looked for in the "
+          "mode names and the comments, regardless of case, accented letters counting as plain "
+          "ones (_danemark_ finds D\x84"
+          "nemark); each *Enter* focuses the next entry that "
+          "holds it after the focused one, going round to the first after the last. *Esc* "
+          "closes the field. Finding tunes nothing: *Alt+T* then tunes the entry found. When "
+          "the comments cannot be read a message says so and only the modes are searched."},
+         {"*F3*",
+          "Find the next entry for the last query, without the field (with no query yet, open "
+          "it)."},
          {"*Alt+S*", "Open the SCAN SELECTION dialog."},
      },
      "*Enter* presses Add Receiver Freq., the default button, unless another button has the "
@@ -112,8 +128,13 @@ const std::vector<KeySection> kSections = {
      "",
      {
          {"*Up*, *Down*, *PgUp*, *PgDn*",
-          "Move in the list of modes; *Enter* marks or unmarks the mode under the cursor. A "
-          "click gives the list the focus without moving the cursor."},
+          "Move in the list of modes; *Enter* marks or unmarks the mode under the cursor, and "
+          "a marked mode shows a check mark (*\\** where the terminal shows only ASCII) before "
+          "its name. A click gives the list the focus without moving the cursor."},
+         {"Letters and digits",
+          "Move to the first mode that begins with what was typed (small letters as capitals); "
+          "*Backspace* takes the last character back, and after *Enter* the next letters look "
+          "afresh. Letters never press a button here: use *Alt* with the letter."},
          {"*Alt+D*, then *Up*, *Down*",
           "Set the dwell time, 1 to 15 seconds. The dialog opens with the dwell time it last "
           "closed with (1 the first time)."},
@@ -185,17 +206,42 @@ std::vector<std::string> wrap(const std::string& text, int width) {
   return lines;
 }
 
+// The text as the F1 window shows it: scdoc's bold and underline marks left out, an
+// escaped character kept.
 std::string withoutMarkup(const char* text) {
   std::string out;
   for (const char* c = text; *c != '\0'; ++c) {
-    if (*c != '*') out += *c;
+    if (*c == '\\' && c[1] != '\0') {
+      out += *++c;
+    } else if (*c != '*' && *c != '_') {
+      out += *c;
+    }
+  }
+  return out;
+}
+
+// The man page is UTF-8.
+std::string utf8(const std::string& cp437) {
+  std::string out;
+  for (const char c : cp437) {
+    const char32_t u = platform::cp437ToUnicode(static_cast<uint8_t>(c));
+    if (u < 0x80) {
+      out += c;
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (u >> 12));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
   }
   return out;
 }
 
 void addParagraph(std::string& out, const char* text) {
   if (*text == '\0') return;
-  for (const std::string& line : wrap(text, kManWidth)) out += line + "\n";
+  for (const std::string& line : wrap(text, kManWidth)) out += utf8(line) + "\n";
   out += "\n";
 }
 
@@ -234,11 +280,12 @@ const KeySection& keySection(KeyWindow window) {
 std::string manKeysSection() {
   std::string out = "# KEYS\n\n";
   for (const KeySection& section : kSections) {
-    out += std::string("## ") + section.title + "\n\n";
+    out += "## " + utf8(section.title) + "\n\n";
     addParagraph(out, section.intro);
     for (const KeyLine& key : section.keys) {
-      out += std::string(key.keys) + "\n";
-      for (const std::string& line : wrap(key.action, kManActionWidth)) out += "\t" + line + "\n";
+      out += utf8(key.keys) + "\n";
+      for (const std::string& line : wrap(key.action, kManActionWidth))
+        out += "\t" + utf8(line) + "\n";
       out += "\n";
     }
     addParagraph(out, section.enterPresses);

@@ -50,7 +50,8 @@ TEST(KeyTableTest, EveryWindowHasItsKeysAndTheDialogsTheirEnterButton) {
     std::string text;
     for (const std::string& line : lines) {
       EXPECT_LE(line.size(), 60u) << line;
-      EXPECT_EQ(line.find('*'), std::string::npos) << "no markup: " << line;
+      for (const char* markup : {"*Alt", "Enter*", "\\"})
+        EXPECT_EQ(line.find(markup), std::string::npos) << "no markup: " << line;
       text += line + " ";
     }
     if (*c.enter != '\0') {
