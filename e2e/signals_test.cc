@@ -125,6 +125,23 @@ TEST(TerminationTest, SigtermDuringTheFatalBoxRunsTheShutdown) {
   }
 }
 
+TEST(TerminationTest, AHeldMouseButtonDoesNotHoldOffTheEnd) {
+  // Given the left button pressed on the status line and never let go, SIGTERM and
+  // SIGHUP should still end the console at once, its shutdown run and nothing chosen.
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    Console console;
+    TmuxSession& tmux = console.start();
+    ASSERT_TRUE(tmux.waitFor("Alt-X Exit")) << tmux.screenText();
+    tmux.press(2, 24);  // on "Alt-X Exit"
+    EXPECT_FALSE(tmux.waitForExit(milliseconds(300)).has_value()) << "Alt-X fired on the press";
+    ASSERT_EQ(kill(tmux.programPid(), signal), 0);
+    EXPECT_EQ(tmux.waitForExit(std::chrono::seconds(5)), 0);
+    EXPECT_TRUE(console.dir().exists("FREQLIST.NDX")) << "the shutdown ran";
+    expectTerminalRestored(tmux);
+  }
+}
+
 struct RedirectCase {
   const char* name;
   const char* redirection;

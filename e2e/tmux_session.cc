@@ -101,22 +101,24 @@ void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
 void TmuxSession::typeText(const std::string& text) { run({"send-keys", "-t", "0", "-l", text}); }
 
 void TmuxSession::click(int x, int y) {
+  mouseReport(x, y, true);
+  mouseReport(x, y, false);
+}
+
+void TmuxSession::press(int x, int y) { mouseReport(x, y, true); }
+
+void TmuxSession::mouseReport(int x, int y, bool press) {
   const bool sgr = paneFormat("#{mouse_sgr_flag}") == "1";
-  std::string press, release;
+  std::string report;
   if (sgr) {
-    press = "\x1b[<0;" + std::to_string(x + 1) + ";" + std::to_string(y + 1) + "M";
-    release = "\x1b[<0;" + std::to_string(x + 1) + ";" + std::to_string(y + 1) + "m";
+    report = "\x1b[<0;" + std::to_string(x + 1) + ";" + std::to_string(y + 1) + (press ? "M" : "m");
   } else {
-    press = std::string("\x1b[M") + static_cast<char>(32) + static_cast<char>(33 + x) +
-            static_cast<char>(33 + y);
-    release = std::string("\x1b[M") + static_cast<char>(35) + static_cast<char>(33 + x) +
-              static_cast<char>(33 + y);
+    report = std::string("\x1b[M") + static_cast<char>(press ? 32 : 35) +
+             static_cast<char>(33 + x) + static_cast<char>(33 + y);
   }
-  for (const std::string& report : {press, release}) {
-    std::vector<std::string> args = {"send-keys", "-t", "0", "-H"};
-    for (unsigned char c : report) args.push_back(hexByte(c));
-    run(args);
-  }
+  std::vector<std::string> args = {"send-keys", "-t", "0", "-H"};
+  for (unsigned char c : report) args.push_back(hexByte(c));
+  run(args);
 }
 
 void TmuxSession::resize(int width, int height) {

@@ -36,6 +36,8 @@ class TmuxSession {
   void typeText(const std::string& text);
   // A left click on the cell (0-based column and row), in the pane's mouse mode.
   void click(int x, int y);
+  // The left button pressed on the cell and held: no release follows.
+  void press(int x, int y);
   // Gives the window a new size, as a user resizing the terminal does.
   void resize(int width, int height);
 
@@ -59,6 +61,7 @@ class TmuxSession {
  private:
   std::vector<std::string> tmux(std::vector<std::string> args) const;
   std::string run(std::vector<std::string> args) const;
+  void mouseReport(int x, int y, bool press);
 
   std::string socket_;
   std::string socketPath_;

@@ -161,6 +161,14 @@ bool View::eventAvail() { return owner_ != nullptr && owner_->eventAvail(); }
 bool View::mouseEvent(Event& event, uint16_t mask) {
   do {
     getEvent(event);
+    // Once the session must end (a signal, a hang-up, the end of input) no release will
+    // come: the loop ends as on a release off the screen, where nothing is chosen.
+    if (Group::terminationRequested()) {
+      event = Event{};
+      event.what = evMouseUp;
+      event.mouse.where = kOffScreen;
+      return false;
+    }
   } while ((event.what & (mask | evMouseUp)) == 0);
   return event.what != evMouseUp;
 }

@@ -99,8 +99,10 @@ class View {
   // The pending-event test: true when an event waits; when none does, the
   // application's idle work runs. Never blocks.
   virtual bool eventAvail();
-  // Reads events until one of `mask` or a mouse-up; false on the mouse-up.
+  // Reads events until one of `mask` or a mouse-up; false on the mouse-up. When the
+  // session must end meanwhile, false with a mouse-up at kOffScreen.
   bool mouseEvent(Event& event, uint16_t mask);
+  static constexpr Point kOffScreen{-1, -1};
   uint16_t eventMask = evMouseDown | evKeyDown | evCommand;
 
   // Data transfer: a record of dataSize() bytes.

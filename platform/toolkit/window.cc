@@ -143,7 +143,7 @@ void Window::dragByMouse(Event& event, bool grow) {
     }
   };
   while (mouseEvent(event, evMouseMove)) follow(event.mouse.where);
-  follow(event.mouse.where);
+  if (!Group::terminationRequested()) follow(event.mouse.where);
   setState(sfDragging, false);
   if (getBounds() != start) movedByOperator_ = true;
 }
