@@ -24,6 +24,7 @@
 #include "platform/system/data_folder_lock.h"
 #include "platform/system/io_failure.h"
 #include "platform/system/state_store.h"
+#include "platform/system/translation.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "platform/terminal/terminal_guard.h"
 
@@ -139,6 +140,7 @@ void keepState(const std::string& path, const pr2250::ConsoleState& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::useOperatorLanguage(platform::TextEncoding::kUtf8);
   const pr2250::CommandLine options = pr2250::parseCommandLine(argc, argv);
   if (!options.error.empty()) return usageError(options.error);
   if (options.help) {

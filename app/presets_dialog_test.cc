@@ -9,6 +9,7 @@
 #include "app/preset_record.h"
 #include "app/range_input_line.h"
 #include "platform/serial/fake_serial_device.h"
+#include "platform/system/scoped_language.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/headless.h"
 #include "platform/toolkit/keys.h"
@@ -37,9 +38,16 @@ TEST(RangeInputLineTest, ParsesAsTheFieldsDo) {
 }
 
 TEST(RangeInputLineTest, MessageRightAlignsEachBoundInFourCharacters) {
-  EXPECT_EQ(RangeMessage(0, 63), "Getal moet tussen    0 en   63 liggen.");
-  EXPECT_EQ(RangeMessage(0, 7990), "Getal moet tussen    0 en 7990 liggen.");
-  EXPECT_EQ(RangeMessage(-12345, 12345), "Getal moet tussen -123 en 1234 liggen.");
+  {
+    const platform::ScopedLanguage dutch("nl_NL.UTF-8");
+    ASSERT_TRUE(dutch.installed()) << "the locale nl_NL.UTF-8 is missing: run scripts/setup";
+    EXPECT_EQ(RangeMessage(0, 63), "Getal moet tussen    0 en   63 liggen.");
+    EXPECT_EQ(RangeMessage(0, 7990), "Getal moet tussen    0 en 7990 liggen.");
+    EXPECT_EQ(RangeMessage(-12345, 12345), "Getal moet tussen -123 en 1234 liggen.");
+  }
+  const platform::ScopedLanguage english("C.UTF-8");
+  EXPECT_EQ(RangeMessage(0, 63), "The number must be between    0 and   63.");
+  EXPECT_EQ(RangeMessage(-12345, 12345), "The number must be between -123 and 1234.");
 }
 
 TEST(RangeInputLineTest, EmptyTextIsMinusOneAndBadTextZero) {
@@ -156,8 +164,8 @@ TEST_F(PresetsDialogTest, OnlyTheLowestBadFieldReportsAndCancelKeepsThePresets) 
   input.key(kb::kEnter);  // closes the message box
   input.key(kb::kEsc);
   EXPECT_EQ(run(), toolkit::cmCancel);
-  EXPECT_GE(input.seen("Getal moet tussen    0 en 7990 liggen."), 1);
-  EXPECT_EQ(input.seen("Getal moet tussen    0 en   63 liggen."), 0);
+  EXPECT_GE(input.seen("The number must be between    0 and 7990."), 1);
+  EXPECT_EQ(input.seen("The number must be between    0 and   63."), 0);
   EXPECT_EQ(Presets().ReceiverAddress, 63);
   EXPECT_EQ(Presets().OffsetSSB, 1750);
   EXPECT_EQ(link.devicePath(), "/dev/com3");
@@ -183,9 +191,9 @@ TEST_F(PresetsDialogTest, RefusalsComeInOrderFskCwSsbAddress) {
   input.type("4");
   input.key(toolkit::altCode('O'));
   EXPECT_EQ(run(), toolkit::cmOK);
-  EXPECT_EQ(input.seen("Getal moet tussen    0 en 7990 liggen."), 3 * 1)
+  EXPECT_EQ(input.seen("The number must be between    0 and 7990."), 3 * 1)
       << "each message stands on the screen while one key is awaited";
-  EXPECT_EQ(input.seen("Getal moet tussen    0 en   63 liggen."), 1);
+  EXPECT_EQ(input.seen("The number must be between    0 and   63."), 1);
   EXPECT_EQ(Presets().ReceiverAddress, 4);
   EXPECT_EQ(Presets().OffsetSSB, 3);
   EXPECT_EQ(Presets().OffsetCW, 2);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/system/translation.h"
 #include "platform/toolkit/message_box.h"
 
 namespace pr2250 {
@@ -33,6 +34,12 @@ std::string fourCharacters(int16_t v) {
   return std::string(buffer).substr(0, 4);
 }
 
+// Puts `value` in place of the first `placeholder` in `text`, if there is one.
+void fillIn(std::string& text, std::string_view placeholder, const std::string& value) {
+  const size_t at = text.find(placeholder);
+  if (at != std::string::npos) text.replace(at, placeholder.size(), value);
+}
+
 }  // namespace
 
 std::optional<int32_t> ParseFieldNumber(std::string_view text) {
@@ -56,8 +63,11 @@ std::optional<int32_t> ParseFieldNumber(std::string_view text) {
 }
 
 std::string RangeMessage(int16_t minValue, int16_t maxValue) {
-  return "Getal moet tussen " + fourCharacters(minValue) + " en " + fourCharacters(maxValue) +
-         " liggen.";
+  // Translators: {min} and {max} stand for the bounds, each four characters wide.
+  std::string text = platform::screenText("The number must be between {min} and {max}.");
+  fillIn(text, "{min}", fourCharacters(minValue));
+  fillIn(text, "{max}", fourCharacters(maxValue));
+  return text;
 }
 
 RangeInputLine::RangeInputLine(const toolkit::Rect& bounds, int maxLen, int32_t minValue,

@@ -1,5 +1,5 @@
 // A numeric input line that accepts a whole number between two bounds and says
-// so, in Dutch, when the number is outside them.
+// so, in the operator's language, when the number is outside them.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,8 @@ namespace pr2250 {
 // decimal digits or $ and hexadecimal digits, and nothing after them.
 std::optional<int32_t> ParseFieldNumber(std::string_view text);
 
-// "Getal moet tussen    0 en   63 liggen.": each bound right-aligned in four
-// characters (cut to four).
+// "The number must be between    0 and   63." ("Getal moet tussen    0 en   63
+// liggen." in Dutch): each bound right-aligned in four characters (cut to four).
 std::string RangeMessage(int16_t minValue, int16_t maxValue);
 
 class RangeInputLine : public toolkit::InputLine {

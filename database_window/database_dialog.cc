@@ -19,6 +19,7 @@
 #include "panel/format_frequency.h"
 #include "panel/panel_commands.h"
 #include "platform/system/io_failure.h"
+#include "platform/system/translation.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/button.h"
 #include "platform/toolkit/keys.h"
@@ -34,7 +35,6 @@ namespace {
 using toolkit::Event;
 using toolkit::Rect;
 
-constexpr const char* kCannotCreateRecord = "\x03Kan geen nieuw record aanmaken";
 
 int indexCount() { return FrequencyIndex == nullptr ? 0 : FrequencyIndex->count(); }
 
@@ -301,7 +301,8 @@ void DatabaseDialog::openEntry(bool existing) {
   }
   std::unique_ptr<EntryDialog> dialog = EntryDialog::create(list);
   if (dialog == nullptr) {
-    toolkit::messageBox(kCannotCreateRecord, toolkit::mfError | toolkit::mfOKButton);
+    toolkit::messageBox("\x03" + platform::screenText("Cannot make a new record"),
+                        toolkit::mfError | toolkit::mfOKButton);
     return;
   }
   if (existing) {

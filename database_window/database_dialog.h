@@ -93,7 +93,7 @@ class DatabaseDialog : public toolkit::Dialog {
   bool scanStep(bool forward);
   // Opens an entry dialog on the desktop: for a new record at the receiver's current
   // setting, or for the focused entry's record (whose open editor is brought to the
-  // front instead, if there is one). "Kan geen nieuw record aanmaken" when none can be
+  // front instead, if there is one). "Cannot make a new record" when none can be
   // made.
   void openEntry(bool existing);
   // Ctrl+F: the find field over the window's foot, run modally; each Enter there finds

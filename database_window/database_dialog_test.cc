@@ -471,7 +471,7 @@ TEST_F(OpenEntryTest, ViewEditWithoutAnEntryAtTheFocusDoesNothing) {
 TEST_F(OpenEntryTest, NoMemoryForAnEntryDialogSaysSoAndChangesNothing) {
   std::vector<std::string> boxes;
   input.whileWaiting = [&] {
-    const auto at = screen.find("Kan geen nieuw record aanmaken");
+    const auto at = screen.find("Cannot make a new record");
     if (at) boxes.push_back(screen.rowText(at->y));
   };
   platform::FakeHeapGauge heap(0);
@@ -491,7 +491,7 @@ TEST_F(OpenEntryTest, QuitIsRefusedWhileAChangedEntryDialogIsKeptOpen) {
   key(kb::kIns);
   ASSERT_EQ(entryDialogs(*app->desktop()).size(), 1u);
   bool asked = false;
-  input.whileWaiting = [&] { asked = asked || screen.find("Record is gewijzigd.").has_value(); };
+  input.whileWaiting = [&] { asked = asked || screen.find("The record has changed.").has_value(); };
   input.keyAt(clock.monotonicMs() + 1000, kb::kEsc);
   EXPECT_FALSE(dialog->valid(toolkit::cmQuit));
   input.whileWaiting = nullptr;

@@ -9,6 +9,7 @@
 #include "panel/database_dialog_ref.h"
 #include "panel/frequency_input_line.h"
 #include "platform/system/heap.h"
+#include "platform/system/translation.h"
 #include "platform/toolkit/button.h"
 #include "platform/toolkit/cluster.h"
 #include "platform/toolkit/keys.h"
@@ -17,6 +18,11 @@
 #include "platform/toolkit/static_text.h"
 
 namespace pr2250 {
+
+std::string RecordChangedText() {
+  return "\x03" + platform::screenText("The record has changed.") + "\r\r\x03 " +
+         platform::screenText("Save the changes?");
+}
 
 using toolkit::Rect;
 
@@ -101,7 +107,7 @@ bool EntryDialog::textsChanged() const {
 EntryDialog::ChangeAnswer EntryDialog::askAboutChanges() {
   select();
   switch (toolkit::messageBox(
-      kRecordChangedText, toolkit::mfInformation | toolkit::mfYesButton | toolkit::mfNoButton)) {
+      RecordChangedText(), toolkit::mfInformation | toolkit::mfYesButton | toolkit::mfNoButton)) {
     case toolkit::cmYes:
       return SaveRecord(*this, list_) ? ChangeAnswer::kSaved : ChangeAnswer::kSaveRefused;
     case toolkit::cmNo:

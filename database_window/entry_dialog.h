@@ -18,8 +18,8 @@
 
 namespace pr2250 {
 
-inline constexpr const char* kRecordChangedText =
-    "\x03Record is gewijzigd.\r\r\x03 Wijzigingen bewaren ?";
+// The question when a changed dialog closes, in the operator's language.
+std::string RecordChangedText();
 
 class EntryDialog : public toolkit::Dialog {
  public:
@@ -44,12 +44,12 @@ class EntryDialog : public toolkit::Dialog {
   bool textsChanged() const;
 
   // Esc and Cancel (also Enter on the default button) close at once while the mode and
-  // the comment read as they were shown, and otherwise ask "Record is gewijzigd.":
+  // the comment read as they were shown, and otherwise ask the changed-record question:
   // Yes saves and closes (a refused save keeps the dialog), No closes, Esc stays. Save
   // saves when changed; cmWhoEditsEntry and cmQueryCloseEditors (from
   // TheDatabaseDialog only) are answered here.
   void handleEvent(toolkit::Event& event) override;
-  // Close (cmClose) with changes asks "Record is gewijzigd." and may save; every other
+  // Close (cmClose) with changes asks the changed-record question and may save; every other
   // command asks the controls.
   bool valid(uint16_t command) override;
 

@@ -165,7 +165,7 @@ TEST_P(EntryCancelTest, ChangedTextsAskBeforeTheDialogCloses) {
   for (uint16_t k : c.answer) input.key(k);
   lookAtScreen();
   run();
-  EXPECT_EQ(seen("Record is gewijzigd."), c.asked);
+  EXPECT_EQ(seen("The record has changed."), c.asked);
   EXPECT_EQ(isOpen(d), c.open);
   if (!c.written) {
     EXPECT_EQ(file(), before);
@@ -311,8 +311,8 @@ TEST_P(EntryQuitTest, ChangedDialogAsksBeforeTheQuit) {
   lookAtScreen();
   for (uint16_t k : c.answer) input.key(k);
   EXPECT_EQ(EditorsMayClose(*app.desktop(), TheDatabaseDialog), c.mayClose);
-  EXPECT_TRUE(seen("Record is gewijzigd."));
-  EXPECT_TRUE(seen(" Wijzigingen bewaren ?"));
+  EXPECT_TRUE(seen("The record has changed."));
+  EXPECT_TRUE(seen(" Save the changes?"));
   EXPECT_TRUE(seen("Information"));
   EXPECT_EQ(decoded(recordInFile(0)).CommentLength, c.written ? 11 : 3);
   EXPECT_TRUE(isOpen(d)) << "the desktop destroys it only when the program ends";

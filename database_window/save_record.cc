@@ -9,6 +9,7 @@
 #include "database_window/database_commands.h"
 #include "modes/mode_commands.h"
 #include "platform/system/heap.h"
+#include "platform/system/translation.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/message_box.h"
 
@@ -20,12 +21,28 @@ void notifyOutOfMemory() {
   if (toolkit::Application* app = toolkit::Application::running()) app->outOfMemory();
 }
 
-bool askYesNo(const char* text, uint16_t kind) {
+bool askYesNo(const std::string& text, uint16_t kind) {
   return toolkit::messageBox(text, kind | toolkit::mfYesButton | toolkit::mfNoButton) ==
          toolkit::cmYes;
 }
 
-void refuse(const char* text) { toolkit::messageBox(text, toolkit::mfError | toolkit::mfOKButton); }
+// A message box line centred.
+std::string centred(const std::string& text) { return "\x03" + text; }
+
+void refuse(const std::string& text) {
+  toolkit::messageBox(text, toolkit::mfError | toolkit::mfOKButton);
+}
+
+}  // namespace
+
+std::string FrequencyExistsText() {
+  return centred(platform::screenText("This frequency is already in the database.")) + "\r" +
+         centred(platform::screenText("Overwrite the old record?"));
+}
+
+std::string KeepOldCommentText() { return centred(platform::screenText("Keep the old comment?")); }
+
+namespace {
 
 IndexEntry entryAt(int position) {
   return IndexEntry::decodeFrom(FrequencyIndex->itemAt(position));
@@ -63,7 +80,7 @@ bool replaceEdited(const FrequencyRecord& source, IndexEntry entry, const Freque
 bool indexHasRoom() {
   LongKeyCollection& index = *FrequencyIndex;
   if (index.count() >= kMaxCollectionSize) {
-    refuse(kIndexFullText);
+    refuse(centred(platform::screenText("The database is full: 16,380 frequencies.")));
     return false;
   }
   if (index.count() == index.limit()) index.setCapacity(index.count() + index.delta());
@@ -79,7 +96,7 @@ bool append(IndexEntry entry, const FrequencyRecord& record, IndexListView* list
   if (!indexHasRoom()) return false;
   const int32_t number = RecordFile->recordCount();
   if (number >= kMaxRecords) {
-    refuse(kRecordFileFullText);
+    refuse(centred(platform::screenText("The record file is full: 32,768 records.")));
     return false;
   }
   entry.RecordNumber = static_cast<int16_t>(number);
@@ -109,8 +126,8 @@ bool SaveRecord(EntryDialog& dialog, IndexListView* list) {
 
   const FindResult found = FrequencyIndex->find(entry.Frequency);
   if (found.found && dialog.sourceRecord == nullptr) {
-    if (!askYesNo(kFrequencyExistsText, toolkit::mfWarning)) return false;
-    if (askYesNo(kKeepOldCommentText, toolkit::mfConfirmation)) {
+    if (!askYesNo(FrequencyExistsText(), toolkit::mfWarning)) return false;
+    if (askYesNo(KeepOldCommentText(), toolkit::mfConfirmation)) {
       dialog.fileCopy = RecordFile->readRecord(entryAt(found.position).RecordNumber);
       record.CommentLength = dialog.fileCopy.CommentLength;
       record.CommentText = dialog.fileCopy.CommentText;

@@ -3,18 +3,18 @@
 // the database (after asking), or over the record being edited.
 #pragma once
 
+#include <string>
+
 #include "database_window/entry_dialog.h"
 #include "database_window/index_list_view.h"
 #include "modes/mode_commands.h"
 
 namespace pr2250 {
 
-inline constexpr const char* kFrequencyExistsText =
-    "\x03"
-    "De frequentie komt in het bestand reeds voor.\r\x03Oude frequentie overschrijven ?.";
-inline constexpr const char* kKeepOldCommentText = "\x03Oude commentaar overnemen ?";
-inline constexpr const char* kIndexFullText = "\x03The database is full: 16,380 frequencies.";
-inline constexpr const char* kRecordFileFullText = "\x03The record file is full: 32,768 records.";
+// The questions before a save over a frequency already in the database, in the
+// operator's language.
+std::string FrequencyExistsText();
+std::string KeepOldCommentText();
 
 // True when the record was written (and is on the disk). False, with both files
 // unchanged, when a control refuses cmValidateEntry, memory is short, the operator

@@ -7,6 +7,7 @@
 #include "database_window/database_commands.h"
 #include "database_window/entry_dialog_fixture.h"
 #include "platform/system/heap.h"
+#include "platform/system/scoped_language.h"
 #include "platform/toolkit/keys.h"
 
 namespace pr2250 {
@@ -38,6 +39,30 @@ class SaveRecordTest : public EntryDialogTest {
   }
 };
 
+TEST(SaveRecordTextTest, QuestionsInTheOperatorsLanguageWithTheirMarks) {
+  struct Case {
+    const char* locale;
+    std::string (*text)();
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"nl_NL.UTF-8", FrequencyExistsText,
+       "\x03"
+       "De frequentie komt in het bestand reeds voor.\r\x03Oude frequentie overschrijven ?."},
+      {"nl_NL.UTF-8", KeepOldCommentText, "\x03Oude commentaar overnemen ?"},
+      {"nl_NL.UTF-8", RecordChangedText, "\x03Record is gewijzigd.\r\r\x03 Wijzigingen bewaren ?"},
+      {"C.UTF-8", FrequencyExistsText,
+       "\x03This frequency is already in the database.\r\x03Overwrite the old record?"},
+      {"C.UTF-8", KeepOldCommentText, "\x03Keep the old comment?"},
+      {"C.UTF-8", RecordChangedText, "\x03The record has changed.\r\r\x03 Save the changes?"},
+  };
+  for (const Case& c : cases) {
+    const platform::ScopedLanguage language(c.locale);
+    ASSERT_TRUE(language.installed()) << c.locale << " is missing: run scripts/setup";
+    EXPECT_EQ(c.text(), c.shown) << c.locale;
+  }
+}
+
 struct OverwriteCase {
   const char* name;
   std::vector<uint16_t> answers;
@@ -49,7 +74,10 @@ struct OverwriteCase {
 
 class OverwriteTest : public SaveRecordTest, public ::testing::WithParamInterface<OverwriteCase> {};
 
+// Under a Dutch locale, so that the questions are seen as the DOS console asked them.
 TEST_P(OverwriteTest, NewRecordForAFrequencyInTheDatabase) {
+  const platform::ScopedLanguage dutch("nl_NL.UTF-8");
+  ASSERT_TRUE(dutch.installed()) << "the locale nl_NL.UTF-8 is missing: run scripts/setup";
   const OverwriteCase& c = GetParam();
   const Bytes before = file();
   const Bytes fresh = Record(14'235'670, "RTTY", 0, "new");

@@ -77,7 +77,7 @@ class DatabaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     console_.dir().write("LISTFREQ.HRD", recordFile());
-    tmux_ = &console_.start();
+    tmux_ = &console_.start({}, pane_);
     ASSERT_TRUE(tmux_->waitFor("FREQUENCY DATABASE")) << tmux_->screenText();
     ASSERT_TRUE(tmux_->waitFor(" 2.000.000  USB")) << tmux_->screenText();
   }
@@ -88,8 +88,15 @@ class DatabaseTest : public ::testing::Test {
     EXPECT_EQ(tmux_->waitForExit(), 0);
   }
 
+  PaneSetup pane_;
   Console console_;
   TmuxSession* tmux_ = nullptr;
+};
+
+// The console of a Dutch operator, who is asked in the DOS console's words.
+class DutchDatabaseTest : public DatabaseTest {
+ protected:
+  DutchDatabaseTest() { pane_.lang = "nl_NL.UTF-8"; }
 };
 
 TEST_F(DatabaseTest, TheListShowsTheRecordsInFrequencyOrder) {
@@ -185,7 +192,7 @@ TEST_F(DatabaseTest, AReceiverFrequencyAddedAndSavedIsInBothFilesAfterAltX) {
   tmux_ = nullptr;
 }
 
-TEST_F(DatabaseTest, AChangedEntryDialogStopsAltXWhenItsQuestionIsLeftWithEsc) {
+TEST_F(DutchDatabaseTest, AChangedEntryDialogStopsAltXWhenItsQuestionIsLeftWithEsc) {
   tmux_->sendKeys({"Down", "M-v"});
   ASSERT_TRUE(tmux_->waitFor("DATABASE ENTRY")) << tmux_->screenText();
   ASSERT_TRUE(tmux_->waitFor(" 3.000.000")) << tmux_->screenText();

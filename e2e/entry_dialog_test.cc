@@ -47,8 +47,8 @@ Bytes expectedRecord(int32_t hertz, const std::string& mode, const std::string& 
 
 class EntryDialogTest : public ::testing::Test {
  protected:
-  void start() {
-    tmux_ = &console_.start();
+  void start(const PaneSetup& pane = {}) {
+    tmux_ = &console_.start({}, pane);
     ASSERT_TRUE(tmux_->waitFor("FREQUENCY DATABASE")) << tmux_->screenText();
     ASSERT_TRUE(tmux_->waitFor("10.000.000")) << tmux_->screenText();
   }
@@ -140,10 +140,11 @@ TEST_F(EntryDialogTest, DownOpensTheModeListAtTheTextTypedSoFar) {
   EXPECT_EQ(cell(*tmux_, kModeFieldRow, kModeFieldColumn, 8), "RTTY-75 ");
 }
 
+// Under a Dutch locale, where the question is the DOS console's.
 TEST_F(EntryDialogTest, EscAndEnterInAChangedEntryAskAndPlainLettersAnswer) {
   const Bytes old = pr2250::fixtures::Record(7'000'000, "CW", 0, "old");
   console_.dir().write("LISTFREQ.HRD", old);
-  start();
+  start(PaneSetup{80, 25, "tmux-256color", "nl_NL.UTF-8"});
   ASSERT_TRUE(tmux_->waitFor(" 7.000.000  CW")) << tmux_->screenText();
 
   // Untouched: Esc closes at once.
@@ -186,9 +187,30 @@ TEST_F(EntryDialogTest, EscAndEnterInAChangedEntryAskAndPlainLettersAnswer) {
   ASSERT_EQ(tmux_->waitForExit(), 0);
 }
 
-TEST_F(EntryDialogTest, ChangedRecordIsAskedAboutAtQuit) {
+struct QuestionCase {
+  const char* name;
+  const char* lang;
+  const char* firstLine;
+  const char* secondLine;  // two rows below the first
+  friend void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ChangedRecordTest : public EntryDialogTest,
+                          public ::testing::WithParamInterface<QuestionCase> {};
+
+// The row that holds `text`, or -1.
+int rowWith(const TmuxSession& tmux, const std::string& text) {
+  const std::vector<std::string> rows = tmux.screen();
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (rows[r].find(text) != std::string::npos) return static_cast<int>(r);
+  }
+  return -1;
+}
+
+TEST_P(ChangedRecordTest, ChangedRecordIsAskedAboutAtQuit) {
+  const QuestionCase& q = GetParam();
   console_.dir().write("LISTFREQ.HRD", pr2250::fixtures::Record(7'000'000, "CW", 0, "old"));
-  start();
+  start(PaneSetup{80, 25, "tmux-256color", q.lang});
   ASSERT_TRUE(tmux_->waitFor(" 7.000.000  CW")) << tmux_->screenText();
   tmux_->sendKeys({"M-v"});
   ASSERT_TRUE(tmux_->waitFor("DATABASE ENTRY")) << tmux_->screenText();
@@ -198,20 +220,35 @@ TEST_F(EntryDialogTest, ChangedRecordIsAskedAboutAtQuit) {
 
   // Esc at the question keeps the console running with the dialog open.
   tmux_->sendKeys({"M-x"});
-  ASSERT_TRUE(tmux_->waitFor("Record is gewijzigd.")) << tmux_->screenText();
-  EXPECT_TRUE(tmux_->waitFor(" Wijzigingen bewaren ?"));
+  ASSERT_TRUE(tmux_->waitFor(q.firstLine)) << tmux_->screenText();
+  ASSERT_TRUE(tmux_->waitFor(q.secondLine)) << tmux_->screenText();
+  const int first = rowWith(*tmux_, q.firstLine);
+  EXPECT_EQ(rowWith(*tmux_, q.secondLine), first + 2) << tmux_->screenText();
+  // The text the operator reads is the whole text: the blank before the second line too.
+  const std::string second = tmux_->screen()[static_cast<size_t>(first + 2)];
+  const size_t at = second.find(q.secondLine);
+  ASSERT_GT(at, 0u);
+  EXPECT_EQ(second[at - 1], ' ') << second;
   tmux_->sendKeys({"Escape"});
-  ASSERT_TRUE(tmux_->waitForGone("Record is gewijzigd.")) << tmux_->screenText();
+  ASSERT_TRUE(tmux_->waitForGone(q.firstLine)) << tmux_->screenText();
   EXPECT_TRUE(tmux_->waitFor("DATABASE ENTRY"));
 
   // Yes saves, and the quit goes on.
   tmux_->sendKeys({"M-x"});
-  ASSERT_TRUE(tmux_->waitFor("Record is gewijzigd.")) << tmux_->screenText();
+  ASSERT_TRUE(tmux_->waitFor(q.firstLine)) << tmux_->screenText();
   tmux_->sendKeys({"Enter"});
   ASSERT_EQ(tmux_->waitForExit(), 0);
   EXPECT_EQ(console_.dir().read("LISTFREQ.HRD"),
             pr2250::fixtures::Record(7'000'000, "CW", 0, "old and new"));
+  tmux_ = nullptr;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ChangedRecordTest,
+    ::testing::Values(
+        QuestionCase{"Dutch", "nl_NL.UTF-8", "Record is gewijzigd.", " Wijzigingen bewaren ?"},
+        QuestionCase{"English", "C.UTF-8", "The record has changed.", " Save the changes?"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

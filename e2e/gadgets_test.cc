@@ -1,5 +1,5 @@
 // The status gadgets of the running console: the clock at the top right shows the
-// time of day and advances, the date in Dutch stands left of it.
+// time of day and advances, the date in the operator's language stands left of it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,8 +17,10 @@ constexpr int kDateColumn = 58;   // 11 cells, 58..68
 constexpr int kClockColumn = 71;  // "HH:MM:SS", 71..78
 constexpr int kSecondsPerDay = 24 * 60 * 60;
 
-const char* const kMonths[12] = {"jan", "feb", "mrt", "apr", "mei", "jun",
-                                 "jul", "aug", "sep", "okt", "nov", "dec"};
+const char* const kDutchMonths[12] = {"jan", "feb", "mrt", "apr", "mei", "jun",
+                                      "jul", "aug", "sep", "okt", "nov", "dec"};
+const char* const kEnglishMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 std::tm localNow() {
   const std::time_t now = std::time(nullptr);
@@ -28,9 +30,9 @@ std::tm localNow() {
 }
 
 // "dd mmm yyyy", the day without padding and one blank in front of a one-digit day.
-std::string dutchDate(const std::tm& t) {
+std::string dateText(const std::tm& t, const char* const (&months)[12]) {
   std::string text =
-      std::to_string(t.tm_mday) + " " + kMonths[t.tm_mon] + " " + std::to_string(t.tm_year + 1900);
+      std::to_string(t.tm_mday) + " " + months[t.tm_mon] + " " + std::to_string(t.tm_year + 1900);
   return text.size() == 11 ? text : " " + text;
 }
 
@@ -109,16 +111,35 @@ TEST_F(GadgetsTest, ClockKeepsTimeDuringContinuousTuning) {
   EXPECT_LE(secondsBetween(*first, *second), 4) << topRow(*tmux_);
 }
 
-TEST_F(GadgetsTest, DateStandsLeftOfTheClockInDutch) {
-  const std::string before = dutchDate(localNow());
-  const std::string row = topRow(*tmux_);
-  const std::string after = dutchDate(localNow());
+struct DateCase {
+  const char* name;
+  const char* lang;
+  const char* const (&months)[12];
+  friend void PrintTo(const DateCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class GadgetsDateTest : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(GadgetsDateTest, DateStandsLeftOfTheClockInTheOperatorsLanguage) {
+  Console console;
+  TmuxSession& tmux = console.start({}, PaneSetup{80, 25, "tmux-256color", GetParam().lang});
+  ASSERT_TRUE(tmux.waitFor("Alt-X Exit")) << tmux.screenText();
+  const std::string before = dateText(localNow(), GetParam().months);
+  const std::string row = topRow(tmux);
+  const std::string after = dateText(localNow(), GetParam().months);
   const std::string shown = cellText(row, kDateColumn, 11);
   // Around midnight the console may have started on the day before the capture.
   EXPECT_TRUE(shown == before || shown == after) << "[" << shown << "] in " << row;
   // The two cells between date and clock belong to the menu bar and stay blank.
   EXPECT_EQ(cellText(row, kDateColumn + 11, 2), "  ") << row;
+  tmux.sendKeys({"M-x"});
+  EXPECT_EQ(tmux.waitForExit(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, GadgetsDateTest,
+                         ::testing::Values(DateCase{"Dutch", "nl_NL.UTF-8", kDutchMonths},
+                                           DateCase{"English", "C.UTF-8", kEnglishMonths}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

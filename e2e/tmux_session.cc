@@ -60,9 +60,10 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const std::str
   // Kept outside the program's folder, which a test may make read-only.
   statusFile_ = (std::filesystem::temp_directory_path() / (socket_ + ".exit-status")).string();
   std::remove(statusFile_.c_str());
-  std::string line = "cd " + shellQuote(directory) +
-                     " && env -u LC_ALL -u LC_CTYPE TERM=" + shellQuote(pane.term) +
-                     " LANG=" + shellQuote(pane.lang);
+  std::string line =
+      "cd " + shellQuote(directory) +
+      " && env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE TERM=" + shellQuote(pane.term) +
+      " LANG=" + shellQuote(pane.lang);
   // The test's own state folder, which a tmux server started earlier would not pass on.
   if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr) {
     line += " XDG_STATE_HOME=" + shellQuote(state);

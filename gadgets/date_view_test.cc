@@ -21,7 +21,7 @@ TEST(DateViewTest, StillShowsTheStartingDayAfterMidnight) {
   env.clock.advanceMs(5000);
   app.idle();
   app.flushScreen();
-  EXPECT_EQ(env.screen.text(58, 0, 11), " 5 jan 1996");
+  EXPECT_EQ(env.screen.text(58, 0, 11), " 5 Jan 1996");
   EXPECT_EQ(env.screen.text(71, 0, 8), "00:00:03");
 }
 

@@ -30,7 +30,7 @@ TEST(GadgetLayoutTest, DrawsTheGadgetsInTheApplicationsColourTwo) {
   GadgetApp app{env};
   app.idle();
   app.flushScreen();
-  EXPECT_EQ(env.screen.text(58, 0, 22), " 3 okt 1995  07:04:09 ");
+  EXPECT_EQ(env.screen.text(58, 0, 22), " 3 Oct 1995  07:04:09 ");
   EXPECT_EQ(env.screen.text(70, 24, 10), "   654321 ");
   const uint8_t normal = toolkit::kApplicationPalette[toolkit::app_color::kMenuNormal - 1];
   for (int x = 58; x < 80; ++x) EXPECT_EQ(env.screen.attrAt(x, 0), normal) << x;

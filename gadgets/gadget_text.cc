@@ -9,10 +9,18 @@ namespace {
 constexpr int kFirstYear = 1980;
 constexpr int kLastYear = kFirstYear + 127;
 constexpr size_t kDateTextLength = 11;
+constexpr size_t kMonthAbbreviationLength = 3;
 // Shown for a packed month that no month name belongs to.
 constexpr std::string_view kUnknownMonth = " ??? ";
 
 }  // namespace
+
+std::string monthText(int month) {
+  if (month < 1 || month > 12) return std::string(kUnknownMonth);
+  std::string name = platform::screenTextIn(kMonthContext, MonthNames[month - 1]);
+  name.resize(kMonthAbbreviationLength, ' ');
+  return " " + name + " ";
+}
 
 PackedDate packDate(int year, int month, int day) {
   const int y = std::clamp(year, kFirstYear, kLastYear) - kFirstYear;
@@ -29,7 +37,7 @@ std::string dateText(PackedDate date) {
   const int month = date >> 5 & 0x0F;
   const int year = (date >> 9) + kFirstYear;
   std::string text = std::to_string(day);
-  text += month >= 1 && month <= 12 ? MonthNames[month - 1] : kUnknownMonth;
+  text += monthText(month);
   text += std::to_string(year);
   if (text.size() > kDateTextLength) text.resize(kDateTextLength);
   if (text.size() != kDateTextLength) text.insert(text.begin(), ' ');

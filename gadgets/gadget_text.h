@@ -1,5 +1,5 @@
-// The texts the status gadgets show: the Dutch month names, the DOS packed date,
-// the date text and two-digit numbers.
+// The texts the status gadgets show: the month names in the operator's language, the
+// DOS packed date, the date text and two-digit numbers.
 #pragma once
 
 #include <array>
@@ -8,13 +8,25 @@
 #include <string_view>
 
 #include "platform/system/clock.h"
+#include "platform/system/translation.h"
 
 namespace pr2250 {
 
-// Month 1 to 12 is entry month - 1; each entry is exactly five characters.
-inline constexpr std::array<std::string_view, 12> MonthNames = {" jan ", " feb ", " mrt ", " apr ",
-                                                                " mei ", " jun ", " jul ", " aug ",
-                                                                " sep ", " okt ", " nov ", " dec "};
+// The context of the month names in the catalogue.
+inline constexpr const char* kMonthContext = "month";
+// Month 1 to 12 is entry month - 1: the English three-letter abbreviations, which the
+// catalogue turns into the operator's ("mei" in Dutch).
+inline constexpr std::array<const char*, 12> MonthNames = {
+    platform::translatableIn("month", "Jan"), platform::translatableIn("month", "Feb"),
+    platform::translatableIn("month", "Mar"), platform::translatableIn("month", "Apr"),
+    platform::translatableIn("month", "May"), platform::translatableIn("month", "Jun"),
+    platform::translatableIn("month", "Jul"), platform::translatableIn("month", "Aug"),
+    platform::translatableIn("month", "Sep"), platform::translatableIn("month", "Oct"),
+    platform::translatableIn("month", "Nov"), platform::translatableIn("month", "Dec")};
+
+// The name of month 1 to 12 as the date shows it: exactly five characters, the
+// translated abbreviation (fitted to three) between two blanks; " ??? " for another.
+std::string monthText(int month);
 
 // A date as in DOS directory entries: bits 0-4 day, 5-8 month, 9-15 year - 1980.
 using PackedDate = uint16_t;

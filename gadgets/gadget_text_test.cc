@@ -3,15 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system/scoped_language.h"
+
 namespace pr2250 {
 namespace {
 
-TEST(GadgetTextTest, MonthNamesAreFiveCharactersWithDutchAbbreviations) {
-  const char* abbreviations[] = {"jan", "feb", "mrt", "apr", "mei", "jun",
-                                 "jul", "aug", "sep", "okt", "nov", "dec"};
-  for (int m = 0; m < 12; ++m) {
-    EXPECT_EQ(MonthNames[m], std::string(" ") + abbreviations[m] + " ");
+TEST(GadgetTextTest, MonthTextsAreFiveCharactersInTheOperatorsLanguage) {
+  const char* dutch[] = {"jan", "feb", "mrt", "apr", "mei", "jun",
+                         "jul", "aug", "sep", "okt", "nov", "dec"};
+  const char* english[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  {
+    const platform::ScopedLanguage nl("nl_NL.UTF-8");
+    ASSERT_TRUE(nl.installed()) << "the locale nl_NL.UTF-8 is missing: run scripts/setup";
+    for (int m = 1; m <= 12; ++m) EXPECT_EQ(monthText(m), std::string(" ") + dutch[m - 1] + " ");
   }
+  const platform::ScopedLanguage c("C.UTF-8");
+  for (int m = 1; m <= 12; ++m) EXPECT_EQ(monthText(m), std::string(" ") + english[m - 1] + " ");
+  EXPECT_EQ(monthText(0), " ??? ");
+  EXPECT_EQ(monthText(13), " ??? ");
 }
 
 TEST(GadgetTextTest, PacksDatesAsDosDoes) {
@@ -31,6 +41,8 @@ TEST(GadgetTextTest, TodayComesFromTheClock) {
 }
 
 TEST(GadgetTextTest, DateTextHasOneBlankInFrontOfAOneDigitDay) {
+  const platform::ScopedLanguage nl("nl_NL.UTF-8");
+  ASSERT_TRUE(nl.installed()) << "the locale nl_NL.UTF-8 is missing: run scripts/setup";
   struct Case {
     int y, m, d;
     const char* text;
@@ -42,6 +54,11 @@ TEST(GadgetTextTest, DateTextHasOneBlankInFrontOfAOneDigitDay) {
     EXPECT_EQ(text, c.text);
     EXPECT_EQ(text.size(), 11u);
   }
+}
+
+TEST(GadgetTextTest, DateTextIsEnglishOutsideAnNlLocale) {
+  EXPECT_EQ(dateText(packDate(1995, 5, 25)), "25 May 1995");
+  EXPECT_EQ(dateText(packDate(1996, 1, 5)), " 5 Jan 1996");
 }
 
 TEST(GadgetTextTest, DateTextOfAMonthWithoutNameStaysElevenCharacters) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -14,6 +16,11 @@ char32_t cp437ToUnicode(uint8_t ch);
 
 // The CP437 byte whose glyph is `wc`, if CP437 has one. A blank gives 0x20, never 0x00.
 std::optional<uint8_t> unicodeToCp437(char32_t wc);
+
+// UTF-8 text (a translated message) as the CP437 bytes the screen draws: ASCII as
+// it is, every other character as its CP437 byte, '?' where CP437 has none or the
+// UTF-8 is broken.
+std::string cp437FromUtf8(std::string_view utf8);
 
 // A printable ASCII character standing for a CP437 byte, for terminals that are
 // not UTF-8: itself for 0x20-0x7E, the letter without its accent, '*' for the

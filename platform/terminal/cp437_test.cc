@@ -67,6 +67,25 @@ TEST_F(Cp437Test, AsciiStandInsArePrintable) {
   for (const auto& c : cases) EXPECT_EQ(cp437ToAscii(c.ch), c.ascii) << int{c.ch};
 }
 
+TEST_F(Cp437Test, Utf8TextBecomesTheBytesTheScreenDraws) {
+  const struct {
+    std::string utf8;
+    std::string cp437;
+  } cases[] = {
+      {"Record is gewijzigd.", "Record is gewijzigd."},
+      {"\x03"
+       "Caf\u00e9 \u2191\u2193",
+       "\x03"
+       "Caf\x82 \x18\x19"},
+      {"\u20ac 5", "? 5"},          // no euro sign in CP437
+      {"a\xC3", "a?"},              // cut short at the end
+      {"\xC3(x", "?(x"},            // a lead byte without its continuation
+      {"\x80z", "?z"},              // a stray continuation byte
+      {"\xF0\x9F\x98\x80!", "?!"},  // outside the Basic Multilingual Plane
+  };
+  for (const auto& c : cases) EXPECT_EQ(cp437FromUtf8(c.utf8), c.cp437) << c.utf8;
+}
+
 // '?' says "no idea"; every byte but the question marks themselves has a stand-in.
 TEST_F(Cp437Test, NoByteFallsBackToAQuestionMark) {
   for (int b = 0; b < 256; ++b) {

@@ -1,0 +1,13 @@
+#!/bin/sh
+# Fails when a text the sources mark for translation is missing from a catalogue in
+# po/ (the catalogue then needs msgmerge with a fresh template).
+# Usage: check_catalogues.sh XGETTEXT MSGCMP SOURCE-DIR SCRATCH-POT
+set -eu
+xgettext="$1"
+msgcmp="$2"
+source="$3"
+pot="$4"
+"$source/cmake/update_pot.sh" "$xgettext" "$source" "$pot"
+for po in "$source"/po/*.po; do
+  "$msgcmp" --use-untranslated "$po" "$pot"
+done
