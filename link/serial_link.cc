@@ -105,12 +105,13 @@ void SerialLink::takeTurn() {
 }
 
 void SerialLink::resume() {
+  if (!frameWaiting()) return;
   const int64_t now = clock_.monotonicMs();
   if (turnDueMs_ && now >= *turnDueMs_) {
     takeTurn();
     return;
   }
-  if (!frameWaiting() || (resumeDueMs_ && now < *resumeDueMs_)) return;
+  if (resumeDueMs_ && now < *resumeDueMs_) return;
   handOver();
 }
 

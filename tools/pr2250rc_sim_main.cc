@@ -147,6 +147,7 @@ class SimulatorRun {
 
   void readTerminal() {
     if (!keyboard_) return;
+    terminal_->expectInput();
     toolkit::InputEvent event;
     while (terminal_->read(event)) {
       if (event.kind == toolkit::InputEvent::Kind::kTerminate ||

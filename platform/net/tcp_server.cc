@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -98,21 +99,44 @@ void TcpServer::appendPollFds(std::vector<pollfd>& fds) const {
   }
 }
 
+void TcpServer::pollResults(std::span<const pollfd> fds) {
+  // The list is the one appendPollFds() made: the listening socket, then the clients.
+  if (fds.size() != clients_.size() + 1) return;
+  acceptReady_ = fds[0].revents != 0;
+  for (size_t i = 0; i < clients_.size(); ++i) clients_[i].ready = fds[i + 1].revents;
+}
+
 void TcpServer::service(Handler& handler) {
-  acceptClients(handler);
+  if (acceptReady_) acceptClients(handler);
   for (size_t i = 0; i < clients_.size();) {
     Client& client = clients_[i];
-    const bool keep = writeClient(client) && readClient(client, handler) &&
-                      !(client.closing && client.output.empty());
+    const short ready = std::exchange(client.ready, 0);
+    const bool readable = (ready & (POLLIN | POLLHUP | POLLERR)) != 0;
+    // A client poll() did not find ready took none of its replies since.
+    const bool keep = ready == 0
+                          ? client.output.size() <= limits_.maxQueuedOutput
+                          : writeClient(client) && (!readable || readClient(client, handler)) &&
+                                !(client.closing && client.output.empty());
     if (keep) {
       ++i;
     } else {
       closeClient(i, handler);
     }
   }
+  notePollChanges();
+}
+
+void TcpServer::notePollChanges() {
+  for (Client& c : clients_) {
+    if (c.pollsOut != !c.output.empty()) {
+      c.pollsOut = !c.output.empty();
+      ++generation_;
+    }
+  }
 }
 
 void TcpServer::acceptClients(Handler& handler) {
+  acceptReady_ = false;
   for (;;) {
     const int fd = accept(listenFd_, nullptr, nullptr);
     if (fd < 0) return;  // EAGAIN: no more waiting; other errors: try at the next wake-up
@@ -121,6 +145,7 @@ void TcpServer::acceptClients(Handler& handler) {
       continue;
     }
     clients_.push_back({fd, nextId_++, clock_.monotonicMs(), {}, false});
+    ++generation_;
     handler.connected(clients_.back().id);
   }
 }
@@ -143,6 +168,7 @@ void TcpServer::closeClient(size_t index, Handler& handler) {
   close(clients_[index].fd);
   handler.disconnected(clients_[index].id);
   clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(index));
+  ++generation_;
 }
 
 bool TcpServer::readClient(Client& client, Handler& handler) {
@@ -163,6 +189,8 @@ bool TcpServer::readClient(Client& client, Handler& handler) {
       client.closing = true;
     }
     if (!writeClient(client)) return false;
+    // Less than a full chunk was all there was: poll() tells when more comes.
+    if (static_cast<size_t>(n) < sizeof buffer) return true;
   }
   return true;
 }

@@ -1,6 +1,7 @@
 // A small TCP server for the event loop: one listening socket and its clients, all
-// non-blocking. The loop polls its descriptors beside the terminal's and calls
-// service() when it wakes; nothing here ever waits.
+// non-blocking. The loop polls its descriptors beside the terminal's, hands it what
+// poll() found and calls service() when it wakes; nothing here ever waits, and only
+// descriptors poll() found ready are touched.
 #pragma once
 
 #include <cstddef>
@@ -48,9 +49,12 @@ class TcpServer : public WakeSource {
   TcpServer& operator=(const TcpServer&) = delete;
 
   void appendPollFds(std::vector<pollfd>& fds) const override;
-  // Accepts waiting clients (closing those beyond the limit at once), reads what each
-  // sent, hands it to `handler` and writes what can be written. A client with replies
-  // waiting is read again once they are taken. Never blocks.
+  uint64_t pollFdsGeneration() const override { return generation_; }
+  void pollResults(std::span<const pollfd> fds) override;
+  // Of what the latest pollResults() found ready, and not served since: accepts waiting
+  // clients (closing those beyond the limit at once), reads what each sent, hands it to
+  // `handler` and writes what can be written. A client with replies waiting is read
+  // again once they are taken. Never blocks.
   void service(Handler& handler);
 
   uint16_t port() const { return port_; }
@@ -62,9 +66,11 @@ class TcpServer : public WakeSource {
   struct Client {
     int fd;
     int id;
-    int64_t lastHeardMs;   // when it connected or last sent something
-    std::string output;    // replies its socket has not taken yet
-    bool closing = false;  // close once output is written; nothing more is read
+    int64_t lastHeardMs;    // when it connected or last sent something
+    std::string output;     // replies its socket has not taken yet
+    bool closing = false;   // close once output is written; nothing more is read
+    short ready = 0;        // what poll() found, until served
+    bool pollsOut = false;  // appendPollFds() asks for POLLOUT: replies wait
   };
 
   TcpServer(int listenFd, uint16_t port, Limits limits, const Clock& clock)
@@ -76,6 +82,8 @@ class TcpServer : public WakeSource {
   // False when the client is gone or must go.
   bool readClient(Client& client, Handler& handler);
   bool writeClient(Client& client);
+  // The poll list changes when a client starts or stops waiting to write.
+  void notePollChanges();
 
   int listenFd_;
   uint16_t port_;
@@ -83,6 +91,8 @@ class TcpServer : public WakeSource {
   const Clock& clock_;
   int nextId_ = 1;
   std::vector<Client> clients_;
+  bool acceptReady_ = false;  // poll() found the listening socket readable, until served
+  uint64_t generation_ = 0;   // of the poll list appendPollFds() makes
 };
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <thread>
 #include <utility>
 
 namespace platform {
@@ -70,7 +71,7 @@ class TcpServerTest : public ::testing::Test {
       if (std::chrono::steady_clock::now() > until) return false;
       std::vector<pollfd> fds;
       server->appendPollFds(fds);
-      poll(fds.data(), fds.size(), 20);
+      if (poll(fds.data(), fds.size(), 20) > 0) server->pollResults(fds);
       server->service(handler);
     }
     return true;
@@ -197,6 +198,35 @@ TEST_F(TcpServerTest, ClientThatReadsAFloodOfRepliesIsNeverCutOff) {
   EXPECT_EQ(received, 16 * request.size());
   EXPECT_EQ(server->clientCount(), 1u);
   close(fd);
+}
+
+// Given a client and its request waiting, service() should leave both alone until
+// poll() found them ready, and a poll that found them should be served.
+TEST_F(TcpServerTest, ServesOnlyWhatPollFoundReady) {
+  const int fd = connectTo(server->port());
+  ASSERT_EQ(send(fd, "abc", 3, 0), 3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  server->service(handler);
+  EXPECT_EQ(server->clientCount(), 0u) << "accepted without a poll";
+  ASSERT_TRUE(serveUntil([&] { return server->clientCount() == 1; }));
+  EXPECT_EQ(readAvailable(fd, 3), "ABC");
+  close(fd);
+}
+
+// Given the clients that come, are answered and go, the poll list should change with
+// them, and not while a reply goes out whole.
+TEST_F(TcpServerTest, PollListChangesOnlyWithItsDescriptors) {
+  const uint64_t empty = server->pollFdsGeneration();
+  const int fd = connectTo(server->port());
+  ASSERT_TRUE(serveUntil([&] { return server->clientCount() == 1; }));
+  const uint64_t one = server->pollFdsGeneration();
+  EXPECT_NE(one, empty);
+  ASSERT_EQ(send(fd, "abc", 3, 0), 3);
+  EXPECT_EQ(readAvailable(fd, 3), "ABC");
+  EXPECT_EQ(server->pollFdsGeneration(), one);
+  close(fd);
+  ASSERT_TRUE(serveUntil([&] { return server->clientCount() == 0; }));
+  EXPECT_NE(server->pollFdsGeneration(), one);
 }
 
 TEST(TcpServerListen, KnowsWhetherOnlyThisMachineCanReachIt) {

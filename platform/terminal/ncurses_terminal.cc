@@ -136,6 +136,9 @@ bool NcursesTerminal::start(const TerminalOptions& options, std::string& error) 
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
+  // No update is cut short by a key typed meanwhile, so doupdate() need not poll the
+  // keyboard, twice a screen update, to find out.
+  typeahead(-1);
   set_escdelay(kEscapeDelayMs);
   blockCursorShows_ = veryVisibleCursorShows();
   curs_set(0);
@@ -293,35 +296,70 @@ void NcursesTerminal::invalidate() {
   if (!restored_) clearok(curscr, TRUE);
 }
 
+bool NcursesTerminal::pollListStale(bool open) const {
+  if (!pollListValid_ || pollListOpen_ != open) return true;
+  if (!open) return false;
+  for (size_t i = 0; i < wakeSources_.size(); ++i) {
+    if (wakeSources_[i]->pollFdsGeneration() != listGenerations_[i]) return true;
+  }
+  return false;
+}
+
+void NcursesTerminal::buildPollList(bool open) {
+  pollList_.clear();
+  listCounts_.clear();
+  listGenerations_.clear();
+  if (open) pollList_.push_back({inFd_, POLLIN, 0});
+  if (signals_) pollList_.push_back({signals_->fd(), POLLIN, 0});
+  if (open) {
+    for (const WakeSource* source : wakeSources_) {
+      const size_t before = pollList_.size();
+      source->appendPollFds(pollList_);
+      listCounts_.push_back(pollList_.size() - before);
+      listGenerations_.push_back(source->pollFdsGeneration());
+    }
+  }
+  pollListOpen_ = open;
+  pollListValid_ = true;
+}
+
 bool NcursesTerminal::wait(std::optional<std::chrono::milliseconds> timeout) {
   if (!pending_.empty() || (ending_ && !terminated_)) return true;
-  std::vector<pollfd> fds;
   const bool open = !ending_ && !restored_;
-  if (open) fds.push_back({inFd_, POLLIN, 0});
-  if (signals_) fds.push_back({signals_->fd(), POLLIN, 0});
-  const size_t ownFds = fds.size();
-  if (open) {
-    for (const WakeSource* source : wakeSources_) source->appendPollFds(fds);
-  }
+  if (pollListStale(open)) buildPollList(open);
   const int ms = timeout ? static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
                                timeout->count(), 0, std::numeric_limits<int>::max()))
                          : -1;
-  const int ready = poll(fds.data(), fds.size(), ms);
-  if (ready < 0) return errno == EINTR;  // a signal, maybe SIGWINCH: read() tells
-  if (ready == 0) return false;
+  const int ready = poll(pollList_.data(), pollList_.size(), ms);
+  if (ready <= 0) {
+    // A signal (maybe SIGWINCH, which ncurses notes in its handler) or a quiet spell:
+    // read() looks at the terminal, and tells.
+    inputReady_ = true;
+    return ready < 0 && errno == EINTR;
+  }
+  const size_t ownFds = (open ? 1 : 0) + (signals_ ? 1 : 0);
+  if (open) {
+    size_t next = ownFds;
+    for (size_t i = 0; i < wakeSources_.size(); ++i) {
+      wakeSources_[i]->pollResults(
+          std::span<const pollfd>(pollList_).subspan(next, listCounts_[i]));
+      next += listCounts_[i];
+    }
+  }
+  if (signals_ && pollList_[ownFds - 1].revents != 0) {
+    signals_->drain();
+    // The session is over once; a later signal changes nothing.
+    if (open) signalled_ = true;
+  }
   // Only a wake source is ready: no input, its owner is served at the idle call.
-  if (std::none_of(fds.begin(), fds.begin() + static_cast<std::ptrdiff_t>(ownFds),
+  if (std::none_of(pollList_.begin(), pollList_.begin() + static_cast<std::ptrdiff_t>(ownFds),
                    [](const pollfd& p) { return p.revents != 0; })) {
     return false;
   }
-  if (ending_ || restored_) {
-    // The session is over; a later signal changes nothing.
-    if (signals_) signals_->takePending();
-    return false;
-  }
-  if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || atEndOfFile(fds[0].revents)) {
-    hangup_ = true;
-  }
+  if (!open) return false;
+  const short input = pollList_[0].revents;
+  if ((input & (POLLHUP | POLLERR | POLLNVAL)) != 0 || atEndOfFile(input)) hangup_ = true;
+  inputReady_ = true;
   return true;
 }
 
@@ -334,15 +372,8 @@ bool NcursesTerminal::atEndOfFile(short revents) const {
   return ioctl(inFd_, FIONREAD, &waiting) != 0 || waiting == 0;
 }
 
-bool NcursesTerminal::hungUp() {
-  if (hangup_) return true;
-  pollfd fd{inFd_, POLLIN, 0};
-  if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) hangup_ = true;
-  return hangup_;
-}
-
 bool NcursesTerminal::terminationRequested() {
-  if (!ending_ && !restored_ && ((signals_ && signals_->takePending()) || hungUp())) {
+  if (!ending_ && !restored_ && (signalled_ || (signals_ && signals_->takePending()) || hangup_)) {
     ending_ = true;
     pending_.clear();
   }
@@ -357,7 +388,10 @@ bool NcursesTerminal::read(toolkit::InputEvent& out) {
     out = simpleEvent(InputEvent::Kind::kTerminate);
     return true;
   }
-  if (pending_.empty()) readPending();
+  if (pending_.empty() && inputReady_) {
+    inputReady_ = false;
+    readPending();
+  }
   if (pending_.empty()) return false;
   out = pending_.front();
   pending_.pop_front();

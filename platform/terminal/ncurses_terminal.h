@@ -57,15 +57,22 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
   // Blocks on the terminal and the signal pipe. Never spins: once the session
   // has ended (kTerminate delivered) it only waits out the timeout.
   // Wake sources added with addWakeSource() end the wait too, returning false when
-  // only they are ready.
+  // only they are ready; each is handed what poll() found for its descriptors. The
+  // poll list is built again only when a wake source's changes.
   bool wait(std::optional<std::chrono::milliseconds> timeout) override;
   // `source` must outlive the terminal or be removed by its owner's end of run.
-  void addWakeSource(const WakeSource* source) { wakeSources_.push_back(source); }
+  void addWakeSource(WakeSource* source) {
+    wakeSources_.push_back(source);
+    pollListValid_ = false;
+  }
   // One translated event without blocking. kTerminate comes once, for a signal
   // or a terminal that went away, before any input still queued; after it
-  // nothing more is read.
+  // nothing more is read. The terminal is read only after wait() found it ready or
+  // timed out (when ncurses may hold a resize), so an idle call costs no system call.
   bool read(toolkit::InputEvent& out) override;
-  // Looks at the signal pipe and the terminal without reading keys.
+  // Makes the next read() look at the terminal, for a caller that polls it itself.
+  void expectInput() { inputReady_ = true; }
+  // A signal that arrived, or a hang-up wait() saw; makes no system call.
   bool terminationRequested() override;
 
   // Ends curses and sends the exit sequences. Idempotent; also what
@@ -86,7 +93,9 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
   void writeRaw(const char* bytes);
   void writeCell(int x, int y, toolkit::Cell cell);
   void placeCursor(const toolkit::CursorState& cursor);
-  bool hungUp();
+  // The terminal, the signal pipe, then each wake source's descriptors.
+  void buildPollList(bool open);
+  bool pollListStale(bool open) const;
   bool atEndOfFile(short revents) const;
   void readPending();
   void readMouse();
@@ -96,7 +105,13 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
 
   screen* screen_ = nullptr;
   int inFd_ = -1;
-  std::vector<const WakeSource*> wakeSources_;
+  std::vector<WakeSource*> wakeSources_;
+  std::vector<pollfd> pollList_;
+  bool pollListValid_ = false;
+  bool pollListOpen_ = false;              // built with the terminal in it
+  std::vector<size_t> listCounts_;         // descriptors of each wake source in the list
+  std::vector<uint64_t> listGenerations_;  // of each wake source, when built
+  bool inputReady_ = true;                 // read() may find input: poll() said so
   int outFd_ = -1;
   std::unique_ptr<TerminationSignals> signals_;
   KeyTranslator keys_;
@@ -107,6 +122,7 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
   int sgrReportCode_ = 0;         // \E[?1006h was sent; ncurses' code for the \E[< prefix
   std::atomic<bool> restored_{false};
   bool ending_ = false;      // a signal or a hang-up was seen
+  bool signalled_ = false;   // wait() found the signal pipe readable
   bool terminated_ = false;  // kTerminate was delivered
   bool hangup_ = false;
   toolkit::ScreenBuffer shown_;  // what the terminal shows, when shownValid_

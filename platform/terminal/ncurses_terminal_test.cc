@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -301,6 +302,55 @@ TEST_P(NcursesTerminalTest, ResizeIsReported) {
   buffer.at(99, 29) = {'Z', 0x07};
   terminal_->present(buffer, {});
   EXPECT_NE(pty_->takeOutput().find('Z'), std::string::npos);
+}
+
+// A pipe as a wake source that notes how often its descriptors were asked for and
+// what poll() found for them.
+class PipeWakeSource : public WakeSource {
+ public:
+  PipeWakeSource() {
+    if (pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
+  }
+  ~PipeWakeSource() override {
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  void appendPollFds(std::vector<pollfd>& fds) const override {
+    ++listed;
+    fds.push_back({fds_[0], POLLIN, 0});
+  }
+  uint64_t pollFdsGeneration() const override { return generation; }
+  void pollResults(std::span<const pollfd> fds) override { results.assign(fds.begin(), fds.end()); }
+  void wake() { ASSERT_EQ(write(fds_[1], "x", 1), 1); }
+
+  mutable int listed = 0;
+  uint64_t generation = 0;
+  std::vector<pollfd> results;
+
+ private:
+  int fds_[2];
+};
+
+// Given a wake source, wait() should end when it is ready without reporting input,
+// hand it what poll() found, and ask for its descriptors again only when they change.
+TEST_P(NcursesTerminalTest, WakeSourceEndsTheWaitAndGetsWhatPollFound) {
+  PipeWakeSource source;
+  terminal_->addWakeSource(&source);
+  EXPECT_FALSE(terminal_->wait(milliseconds{0}));
+  EXPECT_FALSE(terminal_->wait(milliseconds{0}));
+  EXPECT_EQ(source.listed, 1);
+  source.wake();
+  EXPECT_FALSE(terminal_->wait(kPatience));
+  ASSERT_EQ(source.results.size(), 1u);
+  EXPECT_EQ(source.results[0].revents, POLLIN);
+  ++source.generation;
+  EXPECT_FALSE(terminal_->wait(milliseconds{0}));
+  EXPECT_EQ(source.listed, 2);
+  pty_->type("a");
+  EXPECT_TRUE(terminal_->wait(kPatience));
+  InputEvent event;
+  ASSERT_TRUE(terminal_->read(event));
+  EXPECT_EQ(event.keyCode, toolkit::keyCodeOfChar('a'));
 }
 
 // Given a terminal that has gone away, read() should report kTerminate once and

@@ -22,6 +22,8 @@ std::vector<int> signalsToCatch() {
 
 // Written only while handlers are installed; read by the handler.
 volatile sig_atomic_t gWriteFd = -1;
+// Set by the handler, cleared by takePending(): a look at it costs no system call.
+volatile sig_atomic_t gSignalled = 0;
 
 struct Installed {
   int signal;
@@ -32,6 +34,7 @@ struct sigaction gPreviousPipe;
 
 void onTerminationSignal(int) {
   const int savedErrno = errno;
+  gSignalled = 1;
   const char byte = 1;
   // A full pipe already says "terminate"; the byte may be dropped.
   [[maybe_unused]] const ssize_t n = write(gWriteFd, &byte, 1);
@@ -58,6 +61,7 @@ std::unique_ptr<TerminationSignals> TerminationSignals::install() {
   int fds[2];
   if (!makePipe(fds)) return nullptr;
   gWriteFd = fds[1];
+  gSignalled = 0;
   struct sigaction action {};
   action.sa_handler = onTerminationSignal;
   sigemptyset(&action.sa_mask);
@@ -88,10 +92,16 @@ TerminationSignals::~TerminationSignals() {
 }
 
 bool TerminationSignals::takePending() {
-  bool pending = false;
+  if (gSignalled == 0) return false;
+  gSignalled = 0;
+  drain();
+  return true;
+}
+
+void TerminationSignals::drain() {
   char buffer[16];
-  while (::read(readFd_, buffer, sizeof buffer) > 0) pending = true;
-  return pending;
+  while (::read(readFd_, buffer, sizeof buffer) > 0) {
+  }
 }
 
 }  // namespace platform

@@ -21,10 +21,13 @@ class TerminationSignals {
   TerminationSignals(const TerminationSignals&) = delete;
   TerminationSignals& operator=(const TerminationSignals&) = delete;
 
-  // Readable once a signal has arrived.
+  // Readable once a signal has arrived: it ends a poll() at once.
   int fd() const { return readFd_; }
-  // True when a signal arrived since the last call; empties the pipe.
+  // True when a signal arrived since the last call; empties the pipe then. Makes no
+  // system call while none arrived, so that it can be asked before every event.
   bool takePending();
+  // Empties the pipe, which poll() found readable.
+  void drain();
 
  private:
   TerminationSignals(int readFd, int writeFd) : readFd_(readFd), writeFd_(writeFd) {}
