@@ -312,6 +312,7 @@ constexpr Command kCommands[] = {
 };
 
 const Command* findShort(char name) {
+  if (name == 0) return nullptr;  // marks the commands with a long name only
   for (const Command& c : kCommands)
     if (c.shortName == name) return &c;
   return nullptr;

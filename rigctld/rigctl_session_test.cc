@@ -122,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         Exchange{"MorseGlued", "bCQ f\nf\n", "RPRT -11\n7074000\n"},
         Exchange{"UnsupportedListRequest", "X ?\nf\n", "RPRT -11\n7074000\n"},
         Exchange{"UnknownLongName", "\\foo\n", "RPRT -11\n"},
-        Exchange{"UnknownShortName", "z\n", "RPRT -11\n"},
+        Exchange{"UnknownShortName", "9\n", "RPRT -11\n"},
+        Exchange{"NulIsNoCommand", std::string("\0\n", 2), "RPRT -11\n"},
         Exchange{"SeveralOnOneLine", "f m v\n", "7074000\nUSB\n1200\nVFOA\n"},
         Exchange{"CompoundPoll", "+f +m +v\n",
                  "get_freq:\nFrequency: 7074000\nRPRT 0\n"
