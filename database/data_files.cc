@@ -37,6 +37,7 @@ bool DataFiles::emptyIndexFile() {
 
 bool DataFiles::openRecordFile() {
   if (!FrequencyRecordFile::open(dir_, &RecordFile).ok()) return false;
+  RecordFolder = &dir_;
   if (rebuildPending_ || !FrequencyIndex || !ReconcileIndex(*FrequencyIndex, *RecordFile)) {
     FrequencyIndex = RebuildIndex(*RecordFile);
     rebuilt_ = true;
@@ -64,6 +65,7 @@ std::string DescribeIndexSaveFailure(platform::IoStatus status) {
 
 void DataFiles::closeRecordFile() {
   if (!RecordFile) return;
+  RecordFolder = nullptr;
   std::unique_ptr<FrequencyRecordFile> file = std::move(RecordFile);
   file->close();
 }

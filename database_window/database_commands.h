@@ -21,5 +21,8 @@ inline constexpr uint16_t cmQueryCloseEditors = 3007;
 
 // The entry dialog's Save button -> the entry dialog.
 inline constexpr uint16_t cmSaveEntry = 4000;
+// The entry dialog's Delete button -> the entry dialog, which passes it on to the
+// database dialog with the frequency (an int32_t) it shows.
+inline constexpr uint16_t cmDeleteEntry = 4001;
 
 }  // namespace pr2250

@@ -11,6 +11,7 @@
 
 #include "database/frequency_index.h"
 #include "database/frequency_record_file.h"
+#include "database/frequency_removal.h"
 #include "database/record_search.h"
 #include "database_window/database_commands.h"
 #include "database_window/entry_dialog.h"
@@ -211,6 +212,16 @@ void DatabaseDialog::handleEvent(Event& event) {
   } else if (event.what == toolkit::evCommand && event.message.command == cmTuneReceiver) {
     tuneTo(list->focused);
     clearEvent(event);
+  } else if (event.what == toolkit::evCommand && event.message.command == cmDeleteEntry &&
+             event.message.infoPtr != nullptr) {
+    clearEvent(event);
+    deleteFrequency(*static_cast<const int32_t*>(event.message.infoPtr));
+  } else if (event.what == toolkit::evKeyDown && event.keyDown.keyCode == toolkit::kb::kDel &&
+             list->getState(toolkit::sfFocused)) {
+    clearEvent(event);
+    if (const std::optional<IndexEntry> entry = list->focusedEntry()) {
+      deleteFrequency(entry->Frequency);
+    }
   } else if (event.what == toolkit::evKeyDown && event.keyDown.keyCode == toolkit::kb::kCtrlF) {
     clearEvent(event);
     openFind();
@@ -348,6 +359,54 @@ void DatabaseDialog::findNext(const std::string& query) {
     return;
   }
   list->showPosition(p);
+}
+
+namespace {
+
+// "Delete 14.235.670 USB Shannon VOLMET?": the entry's frequency and mode and the first
+// line of its record's comment, cut short.
+std::string deleteQuestion(const IndexEntry& entry, const FrequencyRecord& record) {
+  constexpr size_t kCommentShown = 24;
+  std::string frequency = FormatFrequency(entry.Frequency);
+  frequency.erase(0, frequency.find_first_not_of(' '));
+  std::string comment(reinterpret_cast<const char*>(record.CommentText.data()),
+                      std::min<size_t>(record.CommentLength, kCommentCapacity));
+  comment = comment.substr(0, comment.find_first_of("\r\n"));
+  if (comment.size() > kCommentShown) comment = comment.substr(0, kCommentShown - 3) + "...";
+  std::string question =
+      "\x03"
+      "Delete " +
+      frequency + " " + entry.modeName();
+  if (!comment.empty()) question += " " + comment;
+  return question + "?";
+}
+
+}  // namespace
+
+void DatabaseDialog::deleteFrequency(int32_t hertz) {
+  if (FrequencyIndex == nullptr || RecordFile == nullptr || RecordFolder == nullptr) return;
+  const FindResult found = FrequencyIndex->find(hertz);
+  if (!found.found) return;
+  const IndexEntry entry = IndexEntry::decodeFrom(FrequencyIndex->itemAt(found.position));
+  const FrequencyRecord record = RecordFile->readRecord(entry.RecordNumber);
+  if (toolkit::messageBox(deleteQuestion(entry, record),
+                          toolkit::mfConfirmation | toolkit::mfYesButton | toolkit::mfNoButton) !=
+      toolkit::cmYes) {
+    return;
+  }
+  if (const std::string error = DeleteFrequencyFromOpenDatabase(*RecordFolder, hertz);
+      !error.empty()) {
+    toolkit::messageBox("\x03The record could not be deleted:\r\x03" + error,
+                        toolkit::mfError | toolkit::mfOKButton);
+    return;
+  }
+  if (toolkit::Group* desktop = owner()) {
+    while (toolkit::View* editor = FindEditor(*desktop, entry)) desktop->destroy(editor);
+  }
+  const int count = indexCount();
+  list->setRange(count);
+  list->showPosition(std::min(found.position, std::max(count - 1, 0)));
+  list->drawView();
 }
 
 void DatabaseDialog::followFrequency() {

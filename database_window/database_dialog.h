@@ -104,6 +104,11 @@ class DatabaseDialog : public toolkit::Dialog {
   // so when nothing matches, or when the comments could not be read (the modes are
   // searched all the same). The query becomes the one F3 repeats.
   void findNext(const std::string& query);
+  // Del in the list, Delete in an entry dialog: asks "Delete 14.235.670 USB ...?" and on
+  // Yes takes every record of the frequency out of the database for good (see
+  // DeleteFrequencyFromOpenDatabase); the entry dialog open on it closes and the list
+  // focuses the entry that took its place. A failure says why; nothing changes then.
+  void deleteFrequency(int32_t hertz);
 
   DatabaseList* list = nullptr;
   // 1 once construction has completed; the answer to the check of a new view.

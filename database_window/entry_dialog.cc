@@ -59,17 +59,24 @@ EntryDialog::EntryDialog(IndexListView* list) : Dialog(kBounds, "DATABASE ENTRY"
   auto* frequency = insert(std::make_unique<FrequencyInputLine>(Rect{22, 2, 34, 3}, 10));
   frequency->enable(false);
   insert(std::make_unique<toolkit::StaticText>(Rect{3, 2, 13, 3}, "Frequency"));
+  // Between Cancel and Save, for a record that is in the database; last, so that the
+  // other controls keep their places in the data record and the Tab order.
+  deleteButton_ = insert(std::make_unique<toolkit::Button>(Rect{20, 14, 30, 16}, "~D~elete",
+                                                           cmDeleteEntry, toolkit::bfNormal));
+  deleteButton_->hide();
   selectNext(false);
 }
 
 void EntryDialog::showNewRecord(const FrequencyRecord& record) {
   sourceRecord = nullptr;
+  deleteButton_->hide();
   setData(record.encode());
 }
 
 void EntryDialog::showRecord(const FrequencyRecord& fromFile) {
   fileCopy = fromFile;
   sourceRecord = &fileCopy;
+  deleteButton_->show();
   setData(fileCopy.encode());
 }
 
@@ -137,6 +144,15 @@ void EntryDialog::handleEvent(toolkit::Event& event) {
   if (escape || (command && event.message.command == toolkit::cmCancel)) {
     clearEvent(event);
     cancel();
+    return;
+  }
+  if (command && event.message.command == cmDeleteEntry) {
+    clearEvent(event);
+    // The database dialog may close this dialog: nothing more is done with it here.
+    int32_t hertz = sourceRecord != nullptr ? sourceRecord->frequency() : 0;
+    if (sourceRecord != nullptr && TheDatabaseDialog != nullptr) {
+      toolkit::message(TheDatabaseDialog, toolkit::evCommand, cmDeleteEntry, &hertz);
+    }
     return;
   }
   if (command && event.message.command == cmSaveEntry) {

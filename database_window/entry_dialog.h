@@ -46,8 +46,9 @@ class EntryDialog : public toolkit::Dialog {
   // Esc and Cancel (also Enter on the default button) close at once while the mode and
   // the comment read as they were shown, and otherwise ask the changed-record question:
   // Yes saves and closes (a refused save keeps the dialog), No closes, Esc stays. Save
-  // saves when changed; cmWhoEditsEntry and cmQueryCloseEditors (from
-  // TheDatabaseDialog only) are answered here.
+  // saves when changed; Delete asks the database dialog to delete the record's
+  // frequency (which closes this dialog when it does); cmWhoEditsEntry and cmQueryCloseEditors
+  // (from TheDatabaseDialog only) are answered here.
   void handleEvent(toolkit::Event& event) override;
   // Close (cmClose) with changes asks the changed-record question and may save; every other
   // command asks the controls.
@@ -60,6 +61,9 @@ class EntryDialog : public toolkit::Dialog {
   ModeInputLine* modeLine() const { return modeLine_; }
   toolkit::Memo* commentMemo() const { return memo_; }
   IndexListView* list() const { return list_; }
+
+  // The Delete button: shown for a record from the file, hidden for a new one.
+  toolkit::View* deleteButton() const { return deleteButton_; }
 
   // nullptr for a new record, else &fileCopy.
   const FrequencyRecord* sourceRecord = nullptr;
@@ -81,6 +85,7 @@ class EntryDialog : public toolkit::Dialog {
   IndexListView* list_;
   ModeInputLine* modeLine_ = nullptr;
   toolkit::Memo* memo_ = nullptr;
+  toolkit::View* deleteButton_ = nullptr;
   std::string shownMode_;     // the mode field's text as the data last set it
   std::string shownComment_;  // the comment's text as the data last set it
 };

@@ -49,7 +49,10 @@ TEST_F(EntryDialogTest, Layout) {
       {{3, 2, 13, 3}, true, false},
   };
   const auto& views = d->subviews();
-  ASSERT_EQ(views.size(), 11u) << "the frame, then the ten controls";
+  ASSERT_EQ(views.size(), 12u) << "the frame, the ten controls, then Delete";
+  EXPECT_EQ(views[11].get(), d->deleteButton());
+  EXPECT_EQ(d->deleteButton()->getBounds(), (Rect{20, 14, 30, 16}));
+  EXPECT_TRUE(d->deleteButton()->getState(toolkit::sfVisible)) << "a record from the file";
   for (size_t i = 0; i < 10; ++i) {
     const toolkit::View& v = *views[i + 1];
     EXPECT_EQ(v.getBounds(), controls[i].bounds) << "control " << i + 1;

@@ -11,7 +11,9 @@
 #include <optional>
 #include <sstream>
 
+#include "database/database_replacement.h"
 #include "database/frequency_index.h"
+#include "database/frequency_removal.h"
 #include "database/mode_catalogue.h"
 #include "database/record_search.h"
 #include "dbtool/check.h"
@@ -35,10 +37,11 @@ struct Options {
   bool help = false;
   bool version = false;
   std::optional<Format> format;
-  std::string output;  // export: empty is standard output
-  std::string file;    // import
-  std::string mode;    // list: only this mode; import: for rows without one
-  std::string find;    // list: the nearest frequency, or the entries holding the text
+  std::string output;                    // export: empty is standard output
+  std::string file;                      // import
+  std::vector<std::string> frequencies;  // delete
+  std::string mode;                      // list: only this mode; import: for rows without one
+  std::string find;  // list: the nearest frequency, or the entries holding the text
   bool scanOnly = false;
   ImportOptions import;
   std::string error;
@@ -102,6 +105,7 @@ bool allowed(const std::string& command, const std::string& name) {
       {"check", {}},
       {"export", {"--format", "-o", "--output"}},
       {"import", {"--format", "--mode", "--map", "--replace", "--dry-run", "--skip-bad"}},
+      {"delete", {"--dry-run"}},
   };
   for (const auto& [c, names] : kAllowed) {
     if (c == command) return std::find(names.begin(), names.end(), name) != names.end();
@@ -139,6 +143,11 @@ std::string checkWords(Options& o, const std::vector<std::string>& w) {
     if (w.size() != 2) return "import wants one FILE";
     o.file = w[1];
     o.import.defaultMode = o.mode;
+    return {};
+  }
+  if (o.command == "delete") {
+    if (w.size() < 2) return "delete wants one FREQUENCY or more";
+    o.frequencies.assign(w.begin() + 1, w.end());
     return {};
   }
   if (o.command != "list" && o.command != "check" && o.command != "export") {
@@ -354,6 +363,96 @@ int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostr
   return result.refused > 0 ? kExitProblems : kExitOk;
 }
 
+// A frequency as the command line gives it: the list's dotted hertz ("14.235.670", two
+// points or more) or kilohertz with at most one point ("14235.67", "7000").
+std::optional<int32_t> parseFrequency(const std::string& text) {
+  if (std::count(text.begin(), text.end(), '.') < 2) {
+    const std::optional<FindQuery> query = ParseFindQuery(text);
+    if (!query || !query->isFrequency || text.find(' ') != std::string::npos) return std::nullopt;
+    return query->hertz;
+  }
+  int64_t hertz = 0;
+  size_t digitsInGroup = 0;
+  bool firstGroup = true;
+  for (char c : text) {
+    if (c == '.') {
+      if (digitsInGroup == 0 || (!firstGroup && digitsInGroup != 3) || digitsInGroup > 3) {
+        return std::nullopt;
+      }
+      firstGroup = false;
+      digitsInGroup = 0;
+    } else if (c >= '0' && c <= '9') {
+      hertz = hertz * 10 + (c - '0');
+      ++digitsInGroup;
+      if (hertz > INT32_MAX) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digitsInGroup != 3) return std::nullopt;
+  return static_cast<int32_t>(hertz);
+}
+
+std::string dotted(int32_t hertz) {
+  std::string text = FormatFrequency(hertz);
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
+int deleteFrequencies(platform::DataDir& dir, const Options& o, std::ostream& out,
+                      std::ostream& err) {
+  // No console may run on the folder while its files change under it, nor start then.
+  platform::DataFolderLock lock;
+  if (platform::IoStatus s = platform::DataFolderLock::acquire(o.directory, &lock); !s.ok()) {
+    err << kProgram << ": " << platform::DescribeDataFolderLockFailure(o.directory, s) << '\n';
+    return kExitTrouble;
+  }
+  std::vector<int32_t> frequencies;
+  for (const std::string& text : o.frequencies) {
+    const std::optional<int32_t> hertz = parseFrequency(text);
+    if (!hertz) {
+      err << kProgram << ": \"" << TerminalSafe(text, o.charset)
+          << "\" is no frequency (kHz as 14235.67, or Hz as the list shows it, 14.235.670)\n";
+      return kExitTrouble;
+    }
+    frequencies.push_back(*hertz);
+  }
+  std::string error;
+  std::unique_ptr<DataSet> set =
+      DataSet::read(dir, o.import.dryRun ? DataSet::Access::kReadOnly : DataSet::Access::kReadWrite,
+                    false, &error);
+  if (!set) {
+    err << kProgram << ": " << inFolder(o, error) << '\n';
+    return kExitTrouble;
+  }
+  // All or nothing: a frequency the database does not hold is most likely a typing error.
+  bool unknown = false;
+  for (int32_t hertz : frequencies) {
+    if (RecordsOfFrequency(set->records(), hertz) == 0) {
+      err << kProgram << ": " << dotted(hertz) << " is not in the database\n";
+      unknown = true;
+    }
+  }
+  if (unknown) {
+    out << "nothing deleted\n";
+    return kExitProblems;
+  }
+  std::sort(frequencies.begin(), frequencies.end());
+  frequencies.erase(std::unique(frequencies.begin(), frequencies.end()), frequencies.end());
+  for (int32_t hertz : frequencies) {
+    const int records = RecordsOfFrequency(set->records(), hertz);
+    out << (o.import.dryRun ? "would delete " : "deleted ") << dotted(hertz) << " (" << records
+        << (records == 1 ? " record" : " records") << ")\n";
+  }
+  if (o.import.dryRun) return kExitOk;
+  const FrequencyRemoval removal = WithoutFrequencies(set->records(), set->index(), frequencies);
+  const DatabaseReplacement written =
+      ReplaceDatabaseFiles(set->dir(), removal.records, *removal.index);
+  if (written.ok()) return kExitOk;
+  err << kProgram << ": " << inFolder(o, DescribeDatabaseReplacement(written)) << '\n';
+  return written.stage == DatabaseReplacement::Stage::kUnchanged ? kExitTrouble : kExitIndexLost;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -373,14 +472,17 @@ std::string UsageText() {
          "      --map FROM=TO                read the mode FROM as TO (may be repeated)\n"
          "      --dry-run                    report what would happen, write nothing\n"
          "      --skip-bad                   write the good rows when some are refused\n"
+         "  delete [--dry-run] FREQUENCY...  delete every record of each frequency, given\n"
+         "                                   in kHz (14235.67) or as list shows it (14.235.670)\n"
          "\n"
          "  -C, --directory DIR              use the data files in DIR\n"
          "  --help                           show this text and exit\n"
          "  --version                        show the version and exit\n"
          "\n"
          "Exit status: 0 done, 1 problems found or rows refused, 2 a file could not be\n"
-         "read or written (an import then wrote nothing), or the command line was wrong,\n"
-         "3 the import is in but its index could not be written (rebuilt at the next start).\n"
+         "read or written (an import or delete then wrote nothing), or the command line was\n"
+         "wrong, 3 the change is in but its index could not be written (rebuilt at the next\n"
+         "start).\n"
          "The formats, the checks and examples: man pr2250rc-db\n";
 }
 
@@ -409,17 +511,19 @@ int RunDbToolOn(platform::DataDir* dataDir, const std::vector<std::string>& args
   platform::RealDataDir folder(o.directory);
   platform::DataDir& dir = dataDir != nullptr ? *dataDir : folder;
   if (o.command == "check") return check(dir, o, out);
-  if (o.command == "import") {
-    // Import replaces LISTFREQ.HRD and FREQLIST.NDX; through another owner's link it
-    // could replace any file.
+  if (o.command == "import" || o.command == "delete") {
+    // Import and delete replace LISTFREQ.HRD and FREQLIST.NDX; through another owner's
+    // link they could replace any file.
     for (const char* name : {kRecordFileName, kIndexFileName}) {
       if (const std::string link = folder.foreignLink(name); !link.empty()) {
         err << kProgram << ": " << link
             << ": the link and the file it leads to have different owners; not written "
-               "through, nothing imported\n";
+               "through, nothing "
+            << (o.command == "import" ? "imported" : "deleted") << "\n";
         return kExitTrouble;
       }
     }
+    if (o.command == "delete") return deleteFrequencies(dir, o, out, err);
     return import(dir, o, in, out, err);
   }
   // The reading commands open every file for reading only: read-only files are read.
