@@ -70,6 +70,15 @@ const std::vector<KeySection> kSections = {
           "Add the receiver's frequency: opens a DATABASE ENTRY dialog."},
          {"*Alt+T*", "Tune the receiver to the focused entry."},
          {"*Space*, double click, *Alt+V*", "View or edit the focused entry's record."},
+         {"*Del*",
+          "Delete the focused entry's frequency: \"Delete 14.235.670 USB ...?\" (with the "
+          "first words of its comment) asks first. Yes takes every record of that frequency "
+          "out of LISTFREQ.HRD for good, also an older one the list never showed, so that no "
+          "rebuild of the index brings it back: the remaining records are written as a "
+          "complete new LISTFREQ.HRD beside the old one, forced to the disk and renamed over "
+          "it, and the index follows. The list focuses the entry after it (the one before, for "
+          "the last). An entry dialog open on that frequency closes. When the new file cannot "
+          "be written a message says why and nothing changes."},
          {"*Ctrl+F*",
           "Find: a one-line field opens over the window's foot with the last query. A query "
           "that is wholly a number (digits with at most one point, as in _14235.67_) is a "
@@ -103,6 +112,9 @@ const std::vector<KeySection> kSections = {
           "when none fits). A new record for a frequency already in the database asks whether "
           "to overwrite it, then whether to keep its old comment. A new frequency is refused "
           "when the database holds 16,380 frequencies or its file 32,768 records."},
+         {"*Alt+D*",
+          "Delete (a record from the database only): as *Del* in the FREQUENCY DATABASE list, "
+          "for this dialog's frequency; on Yes the dialog closes."},
          {"*Esc*, *Alt+C*, *Enter* outside the comment",
           "Close the dialog (Cancel is the default button). When the mode or the comment was "
           "changed, \"Record is gewijzigd.\" asks first: Yes saves and closes (a refused save "
