@@ -1,10 +1,12 @@
 // Plays the operator on the FREQUENCY DATABASE list of a full database (16,380 entries)
 // with the whole console on a pseudo-terminal and a second pseudo-terminal as the COM
 // port, and prints, median and worst: the time from a key in the list (Down, PgDn, End)
-// to the updated screen having been written to the terminal, and from Tune (Alt+T) to
-// the first byte of its frame on the serial line.
+// to the updated screen having been written to the terminal, on 80 x 25 and again on
+// 200 x 60 with the comments shown, and from Tune (Alt+T) to the first byte of its frame
+// on the serial line.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -98,13 +100,20 @@ int main() {
     }
     return took;
   };
-  std::vector<double> down, pageDown, end;
-  for (int i = 0; i < kKeys; ++i) down.push_back(keyToScreen("\033OB"));
-  for (int i = 0; i < kKeys; ++i) pageDown.push_back(keyToScreen("\033[6~"));
-  for (int i = 0; i < kKeys; ++i) {
-    (void)keyToScreen("\033OA");           // one up, so that End moves
-    end.push_back(keyToScreen("\033OF"));  // End: the page's last line
-  }
+  struct ListKeys {
+    std::vector<double> down, pageDown, end;
+  };
+  const auto listKeys = [&] {
+    ListKeys keys;
+    for (int i = 0; i < kKeys; ++i) keys.down.push_back(keyToScreen("\033OB"));
+    for (int i = 0; i < kKeys; ++i) keys.pageDown.push_back(keyToScreen("\033[6~"));
+    for (int i = 0; i < kKeys; ++i) {
+      (void)keyToScreen("\033OA");                // one up, so that End moves
+      keys.end.push_back(keyToScreen("\033OF"));  // End: the page's last line
+    }
+    return keys;
+  };
+  const ListKeys small = listKeys();
 
   std::vector<double> tune;
   for (int i = 0; i < kKeys; ++i) {
@@ -123,14 +132,31 @@ int main() {
     (void)console->takeOutput();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));  // no pacing wait
   }
+  // The same keys on a terminal of 200 x 60, where the list shows 43 lines, each with
+  // its record's comment.
+  console->resize(200, 60);
+  raise(SIGWINCH);  // the kernel sends it only to the terminal's own processes
+  terminal->wait(std::chrono::milliseconds(1000));
+  app.processPendingInput();
+  (void)console->takeOutput();
+  const bool comments = database->list->commentsShown();
+  const int lines = database->list->size().y;
+  const ListKeys large = listKeys();
+  const size_t commentReads = database->list->comments().reads();
   const int focused = database->list->focused;
   terminal->restore();
 
   std::printf("FREQUENCY DATABASE list on %d entries (focus ended at %d)\n",
               pr2250::FrequencyIndex->count(), focused);
-  printFigures("Down, key to screen written:", down);
-  printFigures("PgDn, key to screen written:", pageDown);
-  printFigures("End, key to screen written:", end);
+  std::printf("80x25, 8 lines, no comments:\n");
+  printFigures("Down, key to screen written:", small.down);
+  printFigures("PgDn, key to screen written:", small.pageDown);
+  printFigures("End, key to screen written:", small.end);
   printFigures("Tune, key to first frame byte on the line:", tune);
-  return 0;
+  std::printf("200x60, %d lines, comments %s (%zu records read for them):\n", lines,
+              comments ? "shown" : "NOT SHOWN", commentReads);
+  printFigures("Down, key to screen written:", large.down);
+  printFigures("PgDn, key to screen written:", large.pageDown);
+  printFigures("End, key to screen written:", large.end);
+  return comments ? 0 : 1;
 }

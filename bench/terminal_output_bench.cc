@@ -1,8 +1,9 @@
-// Bytes and time the real terminal spends on output: a full 80x25 first screen
-// with two overlapping windows, then the same screen with one clock second
-// changed, run through ncurses on a pseudo-terminal.
+// Bytes and time the real terminal spends on output: a full first screen with two
+// overlapping windows, on 80x25 and on 200x60, then the same screen with one clock
+// second changed, run through ncurses on a pseudo-terminal.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,27 +24,29 @@ using platform::NcursesTerminal;
 using platform::PseudoTerminal;
 using toolkit::ScreenBuffer;
 
-constexpr int kWidth = 80;
-constexpr int kHeight = 25;
-constexpr int kClockX = 72;  // "12:34:56" on the menu bar's row
+// The clock's "12:34:56" on the menu bar's row, eight cells from the right.
+int clockX(int width) { return width - 8; }
 
 // The first screen as the toolkit composes it: the menu bar, the desktop with two
-// overlapping windows full of text, and the status line.
-ScreenBuffer firstScreen() {
-  toolkit::HeadlessEnvironment env(kWidth, kHeight);
+// overlapping windows full of text, and the status line. The windows grow with the
+// screen as the console's do: a line of text for each row more.
+ScreenBuffer firstScreen(int width, int height) {
+  toolkit::HeadlessEnvironment env(width, height);
   std::vector<toolkit::MenuItem> menu;
   menu.push_back({"~P~resets   ~Receiver address, offsets, serial port~", 3000, 0, 0, {}});
   toolkit::Application app({env.screen, env.input, env.clock}, [&](const toolkit::Rect& r) {
     return std::make_unique<toolkit::MenuBar>(r, menu);
   });
-  auto* back = app.desktop()->insert(
-      std::make_unique<toolkit::Window>(toolkit::Rect{1, 1, 45, 20}, "FREQUENCY DATABASE"));
-  for (int i = 0; i < 15; ++i) {
+  const int backWidth = width - 36;
+  auto* back = app.desktop()->insert(std::make_unique<toolkit::Window>(
+      toolkit::Rect{1, 1, width - 35, height - 5}, "FREQUENCY DATABASE"));
+  for (int i = 0; i < height - 10; ++i) {
     const std::string line = " 12.345." + std::to_string(100 + i * 37) + "  USB  Coast station";
-    back->insert(std::make_unique<toolkit::StaticText>(toolkit::Rect{2, 2 + i, 42, 3 + i}, line));
+    back->insert(
+        std::make_unique<toolkit::StaticText>(toolkit::Rect{2, 2 + i, backWidth - 2, 3 + i}, line));
   }
   auto* front = app.desktop()->insert(std::make_unique<toolkit::Dialog>(
-      toolkit::Rect{34, 4, 76, 19}, "PLESSEY PR 2250 REMOTE CONTROL"));
+      toolkit::Rect{width - 46, 4, width - 4, 19}, "PLESSEY PR 2250 REMOTE CONTROL"));
   front->insert(std::make_unique<toolkit::StaticText>(toolkit::Rect{3, 2, 38, 3},
                                                       "Frequency   14.235.670 Hz"));
   front->insert(std::make_unique<toolkit::RadioButtons>(
@@ -57,7 +60,7 @@ ScreenBuffer firstScreen() {
   ScreenBuffer b = app.screenBuffer();
   const std::string clock = "12:34:56";
   for (size_t i = 0; i < clock.size(); ++i) {
-    b.at(kClockX + static_cast<int>(i), 0) = {static_cast<uint8_t>(clock[i]), 0x70};
+    b.at(clockX(width) + static_cast<int>(i), 0) = {static_cast<uint8_t>(clock[i]), 0x70};
   }
   return b;
 }
@@ -67,9 +70,9 @@ struct Session {
   std::unique_ptr<NcursesTerminal> terminal;
 };
 
-Session openSession(const char* type) {
+Session openSession(const char* type, int width = 80, int height = 25) {
   Session s;
-  s.pty = PseudoTerminal::open(kWidth, kHeight);
+  s.pty = PseudoTerminal::open(width, height);
   if (!s.pty) return s;
   platform::TerminalOptions options;
   options.in = s.pty->in();
@@ -84,21 +87,24 @@ Session openSession(const char* type) {
   return s;
 }
 
-void printByteCounts(const char* type) {
-  Session s = openSession(type);
+void printByteCounts(const char* type, int width = 80, int height = 25) {
+  Session s = openSession(type, width, height);
   if (!s.terminal) return;
-  ScreenBuffer screen = firstScreen();
-  s.terminal->present(screen, {});
-  const size_t first = s.pty->takeOutput().size();
-  screen.at(kClockX + 7, 0).ch = '7';
-  s.terminal->present(screen, {});
-  const size_t second = s.pty->takeOutput().size();
-  s.terminal->present(screen, {});
-  const size_t same = s.pty->takeOutput().size();
+  ScreenBuffer screen = firstScreen(width, height);
+  // A screen may be more than the pseudo-terminal's buffer holds: read while writing.
+  const auto bytesOf = [&] {
+    return s.pty->takeOutputOf([&] { s.terminal->present(screen, {}); }).size();
+  };
+  const size_t first = bytesOf();
+  screen.at(clockX(width) + 7, 0).ch = '7';
+  const size_t second = bytesOf();
+  const size_t same = bytesOf();
+  s.terminal->invalidate();
+  const size_t redraw = bytesOf();
   std::printf(
-      "%-15s first screen 80x25: %6zu bytes; one clock second changed: %3zu bytes; "
-      "unchanged: %zu bytes\n",
-      type, first, second, same);
+      "%-15s first screen %dx%d: %6zu bytes; full redraw: %6zu bytes; one clock second "
+      "changed: %3zu bytes; unchanged: %zu bytes\n",
+      type, width, height, first, redraw, second, same);
 }
 
 // One changed cell per frame, as the ticking clock gives it.
@@ -108,13 +114,13 @@ void BM_PresentOneChangedCell(benchmark::State& state, const char* type) {
     state.SkipWithError("no terminal");
     return;
   }
-  ScreenBuffer screen = firstScreen();
+  ScreenBuffer screen = firstScreen(80, 25);
   s.terminal->present(screen, {});
   s.pty->takeOutput();
   size_t bytes = 0;
   uint8_t digit = 0;
   for (auto _ : state) {
-    screen.at(kClockX + 7, 0).ch = static_cast<uint8_t>('0' + digit++ % 10);
+    screen.at(clockX(80) + 7, 0).ch = static_cast<uint8_t>('0' + digit++ % 10);
     s.terminal->present(screen, {});
     state.PauseTiming();
     bytes += s.pty->takeOutput().size();
@@ -124,25 +130,44 @@ void BM_PresentOneChangedCell(benchmark::State& state, const char* type) {
       benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
 
+// A full redraw, as after a resize or Ctrl+L, on a screen of state.range(0) x range(1),
+// timed from the start of present() to its end, with the terminal reading all the while.
 void BM_PresentFullRepaint(benchmark::State& state, const char* type) {
-  Session s = openSession(type);
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  Session s = openSession(type, width, height);
   if (!s.terminal) {
     state.SkipWithError("no terminal");
     return;
   }
-  const ScreenBuffer screen = firstScreen();
+  const ScreenBuffer screen = firstScreen(width, height);
+  size_t bytes = 0;
   for (auto _ : state) {
     s.terminal->invalidate();
-    s.terminal->present(screen, {});
-    state.PauseTiming();
-    s.pty->takeOutput();
-    state.ResumeTiming();
+    std::chrono::steady_clock::duration took{};
+    bytes += s.pty
+                 ->takeOutputOf([&] {
+                   const auto start = std::chrono::steady_clock::now();
+                   s.terminal->present(screen, {});
+                   took = std::chrono::steady_clock::now() - start;
+                 })
+                 .size();
+    state.SetIterationTime(std::chrono::duration<double>(took).count());
   }
+  state.counters["bytes/frame"] =
+      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK_CAPTURE(BM_PresentOneChangedCell, xterm, "xterm-256color");
 BENCHMARK_CAPTURE(BM_PresentOneChangedCell, tmux, "tmux-256color");
-BENCHMARK_CAPTURE(BM_PresentFullRepaint, xterm, "xterm-256color");
+BENCHMARK_CAPTURE(BM_PresentFullRepaint, xterm, "xterm-256color")
+    ->Args({80, 25})
+    ->Args({200, 60})
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_PresentFullRepaint, tmux, "tmux-256color")
+    ->Args({80, 25})
+    ->Args({200, 60})
+    ->UseManualTime();
 
 }  // namespace
 
@@ -150,6 +175,8 @@ int main(int argc, char** argv) {
   printByteCounts("xterm-256color");
   printByteCounts("tmux-256color");
   printByteCounts("xterm");
+  printByteCounts("xterm-256color", 200, 60);
+  printByteCounts("tmux-256color", 200, 60);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -8,7 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -72,6 +74,24 @@ std::string PseudoTerminal::takeOutput(int timeoutMs) {
   }
   output.resize(output.size() - kEndMark.size());
   return output;
+}
+
+std::string PseudoTerminal::takeOutputOf(const std::function<void()>& write) {
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    write();
+    done = true;
+  });
+  std::string output;
+  while (!done) {
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, 1) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n > 0) output.append(buffer, static_cast<size_t>(n));
+  }
+  writer.join();
+  return output + takeOutput();
 }
 
 void PseudoTerminal::resize(int width, int height) { setSize(master_, width, height); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ class PseudoTerminal {
   // stream on the slave and reads up to that mark, so it never guesses with a
   // delay; an empty string after `timeoutMs` without the mark.
   std::string takeOutput(int timeoutMs = 5000);
+  // Runs `write`, which writes to the slave, on a thread of its own while reading what
+  // it writes, so that more than the terminal's buffer holds cannot block it; returns
+  // everything written to the slave since the last take, as takeOutput() does.
+  std::string takeOutputOf(const std::function<void()>& write);
   // Changes the window size, as a terminal emulator does when resized.
   void resize(int width, int height);
   // Closes the master side: the terminal has gone away.
