@@ -135,6 +135,13 @@ std::vector<std::string> TmuxSession::screen() const {
 
 std::string TmuxSession::screenText() const { return run({"capture-pane", "-p", "-t", "0"}); }
 
+std::vector<std::string> TmuxSession::colouredScreen() const {
+  std::istringstream in(run({"capture-pane", "-p", "-e", "-N", "-t", "0"}));
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(in, row);) rows.push_back(row);
+  return rows;
+}
+
 std::string TmuxSession::joinedText() const { return run({"capture-pane", "-p", "-J", "-t", "0"}); }
 
 bool TmuxSession::waitFor(const std::string& text, std::chrono::milliseconds deadline) const {

@@ -46,6 +46,8 @@ class TmuxSession {
   std::string screenText() const;
   // The pane's text with lines the terminal wrapped joined again.
   std::string joinedText() const;
+  // The pane's rows with the SGR sequences that set their colours (capture-pane -e -N).
+  std::vector<std::string> colouredScreen() const;
   // Polls the screen until `text` appears; false when the deadline passes.
   bool waitFor(const std::string& text,
                std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;

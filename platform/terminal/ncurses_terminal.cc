@@ -68,6 +68,14 @@ void restoreOpenTerminal() {
 
 bool validString(const char* s) { return s != nullptr && s != reinterpret_cast<char*>(-1); }
 
+// terminfo's RGB capability (a flag, or the bits per channel) says that colour numbers
+// are RGB values, as in xterm-direct.
+bool takesRgbColours() {
+  char rgb[] = "RGB";
+  if (tigetflag(rgb) > 0 || tigetnum(rgb) > 0) return true;
+  return validString(tigetstr(rgb));
+}
+
 // curs_set(2) sends cvvis. On tmux and screen that is \E[34l, which asks for a
 // brighter cursor but leaves hidden a cursor that civis hid with \E[?25l.
 bool veryVisibleCursorShows() {
@@ -159,12 +167,14 @@ bool NcursesTerminal::start(const TerminalOptions& options, std::string& error) 
 
 void NcursesTerminal::setUpColours() {
   if (has_colors()) start_color();
-  depth_ = colourDepthFor(has_colors(), COLORS, COLOR_PAIRS);
+  depth_ = colourDepthFor(has_colors(), COLORS, COLOR_PAIRS, takesRgbColours());
   if (depth_ == ColourDepth::kMonochrome) return;
-  assume_default_colors(cursesColour(7), cursesColour(0));
+  if (depth_ == ColourDepth::k8 || depth_ == ColourDepth::k16) {
+    assume_default_colors(cursesColour(7), cursesColour(0));
+  }
   for (int pair = 1; pair < pairCount(depth_); ++pair) {
     const PairColours colours = pairColours(pair, depth_);
-    init_pair(static_cast<short>(pair), colours.foreground, colours.background);
+    init_extended_pair(pair, colours.foreground, colours.background);
   }
 }
 

@@ -91,14 +91,14 @@ toolkit::ScreenBuffer framedScreen() {
   return buffer;
 }
 
-TEST_P(NcursesTerminalTest, StartsInUtf8With16Colours) {
+TEST_P(NcursesTerminalTest, StartsInUtf8With256Colours) {
   EXPECT_FALSE(terminal_->asciiOnly());
-  EXPECT_EQ(terminal_->colourDepth(), ColourDepth::k16);
+  EXPECT_EQ(terminal_->colourDepth(), ColourDepth::k256);
   EXPECT_EQ(terminal_->size(), (toolkit::Point{80, 25}));
 }
 
 // Given a screen already shown, presenting it again should send nothing, and
-// one changed cell only a few dozen bytes.
+// one changed cell only a few dozen bytes (its two colours of the 256 take 20).
 TEST_P(NcursesTerminalTest, PresentSendsOnlyChanges) {
   toolkit::ScreenBuffer buffer = framedScreen();
   terminal_->present(buffer, {});
@@ -113,7 +113,7 @@ TEST_P(NcursesTerminalTest, PresentSendsOnlyChanges) {
   terminal_->present(buffer, {});
   const std::string change = pty_->takeOutput();
   EXPECT_NE(change.find('7'), std::string::npos);
-  EXPECT_LE(change.size(), 48u);
+  EXPECT_LE(change.size(), 64u);
 
   terminal_->invalidate();
   terminal_->present(buffer, {});

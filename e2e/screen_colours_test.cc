@@ -1,0 +1,232 @@
+// The colours the console's screen reaches the terminal with, read back from tmux: the
+// titles of the focused and unfocused windows, the list's column header and the focused
+// box's title keep a contrast of at least 2:1 under tmux-256color and under screen (8
+// colours, where bold does not brighten), in xterm's default colours.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/console.h"
+
+namespace e2e {
+namespace {
+
+constexpr double kLeastContrast = 2.0;
+
+// A colour as SGR sets it: the default, an index of the 256, or RGB.
+struct Colour {
+  enum Kind { kDefault, kIndexed, kRgb } kind = kDefault;
+  uint32_t value = 0;
+};
+
+struct Pen {
+  Colour foreground, background;
+  bool reverse = false;
+};
+
+struct ShownCell {
+  std::string glyph;
+  Pen pen;
+};
+
+uint32_t indexedRgb(uint32_t index) {
+  static constexpr uint32_t kXterm[16] = {
+      0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
+      0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  static constexpr uint32_t kSteps[6] = {0, 95, 135, 175, 215, 255};
+  if (index < 16) return kXterm[index];
+  if (index < 232) {
+    const uint32_t i = index - 16;
+    return kSteps[i / 36] << 16 | kSteps[i / 6 % 6] << 8 | kSteps[i % 6];
+  }
+  const uint32_t grey = 8 + 10 * (index - 232);
+  return grey << 16 | grey << 8 | grey;
+}
+
+// The default colours are those the console tells curses: grey on black.
+uint32_t rgbOf(const Colour& c, bool foreground) {
+  switch (c.kind) {
+    case Colour::kDefault:
+      return foreground ? indexedRgb(7) : indexedRgb(0);
+    case Colour::kIndexed:
+      return indexedRgb(c.value);
+    case Colour::kRgb:
+      break;
+  }
+  return c.value;
+}
+
+double luminance(uint32_t rgb) {
+  const auto linear = [](uint32_t channel) {
+    const double c = channel / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(rgb >> 16 & 0xFF) + 0.7152 * linear(rgb >> 8 & 0xFF) +
+         0.0722 * linear(rgb & 0xFF);
+}
+
+double contrastOf(const Pen& pen) {
+  uint32_t fg = rgbOf(pen.foreground, true);
+  uint32_t bg = rgbOf(pen.background, false);
+  if (pen.reverse) std::swap(fg, bg);
+  const double a = luminance(fg), b = luminance(bg);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// Bold is left out: where it does not brighten, it changes no colour.
+void applySgr(const std::string& parameters, Pen& pen) {
+  std::vector<uint32_t> p;
+  size_t start = 0;
+  while (start <= parameters.size()) {
+    const size_t end = parameters.find_first_of(";:", start);
+    const std::string item = parameters.substr(start, end - start);
+    p.push_back(item.empty() ? 0 : static_cast<uint32_t>(std::stoul(item)));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  for (size_t i = 0; i < p.size(); ++i) {
+    const uint32_t n = p[i];
+    if (n == 0) {
+      pen = Pen{};
+    } else if (n == 7) {
+      pen.reverse = true;
+    } else if (n == 27) {
+      pen.reverse = false;
+    } else if (n >= 30 && n <= 37) {
+      pen.foreground = {Colour::kIndexed, n - 30};
+    } else if (n >= 90 && n <= 97) {
+      pen.foreground = {Colour::kIndexed, n - 90 + 8};
+    } else if (n >= 40 && n <= 47) {
+      pen.background = {Colour::kIndexed, n - 40};
+    } else if (n >= 100 && n <= 107) {
+      pen.background = {Colour::kIndexed, n - 100 + 8};
+    } else if (n == 39) {
+      pen.foreground = {};
+    } else if (n == 49) {
+      pen.background = {};
+    } else if ((n == 38 || n == 48) && i + 2 < p.size() && p[i + 1] == 5) {
+      (n == 38 ? pen.foreground : pen.background) = {Colour::kIndexed, p[i + 2]};
+      i += 2;
+    } else if ((n == 38 || n == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+      (n == 38 ? pen.foreground : pen.background) = {Colour::kRgb,
+                                                     p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4]};
+      i += 4;
+    }
+  }
+}
+
+// The cells of a capture with escape sequences; the pen carries over from row to row.
+std::vector<std::vector<ShownCell>> cellsOf(const std::vector<std::string>& rows) {
+  std::vector<std::vector<ShownCell>> cells;
+  Pen pen;
+  for (const std::string& row : rows) {
+    std::vector<ShownCell>& line = cells.emplace_back();
+    for (size_t i = 0; i < row.size();) {
+      if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
+        const size_t end = row.find_first_of(
+            "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", i + 2);
+        if (end == std::string::npos) break;
+        if (row[end] == 'm') applySgr(row.substr(i + 2, end - i - 2), pen);
+        i = end + 1;
+        continue;
+      }
+      size_t length = 1;
+      while (i + length < row.size() &&
+             (static_cast<unsigned char>(row[i + length]) & 0xC0) == 0x80) {
+        ++length;
+      }
+      line.push_back({row.substr(i, length), pen});
+      i += length;
+    }
+  }
+  return cells;
+}
+
+struct Place {
+  int row, column;
+};
+
+// Where `text` starts on the screen at or right of `fromColumn`.
+std::optional<Place> find(const std::vector<std::vector<ShownCell>>& cells, const std::string& text,
+                          int fromColumn = 0) {
+  for (size_t r = 0; r < cells.size(); ++r) {
+    for (size_t c = static_cast<size_t>(fromColumn); c + text.size() <= cells[r].size(); ++c) {
+      bool match = true;
+      for (size_t k = 0; k < text.size() && match; ++k) {
+        match = cells[r][c + k].glyph == std::string(1, text[k]);
+      }
+      if (match) return Place{static_cast<int>(r), static_cast<int>(c)};
+    }
+  }
+  return std::nullopt;
+}
+
+// The lowest contrast among the letters of `text` where it stands on the screen.
+double lowestContrast(const std::vector<std::vector<ShownCell>>& cells, const std::string& text,
+                      int fromColumn = 0) {
+  const std::optional<Place> at = find(cells, text, fromColumn);
+  if (!at) {
+    ADD_FAILURE() << "no \"" << text << "\" on the screen";
+    return 0;
+  }
+  double lowest = 21;
+  for (size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == ' ') continue;
+    const ShownCell& cell = cells[at->row][at->column + k];
+    lowest = std::min(lowest, contrastOf(cell.pen));
+  }
+  return lowest;
+}
+
+class ScreenColoursTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ScreenColoursTest, TitlesHeaderAndFocusedBoxReachTwoToOne) {
+  Console console;
+  PaneSetup pane;
+  pane.term = GetParam();
+  TmuxSession& tmux = console.start({}, pane);
+  ASSERT_TRUE(tmux.waitFor("FREQUENCY DATABASE")) << tmux.screenText();
+  ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
+
+  // At start the database window has the focus.
+  auto cells = cellsOf(tmux.colouredScreen());
+  EXPECT_GE(lowestContrast(cells, "FREQUENCY DATABASE"), kLeastContrast);
+  EXPECT_GE(lowestContrast(cells, "Frequency   Transmission"), kLeastContrast);
+  EXPECT_GE(lowestContrast(cells, "PLESSEY PR 2250 REMOTE CONTROL"), kLeastContrast);
+
+  // F6 focuses the panel: its title, its focused box's title and the passive database title.
+  tmux.sendKeys({"F6"});
+  std::string panelTitle;
+  for (int tries = 0; tries < 100; ++tries) {
+    cells = cellsOf(tmux.colouredScreen());
+    const std::optional<Place> at = find(cells, "PLESSEY PR 2250 REMOTE CONTROL");
+    const std::optional<Place> database = find(cells, "FREQUENCY DATABASE");
+    if (at && database &&
+        contrastOf(cells[at->row][at->column].pen) !=
+            contrastOf(cells[database->row][database->column].pen)) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_GE(lowestContrast(cells, "PLESSEY PR 2250 REMOTE CONTROL"), kLeastContrast);
+  EXPECT_GE(lowestContrast(cells, "FREQUENCY DATABASE"), kLeastContrast);
+  EXPECT_GE(lowestContrast(cells, "Frequency", 40), kLeastContrast) << "the focused box";
+  tmux.sendKeys({"M-x"});
+  EXPECT_EQ(tmux.waitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ScreenColoursTest, ::testing::Values("tmux-256color", "screen"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('-'));
+                         });
+
+}  // namespace
+}  // namespace e2e
