@@ -102,9 +102,10 @@ TEST_F(FormatsTest, EibiScheduleImportsStationTimeDaysLanguageAndTarget) {
   const ToolRun r = importText(file, {"--mode", "AM", "--skip-bad"});
   EXPECT_EQ(r.status, 1);
   const std::string name = temp.file("list.in") + ": ";
-  EXPECT_EQ(r.err, name + "line 6: 6070000 Hz is already on line 2; skipped\n" + name +
-                       "line 7: refused: the frequency is not on a 10 Hz step\n" + name +
-                       "line 8: refused: fewer than the 11 fields of a schedule row\n");
+  EXPECT_EQ(r.err, name + "line 7: refused: the frequency is not on a 10 Hz step\n" + name +
+                       "line 8: refused: fewer than the 11 fields of a schedule row\n" + name +
+                       "1 row repeats the frequency of an earlier row (a schedule lists a "
+                       "frequency once per broadcast); skipped\n");
   const Bytes records = temp.read("LISTFREQ.HRD");
   ASSERT_EQ(records.size(), 4u * 121);
   EXPECT_EQ(commentOf(records, 0), "Channel 292\r\n0000-2400 G Eu");
@@ -134,7 +135,9 @@ TEST_F(FormatsTest, ChirpCsvOfBothHeadersImportsByColumnName) {
 
   const Bytes records = temp.read("LISTFREQ.HRD");
   ASSERT_EQ(records.size(), 3u * 121);
-  EXPECT_EQ(modeOf(records, 0), "UNKNOWN");  // the comment is not a mode: it stays a comment
+  // The comment is not a mode: it stays a comment, and the Mode column, a catalogue
+  // mode, is the mode.
+  EXPECT_EQ(modeOf(records, 0), "USB");
   EXPECT_EQ(commentOf(records, 0), "FT8, 40m\r\nsay \"hi\"");
   EXPECT_EQ(panelOf(records, 0), (Panel{7074000, 0, 3}));
   EXPECT_EQ(modeOf(records, 1), "NAVTEX");  // the comment names a mode: it is the mode
@@ -180,8 +183,8 @@ TEST_F(FormatsTest, SdrppExportAndImport) {
       {"--mode", "USB"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, temp.file("list.in") +
-                       ": line 3: refused: a bookmark without a number for frequency, bandwidth "
-                       "and mode\n");
+                       ": bookmark \"bad\": a bookmark without a number for frequency, "
+                       "bandwidth and mode\n");
   EXPECT_EQ(importText("{\"bookmarks\":{\"x\":{", {"--mode", "USB"}).err,
             "pr2250rc-db: " + temp.file("list.in") +
                 ": line 1: a member name is missing (read as sdrpp)\n");

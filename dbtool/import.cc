@@ -30,6 +30,33 @@ std::string cp437Of(std::string_view utf8) {
   return cp437.ok ? cp437.bytes : std::string();
 }
 
+// CHIRP modes the receiver cannot receive: FM and the digital voice and data modes.
+constexpr const char* kUnreceivableModes[] = {"FM",  "NFM", "WFM", "DV",  "DIG",
+                                              "P25", "DMR", "DN",  "NXDN"};
+
+std::string utf8Of(std::u32string_view text) {
+  std::string out;
+  for (char32_t c : text) AppendUtf8(out, c);
+  return out;
+}
+
+bool unreceivable(std::u32string_view mode) {
+  const std::string name = upperAscii(utf8Of(mode));
+  for (const char* m : kUnreceivableModes) {
+    if (name == m) return true;
+  }
+  return false;
+}
+
+// Whether --map names `mode` (in any case).
+bool mapped(std::u32string_view mode, const ImportOptions& options) {
+  const std::string name = upperAscii(utf8Of(mode));
+  for (const auto& [from, to] : options.map) {
+    if (upperAscii(from) == name) return true;
+  }
+  return false;
+}
+
 // A frequency in a message.
 std::string hertzText(int32_t hertz) { return std::to_string(hertz) + " Hz"; }
 
@@ -89,18 +116,32 @@ Built build(const SourceRow& row, const ImportOptions& options) {
     mode = CatalogueMode(candidate, options);
     if (!mode.empty()) break;
   }
-  if (mode.empty() && !row.modes.empty()) {
-    std::string name;
-    for (char32_t c : row.modes.front()) AppendUtf8(name, c);
-    return refuse("the mode \"" + name + "\" is not in the catalogue");
+  if (mode.empty() && !row.modes.empty() && !row.modesAreTags) {
+    return refuse("the mode \"" + utf8Of(row.modes.front()) + "\" is not in the catalogue");
   }
   if (mode.empty() && !row.modeOrComment.empty()) {
     mode = CatalogueMode(row.modeOrComment, options);
     if (mode.empty()) extraLine = row.modeOrComment;
   }
+  if (mode.empty() && !row.radioMode.empty()) {
+    if (!unreceivable(row.radioMode)) {
+      mode = CatalogueMode(row.radioMode, options);
+    } else if (mapped(row.radioMode, options)) {
+      mode = CatalogueMode(row.radioMode, options);
+    } else if (options.defaultMode.empty()) {
+      const std::string name = utf8Of(row.radioMode);
+      return refuse("the receiver cannot receive " + name + " (--map " + name +
+                    "=NAME or --mode NAME gives a mode)");
+    }
+  }
   if (mode.empty() && !options.defaultMode.empty()) {
     std::u32string name;
     if (DecodeUtf8(options.defaultMode, &name)) mode = CatalogueMode(name, options);
+  }
+  if (mode.empty() && row.modesAreTags && !row.modes.empty()) {
+    std::string tags;
+    for (const std::u32string& tag : row.modes) tags += (tags.empty() ? "" : ",") + utf8Of(tag);
+    return refuse("no tag (" + tags + ") is a mode of the catalogue (--mode NAME gives one)");
   }
   if (mode.empty()) return refuse("no mode (--mode NAME gives one)");
 
@@ -136,8 +177,14 @@ struct NewRecord {
   uint16_t scanMark;
 };
 
-void note(ImportResult* result, int line, const std::string& text) {
-  result->report.push_back("line " + std::to_string(line) + ": " + text);
+void note(ImportResult* result, const SourceRow& row, const std::string& text) {
+  const std::string where = row.label.empty() ? "line " + std::to_string(row.line) : row.label;
+  result->report.push_back(where + ": " + text);
+}
+
+// A refusal: "line 7: refused: why"; a named row says just "bookmark \"x\": why".
+void noteRefusal(ImportResult* result, const SourceRow& row, const std::string& why) {
+  note(result, row, row.label.empty() ? "refused: " + why : why);
 }
 
 }  // namespace
@@ -172,19 +219,24 @@ bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows, const ImportOp
   std::map<int32_t, int> taken;  // frequency -> line
   std::vector<Overwrite> overwrites;
   std::vector<NewRecord> added;
+  int repeats = 0;  // rows of a schedule repeating an earlier row's frequency
 
   for (const SourceRow& row : rows) {
     Built b = build(row, options);
     if (!b.refusal.empty()) {
       ++result->refused;
-      note(result, row.line, "refused: " + b.refusal);
+      noteRefusal(result, row, b.refusal);
       continue;
     }
     const int32_t f = b.record.frequency();
     if (const auto earlier = taken.find(f); earlier != taken.end()) {
       ++result->unchanged;
-      note(result, row.line,
-           hertzText(f) + " is already on line " + std::to_string(earlier->second) + "; skipped");
+      if (row.repeatsExpected) {
+        ++repeats;
+      } else {
+        note(result, row,
+             hertzText(f) + " is already on line " + std::to_string(earlier->second) + "; skipped");
+      }
       continue;
     }
     const FindResult found = index.find(f);
@@ -192,7 +244,7 @@ bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows, const ImportOp
       const IndexEntry e = IndexEntry::decodeFrom(index.itemAt(found.position));
       if (!options.replace) {
         ++result->unchanged;
-        note(result, row.line,
+        note(result, row,
              hertzText(f) + " is already in the database (record " +
                  std::to_string(e.RecordNumber) + "); --replace overwrites it");
         continue;
@@ -200,16 +252,22 @@ bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows, const ImportOp
       overwrites.push_back({found.position, e.RecordNumber, b.record});
     } else if (index.count() + static_cast<int64_t>(added.size()) >= kMaxCollectionSize) {
       ++result->refused;
-      note(result, row.line, "refused: the index is full (16,380 frequencies)");
+      noteRefusal(result, row, "the index is full (16,380 frequencies)");
       continue;
     } else if (records + static_cast<int64_t>(added.size()) >= kMaxRecords) {
       ++result->refused;
-      note(result, row.line, "refused: the record file is full (32,768 records)");
+      noteRefusal(result, row, "the record file is full (32,768 records)");
       continue;
     } else {
       added.push_back({b.record, b.scanMark});
     }
     taken.emplace(f, row.line);
+  }
+  if (repeats > 0) {
+    result->report.push_back(std::to_string(repeats) +
+                             (repeats == 1 ? " row repeats" : " rows repeat") +
+                             " the frequency of an earlier row (a schedule lists a frequency "
+                             "once per broadcast); skipped");
   }
   result->added = static_cast<int>(added.size());
   result->replaced = static_cast<int>(overwrites.size());

@@ -186,6 +186,7 @@ bool readGqrx(std::string_view bytes, std::vector<SourceRow>* rows, std::string*
     row.receiverMode = ReceiverModeFromGqrx(trim(fields[2]));
     int bandwidth = 0;
     if (parseNumber(trim(fields[3]), &bandwidth)) row.filter = FilterForBandwidth(bandwidth);
+    row.modesAreTags = true;
     for (std::string_view tag : split(fields[4], ',')) {
       std::u32string name;
       tag = trim(tag);
@@ -236,6 +237,7 @@ bool readChirp(std::string_view bytes, std::vector<SourceRow>* rows, std::string
     setChirpFrequency(&row, field(r, frequency));
     if (row.problem.empty()) (void)utf8(trim(field(r, name)), &row.comment, &row);
     if (row.problem.empty()) (void)utf8(trim(field(r, comment)), &row.modeOrComment, &row);
+    if (row.problem.empty()) (void)utf8(trim(field(r, mode)), &row.radioMode, &row);
     row.receiverMode = ReceiverModeFromChirp(trim(field(r, mode)));
     rows->push_back(std::move(row));
   }
@@ -248,6 +250,7 @@ void readBookmarks(const JsonValue& bookmarks, std::vector<SourceRow>* rows) {
   for (const auto& [name, b] : bookmarks.members) {
     SourceRow row;
     row.line = b.line;
+    row.label = "bookmark \"" + name + "\"";
     const JsonValue* frequency = b.member("frequency");
     const JsonValue* bandwidth = b.member("bandwidth");
     const JsonValue* mode = b.member("mode");
@@ -297,6 +300,7 @@ bool readEibi(std::string_view bytes, std::vector<SourceRow>* rows, std::string*
     if (trim(line).empty() || (i == 0 && startsWithNoCase(line, "kHz"))) continue;
     SourceRow row;
     row.line = static_cast<int>(i) + 1;
+    row.repeatsExpected = true;
     const std::vector<std::string_view> fields = split(line, ';');
     if (fields.size() <= kTarget) {
       row.problem = "fewer than the 11 fields of a schedule row";

@@ -14,15 +14,27 @@
 namespace pr2250::dbtool {
 
 struct SourceRow {
-  int line = 0;            // where the row starts in the file, from 1
+  int line = 0;  // where the row starts in the file, from 1
+  // How the report names the row where a line number tells nothing (SDR++ writes its
+  // whole list on one line): "bookmark \"FT8 40m\"". Empty: "line N".
+  std::string label;
   std::string problem;     // why the row cannot be read; nothing else counts then
   int64_t frequency = 0;   // Hz
   bool wholeHertz = true;  // false when the file gives a fraction of a hertz
   // Modes the row names (gqrx tags, our mode column); the first in the catalogue counts.
   std::vector<std::u32string> modes;
+  // The modes are gqrx tags, which users give by category ("Utility", "Broadcast"): when
+  // none is a catalogue mode, --mode stands in instead of a refusal.
+  bool modesAreTags = false;
   // A text that is the mode when the catalogue holds it and a further comment line when
   // it does not (CHIRP's Comment column, where we write the mode).
   std::u32string modeOrComment;
+  // CHIRP's Mode column (AM, USB, FM...): the catalogue mode of that name when there is
+  // one and no mark of ours; FM and the digital modes the receiver cannot receive.
+  std::u32string radioMode;
+  // A schedule lists a frequency once per broadcast: its repeats are summed up in one
+  // line of the report, not named one by one.
+  bool repeatsExpected = false;
   std::u32string comment;  // lines separated by '\n'
   bool cutToFit = false;   // a comment over 80 bytes is cut instead of refused
   std::optional<uint16_t> receiverMode, filter, agc, classFlags, scanMark;

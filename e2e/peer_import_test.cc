@@ -1,0 +1,78 @@
+// pr2250rc-db import with the real binary on files as the peers write them: gqrx tags
+// by category with --mode, CHIRP's FM refused with its reason, SDR++'s one-line export
+// naming the bookmark it refuses, EiBi's repeats in one line; the console lists them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/console.h"
+
+namespace e2e {
+namespace {
+
+ProcessResult importFile(Console& console, const std::string& text,
+                         std::vector<std::string> options) {
+  console.dir().write("list.in", std::vector<uint8_t>(text.begin(), text.end()));
+  std::vector<std::string> argv = {
+      PR2250RC_DB_BINARY, "-C", console.dir().path(), "import", console.dir().file("list.in"),
+      "--skip-bad"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  return runProcess(argv);
+}
+
+TEST(PeerImportTest, EachPeersFileGoesInAsItsUsersWriteIt) {
+  Console console;
+  const std::string in = console.dir().file("list.in") + ": ";
+  ProcessResult r = importFile(console,
+                               "# Tag name          ;  color\n"
+                               "Utility             ; #ff0000\n"
+                               "\n"
+                               "# Frequency ; Name                     ; Modulation          ;  "
+                               "Bandwidth; Tags\n"
+                               "     5505000; Shannon VOLMET           ; USB                 ;  "
+                               "     2800; Utility\n",
+                               {"--mode", "VOLMET"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  r = importFile(
+      console,
+      "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,"
+      "DtcsPolarity,RxDtcsCode,CrossMode,Mode,TStep,Skip,Power,Comment,URCALL,RPT1CALL,"
+      "RPT2CALL,DVCODE\r\n"
+      "1,10m FM,29.600000,,0.600000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,50W,,,,,\r\n"
+      "2,Beacon,7.039000,,0.600000,,88.5,88.5,023,NN,023,Tone->Tone,CW,5.00,,50W,,,,,\r\n",
+      {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find(in + "line 2: refused: the receiver cannot receive FM (--map FM=NAME or "
+                               "--mode NAME gives a mode)\n"),
+            std::string::npos)
+      << r.output;
+  r = importFile(
+      console,
+      "{\"bookmarks\":{\"Off the grid\":{\"bandwidth\":2800.0,\"frequency\":7074005.0,"
+      "\"mode\":4},\"FT8 40m\":{\"bandwidth\":2800.0,\"frequency\":7074000.0,\"mode\":4}}}",
+      {"--mode", "USB"});
+  EXPECT_NE(r.output.find(in + "bookmark \"Off the grid\": the frequency is not on a 10 Hz step\n"),
+            std::string::npos)
+      << r.output;
+  r = importFile(console,
+                 "kHz:75;Time(UTC):93;Days:59;ITU:49;Station:201;Lng:49;Target:62;Remarks:135;P:35;"
+                 "Start:60;Stop:60;\r\n"
+                 "6070;0000-1200;;D;Channel 292;G;Eu;r;1;;\r\n"
+                 "6070;1200-2400;;D;Channel 292;G;Eu;r;1;;\r\n",
+                 {"--mode", "AM"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(in + "1 row repeats the frequency of an earlier row"), std::string::npos)
+      << r.output;
+
+  TmuxSession& tmux = console.start();
+  ASSERT_TRUE(tmux.waitFor(" 5.505.000  VOLMET")) << tmux.screenText();
+  EXPECT_TRUE(tmux.waitFor(" 7.039.000  CW")) << tmux.screenText();
+  EXPECT_TRUE(tmux.waitFor(" 7.074.000  USB")) << tmux.screenText();
+  EXPECT_TRUE(tmux.waitFor(" 6.070.000  AM")) << tmux.screenText();
+  tmux.sendKeys({"M-x"});
+  EXPECT_EQ(tmux.waitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace e2e
