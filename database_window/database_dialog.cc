@@ -403,6 +403,8 @@ void DatabaseDialog::deleteFrequency(int32_t hertz) {
   if (toolkit::Group* desktop = owner()) {
     while (toolkit::View* editor = FindEditor(*desktop, entry)) desktop->destroy(editor);
   }
+  // The records behind the deleted one have new numbers.
+  list->comments().clear();
   const int count = indexCount();
   list->setRange(count);
   list->showPosition(std::min(found.position, std::max(count - 1, 0)));

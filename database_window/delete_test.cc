@@ -64,6 +64,25 @@ TEST_F(DeleteTest, DelAsksAndYesTakesTheFrequencyOutAndFocusesTheNext) {
   EXPECT_TRUE(frames().empty()) << "deleting tunes nothing";
 }
 
+TEST_F(DeleteTest, TheCommentsShownAfterADeleteAreTheRenumberedRecordsOwn) {
+  // Given every record's comment naming its frequency, shown in a wide list.
+  for (int n = 0; n < RecordFile->recordCount(); ++n) {
+    FrequencyRecord record = RecordFile->readRecord(n);
+    const std::string comment = std::to_string(record.frequency());
+    std::copy(comment.begin(), comment.end(), record.CommentText.begin());
+    record.CommentLength = static_cast<uint16_t>(comment.size());
+    RecordFile->writeRecord(n, record);
+  }
+  dialog->changeBounds({0, 0, 70, 23});
+  run();
+  dialog->list->focusItem(2);
+  pressAnswering(kb::kDel, 'y');
+  for (int i = 0; i < FrequencyIndex->count(); ++i) {
+    const IndexEntry e = IndexEntry::decodeFrom(FrequencyIndex->itemAt(i));
+    EXPECT_EQ(dialog->list->commentOf(e), std::to_string(e.Frequency)) << i;
+  }
+}
+
 TEST_F(DeleteTest, NoKeepsEverythingAndTheLastEntryHandsTheFocusBack) {
   const std::vector<uint8_t> before = dir.contents(kRecordFileName);
   dialog->list->focusItem(19);

@@ -6,6 +6,7 @@
 #include "platform/toolkit/canvas.h"
 #include "platform/toolkit/keys.h"
 #include "platform/toolkit/palette.h"
+#include "platform/toolkit/static_text.h"
 
 namespace toolkit {
 
@@ -213,8 +214,13 @@ void Application::showScreenTooSmall() {
                              std::to_string(kMinimumScreen.y) + ", this is " + std::to_string(s.x) +
                              " x " + std::to_string(s.y) + " (Alt-X ends)";
   buffer_.resize(s.x, s.y);
-  for (int x = 0; x < s.x && x < static_cast<int>(notice.size()); ++x) {
-    buffer_.at(x, 0).ch = static_cast<uint8_t>(notice[static_cast<size_t>(x)]);
+  // On a narrow screen the notice wraps rather than losing its end.
+  const std::vector<TextLine> lines = layoutText(notice, s.x);
+  for (int y = 0; y < s.y && y < static_cast<int>(lines.size()); ++y) {
+    const std::string& line = lines[static_cast<size_t>(y)].text;
+    for (int x = 0; x < s.x && x < static_cast<int>(line.size()); ++x) {
+      buffer_.at(x, y).ch = static_cast<uint8_t>(line[static_cast<size_t>(x)]);
+    }
   }
   env_.screen.present(buffer_, CursorState{});
 }

@@ -239,6 +239,13 @@ TEST_F(ApplicationTest, TooSmallScreenSaysWhatItNeedsAndTakesOnlyAltX) {
   EXPECT_EQ(app.testCommands, 1);
   EXPECT_EQ(env.screen.rowText(0).substr(0, 10), " Presets  ");
 
+  // On a narrow screen the notice wraps.
+  env.screen.setSize({30, 10});
+  env.input.push(resize);
+  app.processPendingInput();
+  EXPECT_EQ(env.screen.rowText(0).substr(0, 28), "Needs a terminal of 80 x 25,");
+  EXPECT_EQ(env.screen.rowText(1).substr(0, 28), "this is 30 x 10 (Alt-X ends)");
+
   env.screen.setSize({79, 25});
   env.input.push(resize);
   env.input.key(kb::kAltX);
