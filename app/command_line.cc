@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/system/translation.h"
+
 namespace pr2250 {
 namespace {
 
@@ -152,31 +154,32 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
 }
 
 std::string usageText() {
-  return "Usage: pr2250rc [-C DIR] [--com1 PATH] [--com2 PATH] [--com3 PATH] [--com4 PATH]\n"
-         "                [--rigctld[=[HOST:]PORT]] [--no-restore]\n"
-         "       pr2250rc --init [DIR]\n"
-         "       pr2250rc --help | --version\n"
-         "Remote control console for the Plessey PR 2250 HF receiver.\n"
-         "\n"
-         "  -C DIR         use the data files in DIR instead of the current directory\n"
-         "  --comN PATH    use the serial device PATH as COMN (N is 1 to 4), for example\n"
-         "                 /dev/ttyUSB0 or a name under /dev/serial/by-id/;\n"
-         "                 also written --comN=PATH. Without it COM1 to COM4 are\n"
-         "                 /dev/ttyS0 to /dev/ttyS3.\n"
-         "  --init [DIR]   make a ready data directory in DIR (default: the current one):\n"
-         "                 the shipped mode catalogue, an empty frequency database and\n"
-         "                 the default presets; existing files are never overwritten\n"
-         "  --rigctld[=[HOST:]PORT]\n"
-         "                 serve Hamlib's rigctld protocol (\"Hamlib NET rigctl\") so that\n"
-         "                 loggers and decoders follow and tune the receiver; without a\n"
-         "                 value on 127.0.0.1:4532. Name a HOST to listen elsewhere.\n"
-         "  --no-restore   start with the default setting, sending nothing, instead of\n"
-         "                 the last run's setting, scan marks and dwell time (kept for\n"
-         "                 each data directory under $XDG_STATE_HOME/pr2250rc/)\n"
-         "  --help         show this text and exit\n"
-         "  --version      show the version and exit\n"
-         "The keys of each window (F1 shows them too), the files and the serial line:\n"
-         "man pr2250rc\n";
+  return platform::translated(
+      "Usage: pr2250rc [-C DIR] [--com1 PATH] [--com2 PATH] [--com3 PATH] [--com4 PATH]\n"
+      "                [--rigctld[=[HOST:]PORT]] [--no-restore]\n"
+      "       pr2250rc --init [DIR]\n"
+      "       pr2250rc --help | --version\n"
+      "Remote control console for the Plessey PR 2250 HF receiver.\n"
+      "\n"
+      "  -C DIR         use the data files in DIR instead of the current directory\n"
+      "  --comN PATH    use the serial device PATH as COMN (N is 1 to 4), for example\n"
+      "                 /dev/ttyUSB0 or a name under /dev/serial/by-id/;\n"
+      "                 also written --comN=PATH. Without it COM1 to COM4 are\n"
+      "                 /dev/ttyS0 to /dev/ttyS3.\n"
+      "  --init [DIR]   make a ready data directory in DIR (default: the current one):\n"
+      "                 the shipped mode catalogue, an empty frequency database and\n"
+      "                 the default presets; existing files are never overwritten\n"
+      "  --rigctld[=[HOST:]PORT]\n"
+      "                 serve Hamlib's rigctld protocol (\"Hamlib NET rigctl\") so that\n"
+      "                 loggers and decoders follow and tune the receiver; without a\n"
+      "                 value on 127.0.0.1:4532. Name a HOST to listen elsewhere.\n"
+      "  --no-restore   start with the default setting, sending nothing, instead of\n"
+      "                 the last run's setting, scan marks and dwell time (kept for\n"
+      "                 each data directory under $XDG_STATE_HOME/pr2250rc/)\n"
+      "  --help         show this text and exit\n"
+      "  --version      show the version and exit\n"
+      "The keys of each window (F1 shows them too), the files and the serial line:\n"
+      "man pr2250rc\n");
 }
 
 }  // namespace pr2250

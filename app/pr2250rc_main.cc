@@ -80,8 +80,10 @@ void printVitalFileMissing(platform::DataDir& dataDir) {
   for (const std::string& problem : pr2250::VitalFileProblems(dataDir))
     files += (files.empty() ? "" : ", ") + problem;
   if (files.empty()) files = "a data file could not be read";
-  std::fprintf(stderr, "pr2250rc: %s; 'pr2250rc --init' makes a ready data directory\n",
-               files.c_str());
+  std::fprintf(
+      stderr,
+      platform::translated("pr2250rc: %s; 'pr2250rc --init' makes a ready data directory\n"),
+      files.c_str());
 }
 
 // --init: makes the directory and the files it lacks, one line for each file.
@@ -98,13 +100,13 @@ int initDataDirectory(const std::string& folder) {
     const std::string path = dir.resolve(step.name);
     switch (step.outcome) {
       case pr2250::InitStep::Outcome::kMade:
-        std::printf("made %s\n", path.c_str());
+        std::printf(platform::translated("made %s\n"), path.c_str());
         break;
       case pr2250::InitStep::Outcome::kKept:
-        std::printf("kept %s (it exists)\n", path.c_str());
+        std::printf(platform::translated("kept %s (it exists)\n"), path.c_str());
         break;
       case pr2250::InitStep::Outcome::kFailed:
-        std::fprintf(stderr, "pr2250rc: cannot make %s: %s\n", path.c_str(),
+        std::fprintf(stderr, platform::translated("pr2250rc: cannot make %s: %s\n"), path.c_str(),
                      std::strerror(step.error));
         status = 1;
         break;
@@ -163,7 +165,8 @@ int main(int argc, char** argv) {
 
   // Without a terminal there is nobody to show the screen to or to read keys from.
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
-    std::fputs("pr2250rc: needs a terminal as standard input and output\n", stderr);
+    std::fputs(platform::translated("pr2250rc: needs a terminal as standard input and output\n"),
+               stderr);
     return 2;
   }
 
@@ -207,14 +210,17 @@ int main(int argc, char** argv) {
     const pr2250::ListenAddress& address = *options.rigctld;
     rigctlServer = platform::TcpServer::listen(address.host, address.port, {}, clock, error);
     if (rigctlServer == nullptr) {
-      std::fprintf(stderr, "pr2250rc: cannot listen for rigctld clients on %s port %u: %s\n",
-                   address.host.c_str(), address.port, error.c_str());
+      std::fprintf(
+          stderr,
+          platform::translated("pr2250rc: cannot listen for rigctld clients on %s port %u: %s\n"),
+          address.host.c_str(), address.port, error.c_str());
       return 1;
     }
     if (!rigctlServer->loopbackOnly()) {
       std::fprintf(stderr,
-                   "pr2250rc: warning: the rigctld server has no authentication: anyone who "
-                   "can reach %s port %u can tune the receiver\n",
+                   platform::translated(
+                       "pr2250rc: warning: the rigctld server has no authentication: anyone who "
+                       "can reach %s port %u can tune the receiver\n"),
                    address.host.c_str(), address.port);
     }
   }
@@ -222,7 +228,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::NcursesTerminal> terminal =
       platform::NcursesTerminal::open(platform::TerminalOptions{}, error);
   if (terminal == nullptr) {
-    std::fprintf(stderr, "pr2250rc: cannot start the terminal: %s\n", error.c_str());
+    std::fprintf(stderr, platform::translated("pr2250rc: cannot start the terminal: %s\n"),
+                 error.c_str());
     return 1;
   }
   platform::TerminalGuard guard;
@@ -246,7 +253,8 @@ int main(int argc, char** argv) {
   serialLink.flush();
   const std::string serialReport = serialLink.failureReport();
   if (!serialReport.empty()) {
-    std::fprintf(stderr, "pr2250rc: receiver link: %s\n", serialReport.c_str());
+    std::fprintf(stderr, platform::translated("pr2250rc: receiver link: %s\n"),
+                 serialReport.c_str());
   }
   return 0;
 }

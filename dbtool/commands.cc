@@ -24,6 +24,7 @@
 #include "panel/format_frequency.h"
 #include "platform/system/data_dir.h"
 #include "platform/system/data_folder_lock.h"
+#include "platform/system/translation.h"
 
 namespace pr2250::dbtool {
 namespace {
@@ -456,34 +457,35 @@ int deleteFrequencies(platform::DataDir& dir, const Options& o, std::ostream& ou
 }  // namespace
 
 std::string UsageText() {
-  return "Usage: pr2250rc-db [-C DIR] COMMAND [OPTIONS]\n"
-         "\n"
-         "Works on the frequency database in DIR (default: the current directory).\n"
-         "\n"
-         "  list [--mode NAME] [--scan]      the index in frequency order\n"
-         "      --find TEXT                  only the entries whose mode or comment holds\n"
-         "                                   TEXT (any case), or the one nearest TEXT kHz\n"
-         "  check                            report problems in the four data files\n"
-         "  export [--format F] [-o FILE]    write the database (csv, gqrx, chirp, sdrpp)\n"
-         "  import [--format F] FILE         add the frequencies of a list (csv, gqrx, chirp,\n"
-         "                                   sdrpp, eibi; guessed from the file when not given)\n"
-         "      --replace                    overwrite frequencies already in the database\n"
-         "      --mode NAME                  the mode of rows that give none\n"
-         "      --map FROM=TO                read the mode FROM as TO (may be repeated)\n"
-         "      --dry-run                    report what would happen, write nothing\n"
-         "      --skip-bad                   write the good rows when some are refused\n"
-         "  delete [--dry-run] FREQUENCY...  delete every record of each frequency, given\n"
-         "                                   in kHz (14235.67) or as list shows it (14.235.670)\n"
-         "\n"
-         "  -C, --directory DIR              use the data files in DIR\n"
-         "  --help                           show this text and exit\n"
-         "  --version                        show the version and exit\n"
-         "\n"
-         "Exit status: 0 done, 1 problems found or rows refused, 2 a file could not be\n"
-         "read or written (an import or delete then wrote nothing), or the command line was\n"
-         "wrong, 3 the change is in but its index could not be written (rebuilt at the next\n"
-         "start).\n"
-         "The formats, the checks and examples: man pr2250rc-db\n";
+  return platform::translated(
+      "Usage: pr2250rc-db [-C DIR] COMMAND [OPTIONS]\n"
+      "\n"
+      "Works on the frequency database in DIR (default: the current directory).\n"
+      "\n"
+      "  list [--mode NAME] [--scan]      the index in frequency order\n"
+      "      --find TEXT                  only the entries whose mode or comment holds\n"
+      "                                   TEXT (any case), or the one nearest TEXT kHz\n"
+      "  check                            report problems in the four data files\n"
+      "  export [--format F] [-o FILE]    write the database (csv, gqrx, chirp, sdrpp)\n"
+      "  import [--format F] FILE         add the frequencies of a list (csv, gqrx, chirp,\n"
+      "                                   sdrpp, eibi; guessed from the file when not given)\n"
+      "      --replace                    overwrite frequencies already in the database\n"
+      "      --mode NAME                  the mode of rows that give none\n"
+      "      --map FROM=TO                read the mode FROM as TO (may be repeated)\n"
+      "      --dry-run                    report what would happen, write nothing\n"
+      "      --skip-bad                   write the good rows when some are refused\n"
+      "  delete [--dry-run] FREQUENCY...  delete every record of each frequency, given\n"
+      "                                   in kHz (14235.67) or as list shows it (14.235.670)\n"
+      "\n"
+      "  -C, --directory DIR              use the data files in DIR\n"
+      "  --help                           show this text and exit\n"
+      "  --version                        show the version and exit\n"
+      "\n"
+      "Exit status: 0 done, 1 problems found or rows refused, 2 a file could not be\n"
+      "read or written (an import or delete then wrote nothing), or the command line was\n"
+      "wrong, 3 the change is in but its index could not be written (rebuilt at the next\n"
+      "start).\n"
+      "The formats, the checks and examples: man pr2250rc-db\n");
 }
 
 int RunDbTool(const std::vector<std::string>& args, platform::TextCharset charset, std::istream& in,

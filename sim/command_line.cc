@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/system/translation.h"
+
 namespace pr2250::sim {
 namespace {
 
@@ -96,28 +98,29 @@ SimCommandLine parseSimCommandLine(int argc, const char* const argv[]) {
 }
 
 std::string simUsageText() {
-  return "Usage: pr2250rc-sim [--link PATH | --device PATH] [--address N] [--log FILE]\n"
-         "       pr2250rc-sim --help | --version\n"
-         "Plays a Plessey PR 2250 receiver at the far end of the console's serial line:\n"
-         "decodes every command frame and shows the receiver's setting.\n"
-         "\n"
-         "Without --device it opens a pseudo-terminal, set up like the receiver's port\n"
-         "(4800 bit/s, 8 data bits, odd parity, 2 stop bits), and names it; start the\n"
-         "console with --comN set to that name.\n"
-         "  --link PATH     also make a symbolic link to the pseudo-terminal at PATH\n"
-         "                  (an existing link to a pseudo-terminal is replaced)\n"
-         "  --device PATH   listen on the serial device PATH instead, for a null-modem\n"
-         "                  or loop-back cable test\n"
-         "  --address N     the receiver's address, 0 to 63 (default 63); frames for\n"
-         "                  other addresses are counted apart\n"
-         "  --log FILE      write one line per frame to FILE\n"
-         "  --help          show this text and exit\n"
-         "  --version       show the version and exit\n"
-         "\n"
-         "On a terminal it shows a live front panel (q ends it); otherwise, or with\n"
-         "--log, it writes one line per frame: time, bytes in hex, decoded setting or\n"
-         "the reason the input is malformed. SIGINT, SIGTERM and SIGHUP end it.\n"
-         "The front panel, the log and examples: man pr2250rc-sim\n";
+  return platform::translated(
+      "Usage: pr2250rc-sim [--link PATH | --device PATH] [--address N] [--log FILE]\n"
+      "       pr2250rc-sim --help | --version\n"
+      "Plays a Plessey PR 2250 receiver at the far end of the console's serial line:\n"
+      "decodes every command frame and shows the receiver's setting.\n"
+      "\n"
+      "Without --device it opens a pseudo-terminal, set up like the receiver's port\n"
+      "(4800 bit/s, 8 data bits, odd parity, 2 stop bits), and names it; start the\n"
+      "console with --comN set to that name.\n"
+      "  --link PATH     also make a symbolic link to the pseudo-terminal at PATH\n"
+      "                  (an existing link to a pseudo-terminal is replaced)\n"
+      "  --device PATH   listen on the serial device PATH instead, for a null-modem\n"
+      "                  or loop-back cable test\n"
+      "  --address N     the receiver's address, 0 to 63 (default 63); frames for\n"
+      "                  other addresses are counted apart\n"
+      "  --log FILE      write one line per frame to FILE\n"
+      "  --help          show this text and exit\n"
+      "  --version       show the version and exit\n"
+      "\n"
+      "On a terminal it shows a live front panel (q ends it); otherwise, or with\n"
+      "--log, it writes one line per frame: time, bytes in hex, decoded setting or\n"
+      "the reason the input is malformed. SIGINT, SIGTERM and SIGHUP end it.\n"
+      "The front panel, the log and examples: man pr2250rc-sim\n");
 }
 
 }  // namespace pr2250::sim

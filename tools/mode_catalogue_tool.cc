@@ -17,19 +17,22 @@
 #include "database/mode_catalogue.h"
 #include "database/object_stream.h"
 #include "platform/system/data_dir.h"
+#include "platform/system/translation.h"
 #include "platform/terminal/visible_text.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: pr2250rc-modes write LIST OUT   write TRANSMIS.MOD from a list of names\n"
-    "       pr2250rc-modes list FILE        show the modes of a TRANSMIS.MOD\n"
-    "       pr2250rc-modes --help | --version\n"
-    "LIST holds one mode name a line; a line starting with '#' is a comment.\n"
-    "The file's layout and examples: man pr2250rc-modes\n";
+const char* usageText() {
+  return platform::translated(
+      "Usage: pr2250rc-modes write LIST OUT   write TRANSMIS.MOD from a list of names\n"
+      "       pr2250rc-modes list FILE        show the modes of a TRANSMIS.MOD\n"
+      "       pr2250rc-modes --help | --version\n"
+      "LIST holds one mode name a line; a line starting with '#' is a comment.\n"
+      "The file's layout and examples: man pr2250rc-modes\n");
+}
 
 int usage() {
-  std::fputs(kUsage, stderr);
+  std::fputs(usageText(), stderr);
   return 2;
 }
 
@@ -72,8 +75,9 @@ int writeCatalogue(const std::string& listPath, const std::string& outPath) {
   out.putObject(catalogue.get());
   out.close();
   if (out.streamStatus() != pr2250::kStreamOk) {
-    std::fprintf(stderr, "pr2250rc-modes: cannot write %s (stream status %d)\n", outPath.c_str(),
-                 out.streamStatus());
+    std::fprintf(stderr,
+                 platform::translated("pr2250rc-modes: cannot write %s (stream status %d)\n"),
+                 outPath.c_str(), out.streamStatus());
     return 1;
   }
   std::printf("%s: %d modes\n", outPath.c_str(), catalogue->count());
@@ -94,13 +98,15 @@ int listCatalogue(const std::string& path) {
   auto* catalogue = dynamic_cast<pr2250::StringKeyCollection*>(object.get());
   if (in.streamStatus() != pr2250::kStreamOk || catalogue == nullptr) {
     std::fprintf(stderr,
-                 "pr2250rc-modes: %s is not a readable mode catalogue (stream status %d%s)\n",
+                 platform::translated(
+                     "pr2250rc-modes: %s is not a readable mode catalogue (stream status %d%s)\n"),
                  path.c_str(), in.streamStatus(), object ? "" : ", no catalogue object");
     return 1;
   }
   if (catalogue->itemSize() < pr2250::ModeItem::kSize) {
-    std::fprintf(stderr, "pr2250rc-modes: %s has %d-byte items, fewer than 23\n", path.c_str(),
-                 catalogue->itemSize());
+    std::fprintf(stderr,
+                 platform::translated("pr2250rc-modes: %s has %d-byte items, fewer than 23\n"),
+                 path.c_str(), catalogue->itemSize());
     return 1;
   }
   // Names are CP437 bytes from the file; none reaches the terminal raw.
@@ -113,15 +119,19 @@ int listCatalogue(const std::string& path) {
     const int padding = std::max(0, 20 - platform::visibleColumns(name));
     std::printf("%s%*s  %s\n", name.c_str(), padding, "", m.Selected != 0 ? "selected" : "-");
     if (i > 0 && pr2250::StringKeyCollection::compareKeys(previous, m.name()) >= 0) {
-      std::fprintf(stderr, "pr2250rc-modes: warning: \"%s\" is out of order or listed twice\n",
-                   name.c_str());
+      std::fprintf(
+          stderr,
+          platform::translated("pr2250rc-modes: warning: \"%s\" is out of order or listed twice\n"),
+          name.c_str());
       ++problems;
     }
     previous = m.name();
   }
-  std::printf("%d modes, item size %d\n", catalogue->count(), catalogue->itemSize());
+  std::printf(platform::translated("%d modes, item size %d\n"), catalogue->count(),
+              catalogue->itemSize());
   if (!catalogue->find(pr2250::kUnknownMode).found) {
-    std::fprintf(stderr, "pr2250rc-modes: warning: the mode \"UNKNOWN\" is missing\n");
+    std::fprintf(
+        stderr, platform::translated("pr2250rc-modes: warning: the mode \"UNKNOWN\" is missing\n"));
     ++problems;
   }
   return problems == 0 ? 0 : 1;
@@ -130,8 +140,9 @@ int listCatalogue(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::useOperatorLanguage(platform::TextEncoding::kLocale);
   if (argc == 2 && std::string(argv[1]) == "--help") {
-    std::fputs(kUsage, stdout);
+    std::fputs(usageText(), stdout);
     return 0;
   }
   if (argc == 2 && std::string(argv[1]) == "--version") {

@@ -9,6 +9,7 @@
 #include "database/keyed_collection.h"
 #include "dbtool/commands.h"
 #include "platform/system/io_failure.h"
+#include "platform/system/translation.h"
 #include "platform/terminal/visible_text.h"
 
 namespace {
@@ -25,6 +26,7 @@ void endOnIoFailure(const platform::IoFailure& failure) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::useOperatorLanguage(platform::TextEncoding::kLocale);
   pr2250::RegisterCollectionTypes();
   platform::SetIoFailureHandler(endOnIoFailure);
   const std::vector<std::string> args(argv + 1, argv + argc);

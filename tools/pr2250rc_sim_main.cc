@@ -18,6 +18,7 @@
 
 #include "platform/serial/listening_port.h"
 #include "platform/system/clock.h"
+#include "platform/system/translation.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "platform/terminal/terminal_guard.h"
 #include "platform/terminal/termination_signals.h"
@@ -96,7 +97,7 @@ class SimulatorRun {
       const int64_t now = clock_.monotonicMs();
       simulator_.expire(now);
       if (outputs_.log && !outputs_.log->flush()) {
-        error_ = "the log cannot be written";
+        error_ = platform::translated("the log cannot be written");
         break;
       }
       if (simulator_.takeChanged()) dirty_ = true;
@@ -134,7 +135,7 @@ class SimulatorRun {
       platform::ReadResult result = port_.read(buffer);
       // An error condition with nothing to read would wake every poll() at once.
       if (result.error.empty() && result.count == 0 && !any && (events & (POLLERR | POLLHUP)))
-        result.error = "the line failed";
+        result.error = platform::translated("the line failed");
       if (!result.error.empty()) {
         error_ = port_.path() + ": " + result.error;
         ended_ = true;
@@ -211,6 +212,7 @@ int usageError(const std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::useOperatorLanguage(platform::TextEncoding::kLocale);
   const pr2250::sim::SimCommandLine options = pr2250::sim::parseSimCommandLine(argc, argv);
   if (!options.error.empty()) return usageError(options.error);
   if (options.help) {
@@ -235,7 +237,7 @@ int main(int argc, char** argv) {
   // A reader of the log that goes away must not kill the simulator before it cleans up.
   std::signal(SIGPIPE, SIG_IGN);
   std::unique_ptr<platform::TerminationSignals> signals = platform::TerminationSignals::install();
-  if (!signals) return fail("cannot catch the termination signals");
+  if (!signals) return fail(platform::translated("cannot catch the termination signals"));
 
   const std::string listening = listeningText(line, options.address);
   if (outputs.log) *outputs.log << "# " << listening << std::endl;

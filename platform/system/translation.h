@@ -28,7 +28,8 @@ void bindCatalogue(TextEncoding encoding);
 
 // `english` in the operator's language; `english` itself without a translation.
 // The pointer stays valid for the run of the program.
-[[nodiscard]] const char* translated(const char* english);
+// Checked by the compiler as a printf format where it is used as one.
+[[nodiscard, gnu::format_arg(1)]] const char* translated(const char* english);
 // The same for a text that needs a context to tell it apart ("month", "May").
 [[nodiscard]] const char* translatedIn(const char* context, const char* english);
 
