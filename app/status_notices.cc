@@ -50,8 +50,16 @@ constexpr const char* kComPrefix = "COM";
 // The scan's words.
 constexpr const char* kScanRunning = "SCAN";
 constexpr const char* kScanPaused = "SCAN paused";
-constexpr const char* kRunningHints[] = {"  Space=pause", " \x18\x19=reverse", " Esc=stop"};
-constexpr const char* kPausedHints[] = {"  Space=resume", " Esc=stop"};
+struct Hint {
+  const char* text;
+  int rank;
+};
+constexpr int kRankHints = 4;
+// Reversing is the hint an operator can best do without.
+constexpr Hint kRunningHints[] = {{"  Space=pause", kRankHints},
+                                  {" \x18\x19=reverse", kRankHints + 1},
+                                  {" Esc=stop", kRankHints}};
+constexpr Hint kPausedHints[] = {{"  Space=resume", kRankHints}, {" Esc=stop", kRankHints}};
 
 // Ranks: what gives way last has the lowest.
 constexpr int kRankHead = 0;
@@ -60,7 +68,6 @@ constexpr int kRankPath = 2;
 constexpr int kRankPosition = 1;
 constexpr int kRankFrequency = 2;
 constexpr int kRankMode = 3;
-constexpr int kRankHints = 4;
 
 // The frequency as the list shows it, without the blanks and points that stand
 // for leading zeros.
@@ -106,9 +113,9 @@ NoticeOffer scanNotice(const ScanReport& report) {
     if (!report.mode.empty()) notice.parts.push_back({" " + report.mode, kRankMode});
   }
   if (report.paused) {
-    for (const char* hint : kPausedHints) notice.parts.push_back({hint, kRankHints});
+    for (const Hint& hint : kPausedHints) notice.parts.push_back({hint.text, hint.rank});
   } else {
-    for (const char* hint : kRunningHints) notice.parts.push_back({hint, kRankHints});
+    for (const Hint& hint : kRunningHints) notice.parts.push_back({hint.text, hint.rank});
   }
   return {kPriorityScan, std::move(notice)};
 }

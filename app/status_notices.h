@@ -31,8 +31,8 @@ struct ScanReport {
 };
 
 // "SCAN 3/12 8.456.500 FAX  Space=pause \x18\x19=reverse Esc=stop", or "SCAN paused 3/12
-// ..." while paused; short of room the key hints go first, then the mode, then the
-// frequency.
+// ..." while paused; short of room the key hints go first (reversing first of them), then
+// the mode, then the frequency.
 NoticeOffer scanNotice(const ScanReport& report);
 
 }  // namespace pr2250

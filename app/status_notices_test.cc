@@ -101,7 +101,9 @@ TEST(ScanNoticeTest, StateAndPlaceComeFirstWhenTheRoomIsShort) {
   };
   const Case cases[] = {
       {running, 80, "SCAN 3/12 8.456.500 FAX  Space=pause \x18\x19=reverse Esc=stop"},
-      {running, 47, "SCAN 3/12 8.456.500 FAX  Space=pause \x18\x19=reverse"},
+      {running, 47, "SCAN 3/12 8.456.500 FAX  Space=pause Esc=stop"},
+      {running, 45, "SCAN 3/12 8.456.500 FAX  Space=pause Esc=stop"},
+      {running, 44, "SCAN 3/12 8.456.500 FAX  Space=pause"},
       {running, 40, "SCAN 3/12 8.456.500 FAX  Space=pause"},
       {running, 30, "SCAN 3/12 8.456.500 FAX"},
       {running, 20, "SCAN 3/12 8.456.500"},
@@ -109,7 +111,7 @@ TEST(ScanNoticeTest, StateAndPlaceComeFirstWhenTheRoomIsShort) {
       {paused, 47, "SCAN paused 3/12 8.456.500 FAX  Space=resume"},
       {paused, 80, "SCAN paused 3/12 8.456.500 FAX  Space=resume Esc=stop"},
       {starting, 47, "SCAN -/12  Space=pause \x18\x19=reverse Esc=stop"},
-      {{false, 1, 1, 1'000, "CW"}, 50, "SCAN 1/1 1.000 CW  Space=pause \x18\x19=reverse Esc=stop"},
+      {{false, 1, 1, 1'000, "CW"}, 80, "SCAN 1/1 1.000 CW  Space=pause \x18\x19=reverse Esc=stop"},
   };
   for (const Case& c : cases) {
     const NoticeOffer offer = scanNotice(c.report);

@@ -133,6 +133,13 @@ std::vector<std::string> TmuxSession::screen() const {
   return rows;
 }
 
+std::vector<std::string> TmuxSession::styledScreen() const {
+  std::istringstream in(run({"capture-pane", "-p", "-e", "-t", "0"}));
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(in, row);) rows.push_back(row);
+  return rows;
+}
+
 std::string TmuxSession::screenText() const { return run({"capture-pane", "-p", "-t", "0"}); }
 
 std::vector<std::string> TmuxSession::colouredScreen() const {

@@ -44,6 +44,8 @@ class TmuxSession {
   // The pane's text, one string per row.
   std::vector<std::string> screen() const;
   std::string screenText() const;
+  // The pane's rows with the SGR sequences that set their colours (capture-pane -e).
+  std::vector<std::string> styledScreen() const;
   // The pane's text with lines the terminal wrapped joined again.
   std::string joinedText() const;
   // The pane's rows with the SGR sequences that set their colours (capture-pane -e -N).
