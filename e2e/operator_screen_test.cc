@@ -36,6 +36,15 @@ std::string styleBefore(const std::string& styledRow, const std::string& text) {
   return styledRow.substr(begin, at - begin);
 }
 
+// A red background in any of the forms the terminal classes give it: the eight colours,
+// the nearest of the 256 to the PC's red, or the PC's red itself.
+bool redBackground(const std::string& style) {
+  for (const char* red : {"41m", "48;5;124m", "48;2;170;0;0m"}) {
+    if (style.find(red) != std::string::npos) return true;
+  }
+  return false;
+}
+
 std::string statusRow(const TmuxSession& tmux) {
   const std::vector<std::string> rows = tmux.screen();
   return rows.size() > kStatusRow ? rows[kStatusRow] : "";
@@ -51,7 +60,7 @@ TEST(OperatorScreenTest, StatusLineTellsAMissingDeviceInTheAttentionColour) {
             std::string::npos)
       << statusRow(tmux);
   const std::string style = styleBefore(tmux.styledScreen()[kStatusRow], "COM1");
-  EXPECT_NE(style.find("41m"), std::string::npos) << "a red background: " << style;
+  EXPECT_TRUE(redBackground(style)) << style;
 
   ASSERT_TRUE(focusThePanel(tmux)) << tmux.screenText();
   tmux.typeText("7000");
@@ -76,7 +85,7 @@ TEST(OperatorScreenTest, StatusLineNamesAWorkingDeviceQuietly) {
   EXPECT_NE(statusRow(tmux).find(quiet), std::string::npos) << statusRow(tmux);
   EXPECT_EQ(statusRow(tmux).find(": "), std::string::npos) << statusRow(tmux);
   const std::string style = styleBefore(tmux.styledScreen()[kStatusRow], "COM1");
-  EXPECT_EQ(style.find("41m"), std::string::npos) << style;
+  EXPECT_FALSE(redBackground(style)) << style;
   tmux.sendKeys({"M-x"});
   EXPECT_EQ(tmux.waitForExit(), 0);
 }
