@@ -58,6 +58,9 @@ class Reporter {
   // A name from a file as the terminal may show it.
   std::string shown(std::string_view cp437) const { return platform::visibleText(cp437, charset_); }
 
+  // What is worth saying of a sound data set, said when there is no problem.
+  void note(const std::string& text) { report_->notes.push_back(text); }
+
   void unreadable(const std::string& file, const std::string& text) {
     raise(CheckStatus::kUnreadable);
     report_->lines.push_back(file + ": " + text);
@@ -259,7 +262,12 @@ std::map<int32_t, std::vector<int32_t>> checkRecords(FrequencyRecordFile& file,
 void checkIndex(platform::DataDir& dir, FrequencyRecordFile& file,
                 const std::map<int32_t, std::vector<int32_t>>& holders, Reporter& r) {
   const char* name = kIndexFileName;
-  if (!dir.exists(name)) return;  // the console rebuilds it; nothing is lost
+  if (!dir.exists(name)) {
+    // As after a crash or a failed import: sound, and nothing but the scan marks is lost.
+    r.note(std::string(name) +
+           ": none; the console builds the index from the records at its next start");
+    return;
+  }
   checkWritable(dir, name, kScanMarksLost, r);
   ObjectStream stream(dir, name, ObjectStream::Mode::kReadOnly);
   std::unique_ptr<Streamable> object = stream.getObject();

@@ -23,7 +23,9 @@ TEST_F(CheckTest, ACleanDirectory) {
   writeRecords({fixtures::Record(1000, "AM"), fixtures::Record(2000, "USB")});
   const ToolRun r = run({"check"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "no problems found\n");
+  EXPECT_EQ(r.out,
+            "FREQLIST.NDX: none; the console builds the index from the records at its next "
+            "start\nno problems found\n");
 }
 
 TEST_F(CheckTest, EveryKindOfDamageIsReportedOnce) {

@@ -244,7 +244,10 @@ int list(DataSet& set, const Options& o, std::ostream& out) {
 int check(platform::DataDir& dir, const Options& o, std::ostream& out) {
   const CheckReport report = CheckDataDirectory(dir, o.charset);
   for (const std::string& line : report.lines) out << line << '\n';
-  if (report.status == CheckStatus::kClean) out << "no problems found\n";
+  if (report.status == CheckStatus::kClean) {
+    for (const std::string& line : report.notes) out << line << '\n';
+    out << "no problems found\n";
+  }
   return static_cast<int>(report.status);
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "dbtool/data_set.h"
 #include "dbtool/dbtool_fixture.h"
 
 namespace pr2250::dbtool {
@@ -81,6 +82,23 @@ TEST_F(SpecialFilesTest, ImportRefusesALinkOfAnotherOwnerAndTheReadersFollowIt) 
   const ToolRun listed = run({"list"});
   EXPECT_EQ(listed.status, 0) << listed.err;
   EXPECT_NE(listed.out.find("5.505.000"), std::string::npos) << listed.out;
+}
+
+TEST_F(SpecialFilesTest, ARecordFilePastTheFormatsReachIsReadInBoundedMemory) {
+  // A sparse file of 40,000 records: the readers hold the 32,768 the index can reach.
+  std::filesystem::resize_file(temp.file("LISTFREQ.HRD"), 40'000 * 121);
+  platform::RealDataDir dir(temp.path());
+  std::string error;
+  const std::unique_ptr<DataSet> set =
+      DataSet::read(dir, DataSet::Access::kReadOnly, false, &error);
+  ASSERT_NE(set, nullptr) << error;
+  EXPECT_EQ(set->records().size(), 32'768u);
+  EXPECT_EQ(set->recordCount(), 40'000);
+  EXPECT_EQ(run({"export"}).status, 0);
+  const ToolRun checked = run({"check"});
+  EXPECT_NE(checked.out.find("40000 records; records from 32768 on cannot be indexed"),
+            std::string::npos)
+      << checked.out;
 }
 
 }  // namespace
