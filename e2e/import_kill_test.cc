@@ -1,0 +1,158 @@
+// pr2250rc-db import killed at every kind of system call it makes, at spread positions
+// of each (strace's fault injection): the database must be the old one or the new one
+// byte for byte, with its own index or none, and check must pass on it. The table's
+// figures are printed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/process.h"
+
+namespace e2e {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+constexpr const char* kDataFiles[] = {"TRANSMIS.MOD", "LISTFREQ.HRD", "FREQLIST.NDX",
+                                      "Plessey.SYS"};
+
+// The data files as they stand; a missing one is absent from the map.
+std::map<std::string, Bytes> snapshot(const TempDir& dir) {
+  std::map<std::string, Bytes> files;
+  for (const char* name : kDataFiles) {
+    if (dir.exists(name)) files[name] = dir.read(name);
+  }
+  return files;
+}
+
+void restore(const TempDir& dir, const std::map<std::string, Bytes>& files) {
+  for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+  for (const auto& [name, bytes] : files) dir.write(name, bytes);
+}
+
+std::string csv(int first, int count, const char* mode, const char* comment) {
+  std::string text = "frequency_hz,mode,comment,scan\n";
+  for (int i = 0; i < count; ++i) {
+    text += std::to_string(3'000'000 + 10 * (first + i)) + "," + mode + "," + comment + " " +
+            std::to_string(i) + "," + (i % 3 == 0 ? "1" : "0") + "\n";
+  }
+  return text;
+}
+
+void writeText(const TempDir& dir, const std::string& name, const std::string& text) {
+  dir.write(name, Bytes(text.begin(), text.end()));
+}
+
+std::vector<std::string> importArgs(const TempDir& data, const std::string& list) {
+  return {PR2250RC_DB_BINARY, "-C", data.path(), "import", "--replace", list};
+}
+
+// System call name -> how often the import makes it, from strace's summary.
+std::map<std::string, int> syscallCounts(const TempDir& data, const std::string& list,
+                                         const std::string& summary) {
+  std::vector<std::string> argv = {"strace", "-c", "-o", summary};
+  const std::vector<std::string> import = importArgs(data, list);
+  argv.insert(argv.end(), import.begin(), import.end());
+  runProcess(argv);
+  std::map<std::string, int> counts;
+  FILE* in = std::fopen(summary.c_str(), "r");
+  if (in == nullptr) return counts;
+  char line[512];
+  while (std::fgets(line, sizeof line, in) != nullptr) {
+    std::istringstream fields(line);
+    std::vector<std::string> f;
+    for (std::string w; fields >> w;) f.push_back(w);
+    // "% time seconds usecs/call calls [errors] syscall"
+    if (f.size() < 5 || f[0].find_first_not_of("0123456789.") != std::string::npos) continue;
+    if (f.back() == "total") continue;
+    counts[f.back()] = std::stoi(f[3]);
+  }
+  std::fclose(in);
+  return counts;
+}
+
+// Up to `most` positions from 1 to `count`, spread evenly, the first and the last among them.
+std::vector<int> spread(int count, int most) {
+  std::vector<int> positions;
+  for (int i = 0; i < most; ++i) {
+    const int n = 1 + (count - 1) * i / std::max(most - 1, 1);
+    if (positions.empty() || positions.back() != n) positions.push_back(n);
+  }
+  return positions;
+}
+
+bool straceWorks() { return runProcess({"strace", "-o", "/dev/null", "true"}).status == 0; }
+
+TEST(ImportKillTest, AKilledImportLeavesTheOldOrTheNewDatabaseNeverAMix) {
+  if (!straceWorks()) GTEST_SKIP() << "strace is missing or may not trace here";
+  TempDir data;
+  TempDir lists;
+  ASSERT_EQ(runProcess({PR2250RC_BINARY, "--init", data.path()}).status, 0);
+  writeText(lists, "old.csv", csv(0, 300, "AM", "old"));
+  ASSERT_EQ(runProcess(importArgs(data, lists.file("old.csv"))).status, 0);
+  // Half the rows overwrite old frequencies with another mode, half are new.
+  writeText(lists, "new.csv", csv(150, 300, "CW", "new"));
+  const std::map<std::string, Bytes> old = snapshot(data);
+  ASSERT_EQ(runProcess(importArgs(data, lists.file("new.csv"))).status, 0);
+  const std::map<std::string, Bytes> fresh = snapshot(data);
+  ASSERT_NE(fresh.at("LISTFREQ.HRD"), old.at("LISTFREQ.HRD"));
+
+  restore(data, old);
+  const std::map<std::string, int> counts =
+      syscallCounts(data, lists.file("new.csv"), lists.file("summary"));
+  ASSERT_GE(counts.count("fsync"), 1u) << "no summary from strace";
+
+  int runs = 0, oldWithIndex = 0, oldWithout = 0, newWithIndex = 0, newWithout = 0, mixed = 0,
+      checkFailed = 0;
+  for (const auto& [syscall, count] : counts) {
+    if (syscall == "exit_group" || syscall == "execve") continue;
+    for (int when : spread(count, 6)) {
+      SCOPED_TRACE(syscall + " #" + std::to_string(when));
+      restore(data, old);
+      std::vector<std::string> argv = {
+          "strace", "-o", "/dev/null", "-e",
+          "inject=" + syscall + ":signal=SIGKILL:when=" + std::to_string(when)};
+      const std::vector<std::string> import = importArgs(data, lists.file("new.csv"));
+      argv.insert(argv.end(), import.begin(), import.end());
+      runProcess(argv);
+      ++runs;
+      const std::map<std::string, Bytes> now = snapshot(data);
+      const bool hasIndex = now.count("FREQLIST.NDX") != 0;
+      const Bytes& records = now.at("LISTFREQ.HRD");
+      if (records == old.at("LISTFREQ.HRD") &&
+          (!hasIndex || now.at("FREQLIST.NDX") == old.at("FREQLIST.NDX"))) {
+        ++(hasIndex ? oldWithIndex : oldWithout);
+      } else if (records == fresh.at("LISTFREQ.HRD") &&
+                 (!hasIndex || now.at("FREQLIST.NDX") == fresh.at("FREQLIST.NDX"))) {
+        ++(hasIndex ? newWithIndex : newWithout);
+      } else {
+        ++mixed;
+        ADD_FAILURE() << "a mix of the old and the new database";
+      }
+      const ProcessResult check = runProcess({PR2250RC_DB_BINARY, "-C", data.path(), "check"});
+      if (check.status != 0) {
+        ++checkFailed;
+        ADD_FAILURE() << check.output;
+      }
+    }
+  }
+  std::printf(
+      "import kill table: %d runs over %zu kinds of system call; old records with their index "
+      "%d, without an index %d; new records with the new index %d, without an index %d; "
+      "mixed %d; check failed %d\n",
+      runs, counts.size(), oldWithIndex, oldWithout, newWithIndex, newWithout, mixed, checkFailed);
+  EXPECT_EQ(mixed, 0);
+  EXPECT_EQ(checkFailed, 0);
+  EXPECT_GT(oldWithout + newWithout, 0) << "no kill fell between the two renames";
+  EXPECT_GT(newWithIndex, 0);
+}
+
+}  // namespace
+}  // namespace e2e
