@@ -1,8 +1,10 @@
 // pr2250rc-db import killed at every kind of system call it makes, at spread positions
 // of each (strace's fault injection): the database must be the old one or the new one
 // byte for byte, with its own index or none, and check must pass on it. The table's
-// figures are printed.
+// figures are printed. The same for a full disk (a small tmpfs) and for ENOSPC and EIO
+// injected into its writes, syncs and renames, each said by the exit status.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -152,6 +154,89 @@ TEST(ImportKillTest, AKilledImportLeavesTheOldOrTheNewDatabaseNeverAMix) {
   EXPECT_EQ(checkFailed, 0);
   EXPECT_GT(oldWithout + newWithout, 0) << "no kill fell between the two renames";
   EXPECT_GT(newWithIndex, 0);
+}
+
+// The old database of 300 records and the list that replaces half of them and adds 150.
+class ImportFailureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(runProcess({PR2250RC_BINARY, "--init", data.path()}).status, 0);
+    writeText(lists, "old.csv", csv(0, 300, "AM", "old"));
+    ASSERT_EQ(runProcess(importArgs(data, lists.file("old.csv"))).status, 0);
+    writeText(lists, "new.csv", csv(150, 300, "CW", "new"));
+    old = snapshot(data);
+    ASSERT_EQ(runProcess(importArgs(data, lists.file("new.csv"))).status, 0);
+    fresh = snapshot(data);
+    restore(data, old);
+  }
+  TempDir data;
+  TempDir lists;
+  std::map<std::string, Bytes> old, fresh;
+};
+
+TEST_F(ImportFailureTest, AFullDiskLeavesTheOldDatabaseAndSaysSo) {
+  // Given a tmpfs that holds the old database with room for less than a new record file,
+  // the import should end with status 2, saying nothing changed, the old files whole.
+  TempDir mountPoint;
+  if (::mount("tmpfs", mountPoint.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  }
+  // Unmounted before the folder is removed, whatever the test's outcome.
+  struct Unmount {
+    const std::string path;
+    ~Unmount() { ::umount(path.c_str()); }
+  } unmount{mountPoint.path()};
+  const TempDir& full = mountPoint;
+  for (const auto& [name, bytes] : old) full.write(name, bytes);
+  const ProcessResult r = runProcess(importArgs(full, lists.file("new.csv")));
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("(No space left on device); nothing changed"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(snapshot(full), old);
+  EXPECT_FALSE(full.exists("LISTFREQ.HRD.new"));
+  EXPECT_EQ(runProcess({PR2250RC_DB_BINARY, "-C", full.path(), "check"}).status, 0);
+}
+
+TEST_F(ImportFailureTest, AnInjectedErrorLeavesAWholeDatabaseAndTheStatusSaysWhich) {
+  // ENOSPC and EIO on each write, sync and rename: status 2 with the old records, or 3
+  // with the new records and no index; never 0 unless the new database is whole.
+  if (!straceWorks()) GTEST_SKIP() << "strace is missing or may not trace here";
+  int runs = 0, unchanged = 0, recordsOnly = 0;
+  for (const char* syscall : {"pwrite64", "write", "fsync", "rename", "unlink", "openat"}) {
+    for (const char* error : {"ENOSPC", "EIO"}) {
+      for (int when : {1, 2, 3, 4, 6, 9}) {
+        SCOPED_TRACE(std::string(syscall) + " " + error + " #" + std::to_string(when));
+        restore(data, old);
+        std::vector<std::string> argv = {
+            "strace", "-o", "/dev/null", "-e",
+            "inject=" + std::string(syscall) + ":error=" + error + ":when=" + std::to_string(when)};
+        const std::vector<std::string> import = importArgs(data, lists.file("new.csv"));
+        argv.insert(argv.end(), import.begin(), import.end());
+        const ProcessResult r = runProcess(argv);
+        ++runs;
+        const std::map<std::string, Bytes> now = snapshot(data);
+        std::map<std::string, Bytes> withoutIndex = fresh;
+        withoutIndex.erase("FREQLIST.NDX");
+        if (r.status == 2 && now.at("LISTFREQ.HRD") == old.at("LISTFREQ.HRD")) {
+          ++unchanged;
+          EXPECT_TRUE(now.count("FREQLIST.NDX") == 0 ||
+                      now.at("FREQLIST.NDX") == old.at("FREQLIST.NDX"));
+        } else if (r.status == 3) {
+          ++recordsOnly;
+          EXPECT_EQ(now, withoutIndex) << r.output;
+        } else {
+          EXPECT_EQ(now, r.status == 0 ? fresh : old) << r.status << " " << r.output;
+        }
+        EXPECT_EQ(runProcess({PR2250RC_DB_BINARY, "-C", data.path(), "check"}).status, 0);
+      }
+    }
+  }
+  std::printf(
+      "import error table: %d runs; nothing changed (status 2) %d, records in without "
+      "an index (status 3) %d\n",
+      runs, unchanged, recordsOnly);
+  EXPECT_GT(unchanged, 0);
+  EXPECT_GT(recordsOnly, 0);
 }
 
 }  // namespace
