@@ -36,7 +36,6 @@ namespace {
 using toolkit::Event;
 using toolkit::Rect;
 
-
 int indexCount() { return FrequencyIndex == nullptr ? 0 : FrequencyIndex->count(); }
 
 // The SCAN SELECTION dialog, run modally on the desktop and destroyed when it ends; it

@@ -296,6 +296,23 @@ TEST_F(ApplicationTest, OnAResizeWindowsKeepTheirSizeAndOnlyThoseThatWouldLeaveA
   EXPECT_EQ(edge->getBounds(), (Rect{60, 10, 80, 20}));
 }
 
+TEST_F(ApplicationTest, ShiftF6SendsTheFrontWindowBehindTheOthersButNotBehindViewsWithoutFocus) {
+  auto box = std::make_unique<Window>(Rect{0, 10, 20, 15}, "Box");
+  box->options &= static_cast<uint16_t>(~ofSelectable);
+  View* b = app.desktop()->insert(std::move(box));
+  auto* w1 = app.desktop()->insert(std::make_unique<Window>(Rect{0, 0, 20, 8}, "One"));
+  auto* w2 = app.desktop()->insert(std::make_unique<Window>(Rect{30, 0, 50, 8}, "Two"));
+  w2->select();
+  env.input.key(kb::kShiftF6);
+  app.processPendingInput();
+  const auto& views = app.desktop()->subviews();
+  ASSERT_EQ(views.size(), 4u);
+  EXPECT_EQ(views[0].get(), app.desktop()->background());
+  EXPECT_EQ(views[1].get(), b);
+  EXPECT_EQ(views[2].get(), w2);
+  EXPECT_EQ(views[3].get(), w1);
+}
+
 TEST_F(ApplicationTest, AWindowsFrameFollowsItsSize) {
   auto* w = app.desktop()->insert(std::make_unique<Window>(Rect{0, 0, 20, 8}, "Grow"));
   w->changeBounds({0, 0, 30, 10});

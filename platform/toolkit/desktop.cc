@@ -2,6 +2,7 @@
 #include "platform/toolkit/desktop.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/toolkit/palette.h"
 
@@ -62,11 +63,16 @@ void Desktop::handleEvent(Event& event) {
       clearEvent(event);
       break;
     case cmPrev:
-      // The front window goes to the back, just above the background.
+      // The front window goes to the back, just above the background and the views
+      // that take no focus, which stay behind every window.
       if (current() != nullptr && current()->valid(cmReleasedFocus)) {
         View* front = current();
         sendToBack(front);
-        sendToBack(background_);
+        std::vector<View*> behind;
+        for (const auto& v : subviews()) {
+          if ((v->options & ofSelectable) == 0) behind.push_back(v.get());
+        }
+        for (auto it = behind.rbegin(); it != behind.rend(); ++it) sendToBack(*it);
         resetCurrent();
       }
       clearEvent(event);
