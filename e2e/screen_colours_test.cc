@@ -1,7 +1,7 @@
 // The colours the console's screen reaches the terminal with, read back from tmux: the
 // titles of the focused and unfocused windows, the list's column header and the focused
-// box's title keep a contrast of at least 2:1 under tmux-256color and under screen (8
-// colours, where bold does not brighten), in xterm's default colours.
+// box's title keep a contrast of at least 2:1 under tmux-256color, under xterm-direct (RGB)
+// and under screen (8 colours, where bold does not brighten), in xterm's default colours.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -185,12 +185,19 @@ double lowestContrast(const std::vector<std::vector<ShownCell>>& cells, const st
   return lowest;
 }
 
-class ScreenColoursTest : public ::testing::TestWithParam<const char*> {};
+struct ColourCase {
+  const char* term;
+  uint32_t titleRgb;  // of the focused window's title, on
+  uint32_t titleBackgroundRgb;
+  friend void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.term; }
+};
+
+class ScreenColoursTest : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(ScreenColoursTest, TitlesHeaderAndFocusedBoxReachTwoToOne) {
   Console console;
   PaneSetup pane;
-  pane.term = GetParam();
+  pane.term = GetParam().term;
   TmuxSession& tmux = console.start({}, pane);
   ASSERT_TRUE(tmux.waitFor("FREQUENCY DATABASE")) << tmux.screenText();
   ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
@@ -198,6 +205,11 @@ TEST_P(ScreenColoursTest, TitlesHeaderAndFocusedBoxReachTwoToOne) {
   // At start the database window has the focus.
   auto cells = cellsOf(tmux.colouredScreen());
   EXPECT_GE(lowestContrast(cells, "FREQUENCY DATABASE"), kLeastContrast);
+  if (const std::optional<Place> title = find(cells, "FREQUENCY DATABASE")) {
+    const Pen& pen = cells[title->row][title->column].pen;
+    EXPECT_EQ(rgbOf(pen.foreground, true), GetParam().titleRgb) << std::hex << pen.foreground.value;
+    EXPECT_EQ(rgbOf(pen.background, false), GetParam().titleBackgroundRgb);
+  }
   EXPECT_GE(lowestContrast(cells, "Frequency   Transmission"), kLeastContrast);
   EXPECT_GE(lowestContrast(cells, "PLESSEY PR 2250 REMOTE CONTROL"), kLeastContrast);
 
@@ -222,9 +234,14 @@ TEST_P(ScreenColoursTest, TitlesHeaderAndFocusedBoxReachTwoToOne) {
   EXPECT_EQ(tmux.waitForExit(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, ScreenColoursTest, ::testing::Values("tmux-256color", "screen"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
+// White on the VGA grey: as the nearest of the 256, exactly, and at 8 colours as its
+// stand-in, xterm's blue on its grey.
+INSTANTIATE_TEST_SUITE_P(Types, ScreenColoursTest,
+                         ::testing::Values(ColourCase{"tmux-256color", 0xFFFFFF, 0xA8A8A8},
+                                           ColourCase{"xterm-direct", 0xFFFFFF, 0xAAAAAA},
+                                           ColourCase{"screen", 0x0000EE, 0xE5E5E5}),
+                         [](const ::testing::TestParamInfo<ColourCase>& info) {
+                           std::string name = info.param.term;
                            return name.substr(0, name.find('-'));
                          });
 
