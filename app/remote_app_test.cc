@@ -280,5 +280,30 @@ TEST_F(RemoteAppTest, StatusLineTellsHowTheLinkStands) {
   app.run();
 }
 
+// Given a long /dev/serial/by-id/ name, the status line should show it whole where the
+// screen is wide enough and cut from the left, before the memory figure, where not.
+TEST_F(RemoteAppTest, StatusLineGivesTheLinkTheRoomTheScreenHas) {
+  const std::string byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+  for (const int width : {80, 130}) {
+    toolkit::HeadlessEnvironment screen(width, 25);
+    SerialLink wide{screen.clock, device, {"/dev/com1", "/dev/com2", byId, "/dev/com4"}};
+    RemoteApp app({screen.screen, screen.input, screen.clock}, {dir, wide});
+    app.processPendingInput();
+    const std::string row = screen.screen.rowText(24);
+    if (width == 130) {
+      EXPECT_NE(row.find("COM3 " + byId + " "), std::string::npos) << row;
+    } else {
+      EXPECT_EQ(row.find(byId), std::string::npos) << row;
+      EXPECT_NE(row.find("COM3 ..FTDI_FT232R_USB_UART_A50285BI-if00-port0 "), std::string::npos)
+          << row;
+    }
+    EXPECT_EQ(row.substr(static_cast<size_t>(width) - 10, 1).find_first_not_of(" 0123456789"),
+              std::string::npos)
+        << "the memory figure keeps its place: " << row;
+    screen.input.key(toolkit::kb::kAltX);
+    app.run();
+  }
+}
+
 }  // namespace
 }  // namespace pr2250

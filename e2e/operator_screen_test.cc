@@ -2,6 +2,7 @@
 // missing device and a working one, where a scan stands, and the F1 list of keys,
 // also during a scan, which goes on.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -86,6 +87,45 @@ TEST(OperatorScreenTest, StatusLineNamesAWorkingDeviceQuietly) {
   EXPECT_EQ(statusRow(tmux).find(": "), std::string::npos) << statusRow(tmux);
   const std::string style = styleBefore(tmux.styledScreen()[kStatusRow], "COM1");
   EXPECT_FALSE(redBackground(style)) << style;
+  tmux.sendKeys({"M-x"});
+  EXPECT_EQ(tmux.waitForExit(), 0);
+}
+
+TEST(OperatorScreenTest, StatusLineTellsAStalledLineUntilAFrameGoesOut) {
+  // Given a line whose far end stopped reading, a frame that cannot go out should turn
+  // the status line to "line stalled"; once the far end reads again and the frame went
+  // out, the status line should be quiet again.
+  Console console;
+  TmuxSession& tmux = console.start();
+  ASSERT_TRUE(focusThePanel(tmux)) << tmux.screenText();
+  const size_t filler = console.line().fill();
+  ASSERT_GT(filler, 0u);
+  tmux.sendKeys({"PPage"});
+  const std::string stalled = "COM1 " + console.line().slavePath() + ": line stalled";
+  ASSERT_TRUE(tmux.waitFor(stalled)) << statusRow(tmux);
+  EXPECT_TRUE(redBackground(styleBefore(tmux.styledScreen()[kStatusRow], "COM1")));
+
+  EXPECT_EQ(console.line().read(kStepWait, filler + kFrameSize).size(), filler + kFrameSize);
+  ASSERT_TRUE(tmux.waitForGone("line stalled")) << statusRow(tmux);
+  EXPECT_NE(statusRow(tmux).find("COM1 " + console.line().slavePath()), std::string::npos);
+  tmux.sendKeys({"M-x"});
+  EXPECT_EQ(tmux.waitForExit(), 0);
+}
+
+TEST(OperatorScreenTest, StatusLineTurnsQuietWhenALatePluggedDeviceTakesAFrame) {
+  // Given a device that appears after start-up, the status line should tell it missing,
+  // then name it quietly once a frame reached it.
+  Console console;
+  const std::string late = console.dir().file("ttyLATE");
+  TmuxSession& tmux = console.start({"--com1", late});
+  ASSERT_TRUE(tmux.waitFor(": no such device")) << statusRow(tmux);
+  ASSERT_TRUE(focusThePanel(tmux)) << tmux.screenText();
+  ASSERT_EQ(symlink(console.line().slavePath().c_str(), late.c_str()), 0);
+  tmux.typeText("8000");
+  tmux.sendKeys({"Enter"});
+  EXPECT_EQ(console.line().read(kStepWait, kFrameSize).size(), kFrameSize);
+  ASSERT_TRUE(tmux.waitForGone(": no such device")) << statusRow(tmux);
+  EXPECT_NE(statusRow(tmux).find("ttyLATE"), std::string::npos) << statusRow(tmux);
   tmux.sendKeys({"M-x"});
   EXPECT_EQ(tmux.waitForExit(), 0);
 }
