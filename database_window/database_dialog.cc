@@ -36,6 +36,12 @@ namespace {
 using toolkit::Event;
 using toolkit::Rect;
 
+// Puts `value` where `placeholder` stands in a translated text.
+void fillIn(std::string& text, std::string_view placeholder, const std::string& value) {
+  const size_t at = text.find(placeholder);
+  if (at != std::string::npos) text.replace(at, placeholder.size(), value);
+}
+
 int indexCount() { return FrequencyIndex == nullptr ? 0 : FrequencyIndex->count(); }
 
 // The SCAN SELECTION dialog, run modally on the desktop and destroyed when it ends; it
@@ -345,16 +351,20 @@ void DatabaseDialog::findNext(const std::string& query) {
   std::vector<uint8_t> records;
   if (RecordFile != nullptr) {
     if (const platform::IoStatus s = RecordFile->tryReadAll(&records); !s.ok()) {
-      toolkit::messageBox(std::string("\x03The comments could not be read (") +
-                              std::strerror(s.code == platform::kShortRead ? EIO : s.code) +
-                              ");\r\x03only the modes are searched.",
-                          toolkit::mfWarning | toolkit::mfOKButton);
+      // Translators: {reason} is the operating system's reason, e.g. "Input/output error".
+      std::string text = platform::screenText("The comments could not be read ({reason});");
+      fillIn(text, "{reason}", std::strerror(s.code == platform::kShortRead ? EIO : s.code));
+      toolkit::messageBox(
+          "\x03" + text + "\r\x03" + platform::screenText("only the modes are searched."),
+          toolkit::mfWarning | toolkit::mfOKButton);
     }
   }
   const int p = FindTextMatch(*FrequencyIndex, records, list->focused, find->folded);
   if (p < 0) {
-    toolkit::messageBox("\x03No entry holds \"" + query + "\".",
-                        toolkit::mfInformation | toolkit::mfOKButton);
+    // Translators: {query} is the text the operator looked for.
+    std::string text = platform::screenText("No entry holds \"{query}\".");
+    fillIn(text, "{query}", query);
+    toolkit::messageBox("\x03" + text, toolkit::mfInformation | toolkit::mfOKButton);
     return;
   }
   list->showPosition(p);
@@ -372,12 +382,12 @@ std::string deleteQuestion(const IndexEntry& entry, const FrequencyRecord& recor
                       std::min<size_t>(record.CommentLength, kCommentCapacity));
   comment = comment.substr(0, comment.find_first_of("\r\n"));
   if (comment.size() > kCommentShown) comment = comment.substr(0, kCommentShown - 3) + "...";
-  std::string question =
-      "\x03"
-      "Delete " +
-      frequency + " " + entry.modeName();
-  if (!comment.empty()) question += " " + comment;
-  return question + "?";
+  std::string shown = frequency + " " + entry.modeName();
+  if (!comment.empty()) shown += " " + comment;
+  // Translators: {record} is the entry: frequency, mode and the start of its comment.
+  std::string question = platform::screenText("Delete {record}?");
+  fillIn(question, "{record}", shown);
+  return "\x03" + question;
 }
 
 }  // namespace
@@ -395,8 +405,9 @@ void DatabaseDialog::deleteFrequency(int32_t hertz) {
   }
   if (const std::string error = DeleteFrequencyFromOpenDatabase(*RecordFolder, hertz);
       !error.empty()) {
-    toolkit::messageBox("\x03The record could not be deleted:\r\x03" + error,
-                        toolkit::mfError | toolkit::mfOKButton);
+    toolkit::messageBox(
+        "\x03" + platform::screenText("The record could not be deleted:") + "\r\x03" + error,
+        toolkit::mfError | toolkit::mfOKButton);
     return;
   }
   if (toolkit::Group* desktop = owner()) {

@@ -5,6 +5,7 @@
 
 #include "database_window/database_dialog_fixture.h"
 #include "database_window/entry_dialog.h"
+#include "platform/system/scoped_language.h"
 
 namespace pr2250 {
 namespace {
@@ -21,12 +22,12 @@ class DeleteTest : public DatabaseDialogTest {
     RecordFolder = nullptr;
     DatabaseDialogTest::TearDown();
   }
-  // Presses `keyCode` with the question answered by `answer` a second later; the
-  // question's line, or "" when none came.
-  std::string pressAnswering(uint16_t keyCode, char answer) {
+  // Presses `keyCode` with the question answered by `answer` a second later; the line of
+  // the question (found by `marker`), or "" when none came.
+  std::string pressAnswering(uint16_t keyCode, char answer, const char* marker = "Delete ") {
     std::string question;
     input.whileWaiting = [&] {
-      if (const auto at = screen.find("Delete "); at && question.empty()) {
+      if (const auto at = screen.find(marker); at && question.empty()) {
         question = screen.rowText(at->y);
       }
     };
@@ -62,6 +63,15 @@ TEST_F(DeleteTest, DelAsksAndYesTakesTheFrequencyOutAndFocusesTheNext) {
     EXPECT_EQ(RecordFile->readRecord(e.RecordNumber).frequency(), e.Frequency);
   }
   EXPECT_TRUE(frames().empty()) << "deleting tunes nothing";
+}
+
+TEST_F(DeleteTest, TheQuestionComesInTheOperatorsLanguage) {
+  const platform::ScopedLanguage dutch("nl_NL.UTF-8");
+  ASSERT_TRUE(dutch.installed()) << "the locale nl_NL.UTF-8 is missing: run scripts/setup";
+  dialog->list->focusItem(2);
+  const std::string question = pressAnswering(kb::kDel, 'n', "verwijderen");
+  EXPECT_NE(question.find("3.000.000 FAX verwijderen ?"), std::string::npos) << question;
+  EXPECT_EQ(FrequencyIndex->count(), 20);
 }
 
 TEST_F(DeleteTest, TheCommentsShownAfterADeleteAreTheRenumberedRecordsOwn) {
