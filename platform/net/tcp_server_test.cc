@@ -66,7 +66,8 @@ class TcpServerTest : public ::testing::Test {
 
   // Runs the server as the event loop would until `done` or two seconds pass.
   bool serveUntil(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    // Generous for a loaded machine under the sanitizers; a pass returns at once.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done()) {
       if (std::chrono::steady_clock::now() > until) return false;
       std::vector<pollfd> fds;
