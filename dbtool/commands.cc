@@ -246,7 +246,7 @@ int check(platform::DataDir& dir, const Options& o, std::ostream& out) {
   for (const std::string& line : report.lines) out << line << '\n';
   if (report.status == CheckStatus::kClean) {
     for (const std::string& line : report.notes) out << line << '\n';
-    out << "no problems found\n";
+    out << platform::translated("no problems found\n");
   }
   return static_cast<int>(report.status);
 }
@@ -438,7 +438,7 @@ int deleteFrequencies(platform::DataDir& dir, const Options& o, std::ostream& ou
     }
   }
   if (unknown) {
-    out << "nothing deleted\n";
+    out << platform::translated("nothing deleted\n");
     return kExitProblems;
   }
   std::sort(frequencies.begin(), frequencies.end());
@@ -510,7 +510,7 @@ int RunDbToolOn(platform::DataDir* dataDir, const std::vector<std::string>& args
     return kExitOk;
   }
   if (!o.error.empty()) {
-    err << kProgram << ": " << o.error << "\n(pr2250rc-db --help shows the usage)\n";
+    err << kProgram << ": " << o.error << "\n" << platform::translated("(pr2250rc-db --help shows the usage)") << "\n";
     return kExitTrouble;
   }
   platform::RealDataDir folder(o.directory);
