@@ -137,8 +137,8 @@ int main() {
   console->resize(200, 60);
   raise(SIGWINCH);  // the kernel sends it only to the terminal's own processes
   terminal->wait(std::chrono::milliseconds(1000));
-  app.processPendingInput();
-  (void)console->takeOutput();
+  // The repaint of the whole larger screen is more than the pseudo-terminal holds.
+  (void)console->takeOutputOf([&] { app.processPendingInput(); });
   const bool comments = database->list->commentsShown();
   const int lines = database->list->size().y;
   const ListKeys large = listKeys();
