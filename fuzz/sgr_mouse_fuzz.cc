@@ -1,0 +1,30 @@
+// Fuzzes the SGR mouse report decoder with any tail a terminal may send after \E[<:
+// it must never fail, and a report it accepts must name a cell at or after the first,
+// a left, right or other button, and end as the text says (M press or move, m release).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal/sgr_mouse.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view tail(reinterpret_cast<const char*>(data), size);
+  const std::optional<platform::SgrMouseReport> report = platform::parseSgrMouseTail(tail);
+  if (!report) return 0;
+  check(report->where.x >= 0 && report->where.y >= 0);
+  check(report->where.x < 65535 && report->where.y < 65535);
+  check(report->button <= 2);
+  check(tail.back() == (report->release ? 'm' : 'M'));
+  return 0;
+}
