@@ -1,0 +1,35 @@
+// pr2250rc-db's command line as options: the command, its words and the options each
+// command accepts, with the first fault found.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dbtool/formats.h"
+#include "dbtool/import.h"
+#include "platform/terminal/visible_text.h"
+
+namespace pr2250::dbtool {
+
+struct Options {
+  platform::TextCharset charset = platform::TextCharset::kUtf8;
+  std::string command;
+  std::string directory = ".";
+  bool help = false;
+  bool version = false;
+  std::optional<Format> format;
+  std::string output;                    // export: empty is standard output
+  std::string file;                      // import
+  std::vector<std::string> frequencies;  // delete
+  std::string mode;                      // list: only this mode; import: for rows without one
+  std::string find;  // list: the nearest frequency, or the entries holding the text
+  bool scanOnly = false;
+  ImportOptions import;
+  std::string error;
+};
+
+// Parses `args` (without the program name); `error` tells the first fault, empty when none.
+Options ParseOptions(const std::vector<std::string>& args);
+
+}  // namespace pr2250::dbtool
