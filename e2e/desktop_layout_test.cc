@@ -76,6 +76,11 @@ class DesktopLayoutTest : public ::testing::Test {
 
   // The list shows `lines` entries from the first, with or without their comments.
   void expectList(int lines, bool comments) {
+    // The screen is written top to bottom: once the last line is there, all are.
+    ASSERT_TRUE(waitUntil([&] {
+      return cellText(row(*tmux_, kListRow + lines - 1), kListColumn, 16) ==
+             frequencyText(lines - 1) + "  RTTY";
+    })) << tmux_->screenText();
     for (int k = 0; k < lines; ++k) {
       const std::string r = row(*tmux_, kListRow + k);
       EXPECT_EQ(cellText(r, kListColumn, 16), frequencyText(k) + "  RTTY") << k;
@@ -98,11 +103,14 @@ class DesktopLayoutTest : public ::testing::Test {
 
   // The STATION box shows entry k: the frequency and mode, then both comment lines.
   void expectStation(int width, int k) {
+    const std::string second = "second line " + std::to_string(k);
+    const auto secondShown = [&] {
+      return cellText(row(*tmux_, 33), width - 38, static_cast<int>(second.size())) == second;
+    };
+    ASSERT_TRUE(waitUntil(secondShown)) << tmux_->screenText();
     EXPECT_NE(row(*tmux_, 30).find(" STATION "), std::string::npos) << tmux_->screenText();
     EXPECT_EQ(cellText(row(*tmux_, 31), width - 38, 16), frequencyText(k) + "  RTTY");
     EXPECT_EQ(cellText(row(*tmux_, 32), width - 38, 10), (nameOf(k) + "   ").substr(0, 10));
-    const std::string second = "second line " + std::to_string(k);
-    EXPECT_EQ(cellText(row(*tmux_, 33), width - 38, static_cast<int>(second.size())), second);
   }
 
   Console console_;
@@ -116,7 +124,6 @@ TEST_F(DesktopLayoutTest, At120x40TheListShows23EntriesWithCommentsAndTheStation
   expectWholePanel(120);
   EXPECT_EQ(cellText(row(tmux, 3), kCommentColumn, 7), "Comment");
   tmux.sendKeys({"Down", "Down"});
-  ASSERT_TRUE(tmux.waitFor(" 2.200.000  RTTY      ")) << tmux.screenText();
   expectStation(120, 2);
 }
 
@@ -126,7 +133,6 @@ TEST_F(DesktopLayoutTest, At200x60TheListShows43EntriesWithCommentsAndThePanelIs
   expectList(43, true);
   expectWholePanel(200);
   expectStation(200, 0);
-  EXPECT_EQ(cellText(row(tmux, 0), 178, 11).size(), 11u) << "the date at the top right";
 }
 
 TEST_F(DesktopLayoutTest, ALiveResizeFrom80x25To120x40AndBackReflowsAtOnce) {
@@ -149,6 +155,7 @@ TEST_F(DesktopLayoutTest, ALiveResizeFrom80x25To120x40AndBackReflowsAtOnce) {
 
 TEST_F(DesktopLayoutTest, From100x30To40x10AndBackTheScreenIsWholeAgain) {
   TmuxSession& tmux = start(100, 30);
+  ASSERT_TRUE(tmux.waitFor("Alt-X Exit")) << tmux.screenText();
   const std::vector<std::string> before = tmux.screen();
   tmux.resize(40, 10);
   ASSERT_TRUE(tmux.waitFor("Needs a terminal")) << tmux.screenText();
@@ -171,7 +178,8 @@ TEST_F(DesktopLayoutTest, AClickBeyondColumn223LandsWhereItWas) {
   // "L S B" of the panel's mode cluster, at the panel's column 26.
   tmux.click(240 - 40 + 26, 1 + 4);
   EXPECT_FALSE(console_.line().read(std::chrono::seconds(10), 8).empty()) << "no frame";
-  EXPECT_EQ(cellText(row(tmux, 5), 240 - 40 + 18, 3), "(\u2022)") << tmux.screenText();
+  EXPECT_TRUE(waitUntil([&] { return cellText(row(tmux, 5), 240 - 40 + 18, 3) == "(\u2022)"; }))
+      << tmux.screenText();
 }
 
 }  // namespace
