@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/ncurses_shared.h"
 #include "platform/terminal/terminal_guard.h"
 #include "platform/terminal/terminal_type.h"
 #include "platform/toolkit/keys.h"
@@ -24,49 +25,20 @@
 namespace platform {
 namespace {
 
+using ncurses_shared::kEscapeDelayMs;
+using ncurses_shared::kFirstOwnKeyCode;
+using ncurses_shared::simpleEvent;
+using ncurses_shared::validString;
 using toolkit::InputEvent;
-
-// Short enough that a lone Esc acts at once, long enough for a sequence to arrive.
-constexpr int kEscapeDelayMs = 25;
-// Codes for the sequences we teach ncurses ourselves, clear of its own.
-constexpr int kFirstOwnKeyCode = 1024;
 
 constexpr const char* kMetaSendsEscapeOn = "\033[?1036h";
 constexpr const char* kMetaSendsEscapeOff = "\033[?1036l";
-constexpr const char* kButtonMotionOn = "\033[?1002h";
-constexpr const char* kButtonMotionOff = "\033[?1002l";
-// SGR mouse reports (\E[<b;x;yM and m) say where a click was on any column; the
-// classic \E[M report cannot beyond column 223.
-constexpr const char* kSgrMouseOn = "\033[?1006h";
-constexpr const char* kSgrMouseOff = "\033[?1006l";
-constexpr const char* kLegacyMouseReport = "\033[M";
-constexpr const char* kSgrMouseReport = "\033[<";
-// The longest SGR report tail we take: three numbers, two semicolons and the end.
-constexpr int kMaxSgrTail = 24;
-
-// What each mouse report means: press and release change the buttons held.
-struct MouseAction {
-  mmask_t mask;
-  InputEvent::Kind kind;
-  uint8_t button;
-};
-constexpr std::array<MouseAction, 5> kMouseActions = {{
-    {BUTTON1_PRESSED, InputEvent::Kind::kMousePress, 1},
-    {BUTTON1_RELEASED, InputEvent::Kind::kMouseRelease, 1},
-    {BUTTON3_PRESSED, InputEvent::Kind::kMousePress, 2},
-    {BUTTON3_RELEASED, InputEvent::Kind::kMouseRelease, 2},
-    {REPORT_MOUSE_POSITION, InputEvent::Kind::kMouseMove, 0},
-}};
-constexpr mmask_t kMouseMask =
-    BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED | REPORT_MOUSE_POSITION;
 
 std::atomic<NcursesTerminal*> gOpenTerminal{nullptr};
 
 void restoreOpenTerminal() {
   if (NcursesTerminal* terminal = gOpenTerminal.load()) terminal->restore();
 }
-
-bool validString(const char* s) { return s != nullptr && s != reinterpret_cast<char*>(-1); }
 
 // terminfo's RGB capability (a flag, or the bits per channel) says that colour numbers
 // are RGB values, as in xterm-direct.
@@ -84,12 +56,6 @@ bool veryVisibleCursorShows() {
   const char* civis = tigetstr("civis");
   if (!validString(civis) || std::strstr(civis, "\033[?25l") == nullptr) return true;
   return std::strstr(cvvis, "\033[?") != nullptr && std::strstr(cvvis, "25h") != nullptr;
-}
-
-InputEvent simpleEvent(InputEvent::Kind kind) {
-  InputEvent event;
-  event.kind = kind;
-  return event;
 }
 
 }  // namespace
@@ -178,27 +144,6 @@ void NcursesTerminal::setUpColours() {
   }
 }
 
-void NcursesTerminal::setUpMouse() {
-  // Every press and release at once: no click synthesis, double clicks are the toolkit's.
-  mouseinterval(0);
-  if (mousemask(kMouseMask, nullptr) == 0) return;
-  // ncurses asks xterm-like terminals only for presses and releases; moves with
-  // a button held (to drag a window) need button-event tracking.
-  const char* report = tigetstr("kmous");
-  if (!validString(report)) return;
-  writeRaw(kButtonMotionOn);
-  buttonMotion_ = true;
-  // Where the terminal type has the classic report (tmux-256color does), the terminal
-  // may still offer SGR reports: ask for them and read them ourselves. A terminal that
-  // does not know the mode goes on with the classic ones, which ncurses reads.
-  if (std::strcmp(report, kLegacyMouseReport) != 0 || key_defined(kSgrMouseReport) != 0) return;
-  int code = kFirstOwnKeyCode + 256;
-  while (has_key(code)) ++code;
-  if (define_key(kSgrMouseReport, code) != OK) return;
-  sgrReportCode_ = code;
-  writeRaw(kSgrMouseOn);
-}
-
 void NcursesTerminal::setUpKeys() {
   for (const CapabilityBinding& cap : extendedKeyCapabilities()) {
     const char* sequence = tigetstr(cap.name);
@@ -241,8 +186,7 @@ void NcursesTerminal::writeRaw(const char* bytes) {
 void NcursesTerminal::restore() {
   if (restored_.exchange(true)) return;
   endwin();
-  if (sgrReportCode_ != 0) writeRaw(kSgrMouseOff);
-  if (buttonMotion_) writeRaw(kButtonMotionOff);
+  restoreMouse();
   if (metaSendsEscape_) writeRaw(kMetaSendsEscapeOff);
 }
 
@@ -450,61 +394,6 @@ void NcursesTerminal::pushKey(const TerminalKey& key) {
   InputEvent event = simpleEvent(InputEvent::Kind::kKey);
   event.keyCode = code;
   pending_.push_back(event);
-}
-
-void NcursesTerminal::readSgrMouse() {
-  // The rest of the report, "b;x;y" and M (press, move) or m (release), follows the
-  // prefix at once; a report cut short is dropped.
-  std::string tail;
-  wtimeout(stdscr, kEscapeDelayMs);
-  wint_t ch;
-  while (static_cast<int>(tail.size()) < kMaxSgrTail && wget_wch(stdscr, &ch) == OK) {
-    if (ch == 'M' || ch == 'm') {
-      tail += static_cast<char>(ch);
-      break;
-    }
-    if ((ch < '0' || ch > '9') && ch != ';') break;
-    tail += static_cast<char>(ch);
-  }
-  nodelay(stdscr, TRUE);
-  if (const std::optional<SgrMouseReport> report = parseSgrMouseTail(tail)) pushMouse(*report);
-}
-
-void NcursesTerminal::pushMouse(const SgrMouseReport& report) {
-  InputEvent event;
-  if (report.motion) {
-    if (buttonsHeld_ == 0) return;
-    event = simpleEvent(InputEvent::Kind::kMouseMove);
-  } else if (report.button == 1 || report.button == 2) {
-    const bool press = !report.release;
-    if (press) buttonsHeld_ |= report.button;
-    if (!press) buttonsHeld_ &= ~report.button;
-    event = simpleEvent(press ? InputEvent::Kind::kMousePress : InputEvent::Kind::kMouseRelease);
-  } else {
-    return;  // the middle button and the wheel
-  }
-  event.where = report.where;
-  event.buttons = buttonsHeld_;
-  pending_.push_back(event);
-}
-
-void NcursesTerminal::readMouse() {
-  // getmouse() hands out the reports that arrived together newest first.
-  std::vector<MEVENT> reports;
-  MEVENT report;
-  while (getmouse(&report) == OK) reports.push_back(report);
-  for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
-    for (const MouseAction& action : kMouseActions) {
-      if ((it->bstate & action.mask) == 0) continue;
-      if (action.kind == InputEvent::Kind::kMousePress) buttonsHeld_ |= action.button;
-      if (action.kind == InputEvent::Kind::kMouseRelease) buttonsHeld_ &= ~action.button;
-      if (action.kind == InputEvent::Kind::kMouseMove && buttonsHeld_ == 0) continue;
-      InputEvent event = simpleEvent(action.kind);
-      event.where = {it->x, it->y};
-      event.buttons = buttonsHeld_;
-      pending_.push_back(event);
-    }
-  }
 }
 
 }  // namespace platform

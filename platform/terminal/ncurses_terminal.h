@@ -89,6 +89,8 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
   bool start(const TerminalOptions& options, std::string& error);
   void setUpColours();
   void setUpMouse();
+  // Turns off the mouse reports setUpMouse() asked for.
+  void restoreMouse();
   void setUpKeys();
   void writeRaw(const char* bytes);
   void writeCell(int x, int y, toolkit::Cell cell);
