@@ -1,5 +1,5 @@
 // Option parsing: --com1..--com4 PATH (or --comN=PATH), -C DIR, --init [DIR],
-// --rigctld, --no-restore, --help, --version.
+// --rigctld, --no-restore, --audio, --help, --version.
 #include "app/command_line.h"
 
 #include <string_view>
@@ -18,6 +18,7 @@ enum class Option {
   kInit,
   kRigctld,
   kNoRestore,
+  kAudio,
   kHelp,
   kVersion
 };
@@ -33,7 +34,7 @@ struct OptionName {
   const char* valueName;
 };
 
-constexpr std::array<OptionName, 10> kOptions{{
+constexpr std::array<OptionName, 11> kOptions{{
     {"--com1", Option::kCom1, Value::kRequired, "a device PATH"},
     {"--com2", Option::kCom2, Value::kRequired, "a device PATH"},
     {"--com3", Option::kCom3, Value::kRequired, "a device PATH"},
@@ -42,6 +43,7 @@ constexpr std::array<OptionName, 10> kOptions{{
     {"--init", Option::kInit, Value::kOptional, "a directory DIR"},
     {"--rigctld", Option::kRigctld, Value::kOptional, "[HOST:]PORT"},
     {"--no-restore", Option::kNoRestore, Value::kNone, ""},
+    {"--audio", Option::kAudio, Value::kOptional, "an ALSA DEVICE"},
     {"--help", Option::kHelp, Value::kNone, ""},
     {"--version", Option::kVersion, Value::kNone, ""},
 }};
@@ -109,6 +111,9 @@ void apply(const OptionName& option, std::string_view value, CommandLine& result
     case Option::kNoRestore:
       result.noRestore = true;
       break;
+    case Option::kAudio:
+      result.audioDevice = value.empty() ? std::string("default") : std::string(value);
+      break;
     case Option::kHelp:
       result.help = true;
       break;
@@ -156,7 +161,7 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
 std::string usageText() {
   return platform::translated(
       "Usage: pr2250rc [-C DIR] [--com1 PATH] [--com2 PATH] [--com3 PATH] [--com4 PATH]\n"
-      "                [--rigctld[=[HOST:]PORT]] [--no-restore]\n"
+      "                [--rigctld[=[HOST:]PORT]] [--no-restore] [--audio[=DEVICE]]\n"
       "       pr2250rc --init [DIR]\n"
       "       pr2250rc --help | --version\n"
       "Remote control console for the Plessey PR 2250 HF receiver.\n"
@@ -176,6 +181,10 @@ std::string usageText() {
       "  --no-restore   start with the default setting, sending nothing, instead of\n"
       "                 the last run's setting, scan marks and dwell time (kept for\n"
       "                 each data directory under $XDG_STATE_HOME/pr2250rc/)\n"
+      "  --audio[=DEVICE]\n"
+      "                 listen to the receiver's audio on the ALSA capture DEVICE\n"
+      "                 (default: \"default\"; e.g. hw:1, plughw:CARD=Device): a scan\n"
+      "                 then stays on an entry while a signal is heard there\n"
       "  --help         show this text and exit\n"
       "  --version      show the version and exit\n"
       "The keys of each window (F1 shows them too), the files and the serial line:\n"

@@ -25,6 +25,7 @@ struct CommandLine {
   std::optional<std::string> initDirectory;  // --init [DIR]: make a data directory there
   std::optional<ListenAddress> rigctld;      // --rigctld[=[HOST:]PORT]: serve the network
   bool noRestore = false;                    // --no-restore: start as on a first run
+  std::optional<std::string> audioDevice;    // --audio[=DEVICE]: the scan listens there
   bool help = false;
   bool version = false;
   std::string error;  // empty when the arguments were understood

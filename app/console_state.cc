@@ -84,6 +84,43 @@ bool parseDwellTime(std::string_view text, int16_t* seconds) {
   return true;
 }
 
+// A whole number from `min` to `max`, nothing else.
+bool parseBounded(std::string_view text, int64_t min, int64_t max, int64_t* value) {
+  std::array<int64_t, 1> n{};
+  if (!parseNumbers(text, n) || n[0] < min || n[0] > max) return false;
+  *value = n[0];
+  return true;
+}
+
+struct BoundedField {
+  const char* tag;
+  int64_t min, max;
+};
+constexpr BoundedField kAudioFields[] = {{"audio-stop", 0, 1},
+                                         {"audio-margin", 1, 15},
+                                         {"audio-hang", 1, 15},
+                                         {"audio-max-hold", 0, 99}};
+
+bool parseLockout(std::string_view text, std::pair<int32_t, std::string>* lockout) {
+  const size_t blank = text.find(' ');
+  int64_t frequency = 0;
+  if (blank == std::string_view::npos || blank + 1 == text.size() ||
+      !parseBounded(text.substr(0, blank), 0, kMaxFrequencyHz, &frequency)) {
+    return false;
+  }
+  *lockout = {static_cast<int32_t>(frequency), std::string(text.substr(blank + 1))};
+  return true;
+}
+
+bool applyAudioField(std::string_view tag, int64_t value, ConsoleState* state) {
+  const auto v = static_cast<int16_t>(value);
+  if (tag == "audio-stop") state->stopOnSignal = value == 1;
+  if (tag == "audio-margin") state->marginDb = v;
+  if (tag == "audio-hang") state->hangSeconds = v;
+  if (tag == "audio-max-hold") state->maxHoldSeconds = v;
+  return true;
+}
+
 bool printableLine(std::string_view line) {
   for (unsigned char c : line)
     if (c < 0x20 || c == 0x7F) return false;
@@ -108,6 +145,17 @@ bool applyField(std::string_view tag, std::string_view value, ConsoleState* stat
     int16_t seconds = 0;
     if (!parseDwellTime(value, &seconds)) return false;
     state->dwellTime = seconds;
+    return true;
+  }
+  for (const BoundedField& f : kAudioFields) {
+    if (tag != f.tag) continue;
+    int64_t number = 0;
+    return parseBounded(value, f.min, f.max, &number) && applyAudioField(tag, number, state);
+  }
+  if (tag == "scan-lockout") {
+    std::pair<int32_t, std::string> lockout;
+    if (!parseLockout(value, &lockout)) return false;
+    state->lockouts.push_back(std::move(lockout));
     return true;
   }
   state->otherFields.emplace_back(tag, value);
@@ -139,6 +187,17 @@ std::string EncodeConsoleState(const ConsoleState& state) {
   for (const std::string& mode : state.scanModes)
     if (!mode.empty() && printableLine(mode)) text += "scan-mode " + mode + "\n";
   if (state.dwellTime) text += "dwell-time " + std::to_string(*state.dwellTime) + "\n";
+  if (state.stopOnSignal)
+    text += std::string("audio-stop ") + (*state.stopOnSignal ? "1" : "0") + "\n";
+  const std::pair<const char*, const std::optional<int16_t>&> numbers[] = {
+      {"audio-margin", state.marginDb},
+      {"audio-hang", state.hangSeconds},
+      {"audio-max-hold", state.maxHoldSeconds}};
+  for (const auto& [tag, number] : numbers)
+    if (number) text += std::string(tag) + " " + std::to_string(*number) + "\n";
+  for (const auto& [frequency, mode] : state.lockouts)
+    if (!mode.empty() && printableLine(mode))
+      text += "scan-lockout " + std::to_string(frequency) + " " + mode + "\n";
   for (const auto& [tag, value] : state.otherFields) text += tag + " " + value + "\n";
   return text;
 }

@@ -1,5 +1,6 @@
 // What the console keeps from one run to the next for a data folder: the control panel's
-// last setting, the modes marked for scanning and the scan's dwell time. It lives in a
+// last setting, the modes marked for scanning, the scan's dwell time, and for a scan that
+// listens to the receiver's audio its settings and the entries locked out of it. It lives in a
 // small text file under the user's state folder, one per data folder, never in the data
 // folder itself, so a copy of the folder taken back to DOS carries nothing new.
 #pragma once
@@ -19,10 +20,16 @@ namespace pr2250 {
 // one blank, the value. Tags this version does not know are kept as read and written
 // back, so a later version's fields survive a run of this one.
 struct ConsoleState {
-  std::string folder;                  // "folder": the data folder's canonical path
-  std::optional<PanelData> panel;      // "panel": frequency bfo mode filter agc reserved
-  std::vector<std::string> scanModes;  // "scan-mode", one field per marked mode
-  std::optional<int16_t> dwellTime;    // "dwell-time": seconds, 1..15
+  std::string folder;                     // "folder": the data folder's canonical path
+  std::optional<PanelData> panel;         // "panel": frequency bfo mode filter agc reserved
+  std::vector<std::string> scanModes;     // "scan-mode", one field per marked mode
+  std::optional<int16_t> dwellTime;       // "dwell-time": seconds, 1..15
+  std::optional<bool> stopOnSignal;       // "audio-stop": 1 stops on a signal, 0 does not
+  std::optional<int16_t> marginDb;        // "audio-margin": dB above the floor, 1..15
+  std::optional<int16_t> hangSeconds;     // "audio-hang": seconds, 1..15
+  std::optional<int16_t> maxHoldSeconds;  // "audio-max-hold": seconds, 0 (none) to 99
+  // "scan-lockout": frequency in hertz, one blank, the mode; one field per entry.
+  std::vector<std::pair<int32_t, std::string>> lockouts;
   std::vector<std::pair<std::string, std::string>> otherFields;  // unknown tags, in order
 };
 

@@ -31,6 +31,28 @@ TEST(ConsoleStateTest, DecodesEveryFieldAndEncodesTheSameText) {
   EXPECT_EQ(EncodeConsoleState(state), kFile) << "an unknown field is written back";
 }
 
+TEST(ConsoleStateTest, KeepsTheListeningScansSettingsAndLockouts) {
+  const char* const text =
+      "pr2250rc state 1\n"
+      "folder /a\n"
+      "audio-stop 0\n"
+      "audio-margin 9\n"
+      "audio-hang 15\n"
+      "audio-max-hold 0\n"
+      "scan-lockout 9500000 AM\n"
+      "scan-lockout 0 HF FAX\n";
+  ConsoleState state;
+  ASSERT_EQ(DecodeConsoleState(text, &state), "");
+  EXPECT_EQ(state.stopOnSignal, false);
+  EXPECT_EQ(state.marginDb, 9);
+  EXPECT_EQ(state.hangSeconds, 15);
+  EXPECT_EQ(state.maxHoldSeconds, 0);
+  EXPECT_EQ(state.lockouts,
+            (std::vector<std::pair<int32_t, std::string>>{{9'500'000, "AM"}, {0, "HF FAX"}}));
+  EXPECT_TRUE(state.otherFields.empty());
+  EXPECT_EQ(EncodeConsoleState(state), text);
+}
+
 TEST(ConsoleStateTest, OnlyTheHeaderAndTheFolderAreNeeded) {
   ConsoleState state;
   ASSERT_EQ(DecodeConsoleState("pr2250rc state 1\nfolder /a\n", &state), "");
@@ -68,6 +90,16 @@ TEST(ConsoleStateTest, RefusesDamagedOrForeignText) {
       {head + "dwell-time 16\n", "line 3: bad dwell-time"},
       {head + "dwell-time 5s\n", "line 3: bad dwell-time"},
       {head + "scan-mode \n", "line 3: bad scan-mode"},
+      {head + "audio-stop 2\n", "line 3: bad audio-stop"},
+      {head + "audio-margin 0\n", "line 3: bad audio-margin"},
+      {head + "audio-margin 16\n", "line 3: bad audio-margin"},
+      {head + "audio-hang 0\n", "line 3: bad audio-hang"},
+      {head + "audio-max-hold 100\n", "line 3: bad audio-max-hold"},
+      {head + "audio-max-hold -1\n", "line 3: bad audio-max-hold"},
+      {head + "scan-lockout 1000\n", "line 3: bad scan-lockout"},
+      {head + "scan-lockout 1000 \n", "line 3: bad scan-lockout"},
+      {head + "scan-lockout -5 AM\n", "line 3: bad scan-lockout"},
+      {head + "scan-lockout 40000000 AM\n", "line 3: bad scan-lockout"},
       {head + "scan-mode A\tB\n", "line 3: not a field"},
       {"pr2250rc state 1\nfolder /a\\x4\n", "line 2: bad folder"},
       {"pr2250rc state 1\nfolder /a\\y41\n", "line 2: bad folder"},

@@ -16,6 +16,7 @@
 #include "app/remote_app.h"
 #include "app/shipped_catalogue.h"
 #include "link/frame_builder.h"
+#include "platform/audio/alsa_audio_source.h"
 #include "platform/net/tcp_server.h"
 #include "platform/serial/own_terminal.h"
 #include "platform/serial/real_serial_device.h"
@@ -225,6 +226,16 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::unique_ptr<platform::AlsaAudioSource> audio;
+  if (options.audioDevice) {
+    audio = platform::AlsaAudioSource::open(*options.audioDevice, clock, error);
+    if (audio == nullptr) {
+      std::fprintf(stderr, "pr2250rc: cannot capture audio from '%s': %s\n",
+                   options.audioDevice->c_str(), error.c_str());
+      return 1;
+    }
+  }
+
   std::unique_ptr<platform::NcursesTerminal> terminal =
       platform::NcursesTerminal::open(platform::TerminalOptions{}, error);
   if (terminal == nullptr) {
@@ -235,13 +246,14 @@ int main(int argc, char** argv) {
   platform::TerminalGuard guard;
   platform::SetIoFailureHandler(endOnIoFailure);
   if (rigctlServer != nullptr) terminal->addWakeSource(rigctlServer.get());
+  if (audio != nullptr) terminal->addWakeSource(audio.get());
 
   pr2250::LastSentData() = pr2250::PanelData{};
   bool started = false;
   {
     pr2250::RemoteApp app({*terminal, *terminal, clock},
                           {dataDir, serialLink, &shutdownWarnings, rigctlServer.get(),
-                           restoredState ? &*restoredState : nullptr, &finalState});
+                           restoredState ? &*restoredState : nullptr, &finalState, audio.get()});
     started = toolkit::Application::running() != nullptr;
     if (started) app.run();
   }

@@ -30,6 +30,7 @@
 #include "platform/toolkit/keys.h"
 #include "platform/toolkit/message_box.h"
 #include "rigctld/rigctl_service.h"
+#include "scan/audio_squelch.h"
 #include "scan/dwell_time_source.h"
 #include "scan/scan_active.h"
 #include "scan/scan_dialog.h"
@@ -73,6 +74,10 @@ RemoteApp::RemoteApp(toolkit::Environment env, AppServices services)
       dataFiles_(std::make_unique<DataFiles>(services.dataDir)) {
   RegisterCollectionTypes();
   ScanActive = false;
+  if (services_.audioSource != nullptr) {
+    squelch_ = std::make_unique<AudioSquelch>(*services_.audioSource, clock());
+    TheSquelch = squelch_.get();
+  }
   const bool filesOk = loadFiles();
   services_.serialLink.InitSerialPort(Presets().SerialPort);
   if (!filesOk) {
@@ -129,6 +134,11 @@ void RemoteApp::restoreState(const ConsoleState& state) {
     if (const FindResult mode = FindMode(name); mode.found) SetModeSelectedAt(mode.position, true);
   }
   if (state.dwellTime) LastDwellTime = *state.dwellTime;
+  if (state.stopOnSignal) LastAudioSettings.stopOnSignal = *state.stopOnSignal;
+  if (state.marginDb) LastAudioSettings.marginDb = *state.marginDb;
+  if (state.hangSeconds) LastAudioSettings.hangSeconds = *state.hangSeconds;
+  if (state.maxHoldSeconds) LastAudioSettings.maxHoldSeconds = *state.maxHoldSeconds;
+  for (const auto& [frequency, mode] : state.lockouts) ScanLockouts.insert({frequency, mode});
   if (state.panel && controlPanel_ != nullptr) controlPanel_->restoreSetting(*state.panel);
 }
 
@@ -140,9 +150,15 @@ void RemoteApp::collectState(ConsoleState& state) {
   for (int i = 0; i < ModeCount(); ++i)
     if (ModeSelectedAt(i)) state.scanModes.push_back(ModeNameAt(i));
   state.dwellTime = LastDwellTime;
+  state.stopOnSignal = LastAudioSettings.stopOnSignal;
+  state.marginDb = LastAudioSettings.marginDb;
+  state.hangSeconds = LastAudioSettings.hangSeconds;
+  state.maxHoldSeconds = LastAudioSettings.maxHoldSeconds;
+  for (const ScanEntryKey& key : ScanLockouts) state.lockouts.emplace_back(key.frequency, key.mode);
 }
 
 RemoteApp::~RemoteApp() {
+  if (TheSquelch == squelch_.get()) TheSquelch = nullptr;
   if (controlPanel_ != nullptr && services_.finalState != nullptr) {
     collectState(*services_.finalState);
   }
@@ -202,6 +218,7 @@ void RemoteApp::idle() {
   if (heapGadget != nullptr) heapGadget->Update();
   if (clockGadget != nullptr) clockGadget->Update();
   if (rigctl_ != nullptr) rigctl_->service();
+  if (squelch_ != nullptr) squelch_->service();
   updateStatusNotice();
 }
 
@@ -244,11 +261,28 @@ std::optional<NoticeOffer> RemoteApp::scanOffer() {
     report.frequency = entry.Frequency;
     report.mode = entry.modeName();
   }
-  return scanNotice(report);
+  return scanNotice(report, audioReport());
+}
+
+std::optional<AudioReport> RemoteApp::audioReport() const {
+  if (squelch_ == nullptr) return std::nullopt;
+  AudioReport audio;
+  audio.lost = !squelch_->capturing();
+  audio.lostReason = squelch_->lostReason();
+  audio.aboveFloorDb = squelch_->levelAboveFloorDb();
+  audio.marginDb = squelch_->settings().marginDb;
+  audio.stopOnSignal = squelch_->settings().stopOnSignal;
+  audio.held = squelch_->holding();
+  return audio;
 }
 
 std::optional<int64_t> RemoteApp::nextDeadlineMs() {
   std::optional<int64_t> deadline = services_.serialLink.resumeDueMs();
+  if (squelch_ != nullptr) {
+    if (const std::optional<int64_t> audioDue = squelch_->dueMs()) {
+      deadline = deadline ? std::min(*deadline, *audioDue) : *audioDue;
+    }
+  }
   if (clockGadget != nullptr) {
     const int64_t clockDue = clockGadget->nextUpdateMs();
     deadline = deadline ? std::min(*deadline, clockDue) : clockDue;

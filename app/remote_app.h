@@ -8,7 +8,9 @@
 
 #include "app/console_state.h"
 #include "app/status_board.h"
+#include "app/status_notices.h"
 #include "link/serial_link.h"
+#include "platform/audio/audio_source.h"
 #include "platform/net/tcp_server.h"
 #include "platform/system/data_dir.h"
 #include "platform/toolkit/application.h"
@@ -23,6 +25,7 @@ class DateView;
 class ClockView;
 class ControlPanel;
 class StationBox;
+class AudioSquelch;
 
 // What the application reaches outside the toolkit. Each must outlive it.
 struct AppServices {
@@ -39,6 +42,8 @@ struct AppServices {
   // Where the shutdown of a started console leaves the state to keep; dropped when null.
   // Its fields this version does not know are taken from restoredState.
   ConsoleState* finalState = nullptr;
+  // The receiver's audio, when the operator asked the scan to listen to it.
+  platform::AudioSource* audioSource = nullptr;
 };
 
 class RemoteApp : public toolkit::Application {
@@ -86,6 +91,7 @@ class RemoteApp : public toolkit::Application {
   void updateStatusNotice();
   // Where the scan stands, when one runs or waits to be resumed.
   std::optional<NoticeOffer> scanOffer();
+  std::optional<AudioReport> audioReport() const;
 
   AppServices services_;
   std::unique_ptr<DataFiles> dataFiles_;
@@ -103,7 +109,8 @@ class RemoteApp : public toolkit::Application {
     int place = 0;
     int count = 0;
   } scanPlace_;
-  StationBox* station_ = nullptr;  // owned by the desktop once the screen is built
+  StationBox* station_ = nullptr;          // owned by the desktop once the screen is built
+  std::unique_ptr<AudioSquelch> squelch_;  // with audioSource only
 };
 
 }  // namespace pr2250

@@ -1,6 +1,7 @@
 // The link and scan notices and their texts.
 #include "app/status_notices.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -60,6 +61,15 @@ constexpr Hint kRunningHints[] = {{"  Space=pause", kRankHints},
                                   {" \x18\x19=reverse", kRankHints + 1},
                                   {" Esc=stop", kRankHints}};
 constexpr Hint kPausedHints[] = {{"  Space=resume", kRankHints}, {" Esc=stop", kRankHints}};
+constexpr const char* kLockOutHint = " L=lock out";
+constexpr const char* kHeld = " held";
+constexpr const char* kListening = " listening";
+constexpr const char* kAudioLost = " audio lost";
+constexpr const char* kDwellStepping = ": dwell stepping";
+constexpr double kDbPerCell = 2;
+constexpr char kCellFilled = '\xDB';
+constexpr char kCellEmpty = '\xFA';
+constexpr char kThresholdMark = '\xB3';
 
 // Ranks: what gives way last has the lowest.
 constexpr int kRankHead = 0;
@@ -103,7 +113,37 @@ std::optional<NoticeOffer> linkNotice(const LinkState& state) {
   return NoticeOffer{kPriorityLinkFailure, std::move(notice)};
 }
 
-NoticeOffer scanNotice(const ScanReport& report) {
+std::string levelBar(std::optional<double> aboveFloorDb, double marginDb) {
+  const double level = aboveFloorDb.value_or(0);
+  const int filled = std::clamp(static_cast<int>(level / kDbPerCell), 0, kLevelCells);
+  const int mark = std::clamp(static_cast<int>(marginDb / kDbPerCell + 0.5), 0, kLevelCells);
+  std::string bar;
+  for (int cell = 0; cell < kLevelCells; ++cell) {
+    if (cell == mark) bar += kThresholdMark;
+    bar += cell < filled ? kCellFilled : kCellEmpty;
+  }
+  if (mark == kLevelCells) bar += kThresholdMark;
+  return bar;
+}
+
+namespace {
+
+void addAudioParts(const AudioReport& audio, StatusNotice& notice) {
+  if (audio.lost) {
+    notice.parts.push_back({kAudioLost, kRankPosition});
+    if (!audio.lostReason.empty()) {
+      notice.parts.push_back({" (" + audio.lostReason + ")", kRankMode, Shrink::kCutRight});
+    }
+    notice.parts.push_back({kDwellStepping, kRankPosition});
+    return;
+  }
+  notice.parts.push_back({" " + levelBar(audio.aboveFloorDb, audio.marginDb), kRankMode});
+  if (audio.stopOnSignal) notice.parts.push_back({audio.held ? kHeld : kListening, kRankPosition});
+}
+
+}  // namespace
+
+NoticeOffer scanNotice(const ScanReport& report, const std::optional<AudioReport>& audio) {
   StatusNotice notice;
   notice.parts.push_back({report.paused ? kScanPaused : kScanRunning, kRankHead});
   const std::string held = report.held > 0 ? std::to_string(report.held) : "-";
@@ -112,10 +152,12 @@ NoticeOffer scanNotice(const ScanReport& report) {
     notice.parts.push_back({" " + frequencyText(*report.frequency), kRankFrequency});
     if (!report.mode.empty()) notice.parts.push_back({" " + report.mode, kRankMode});
   }
+  if (audio && !report.paused) addAudioParts(*audio, notice);
   if (report.paused) {
     for (const Hint& hint : kPausedHints) notice.parts.push_back({hint.text, hint.rank});
   } else {
     for (const Hint& hint : kRunningHints) notice.parts.push_back({hint.text, hint.rank});
+    if (audio && !audio->lost) notice.parts.push_back({kLockOutHint, kRankHints + 1});
   }
   return {kPriorityScan, std::move(notice)};
 }

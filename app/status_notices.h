@@ -21,6 +21,16 @@ std::string linkReasonText(const LinkState& state);
 // then left out, then the reason is cut. None before a port was selected.
 std::optional<NoticeOffer> linkNotice(const LinkState& state);
 
+// What the squelch of a scan that listens to the receiver's audio tells.
+struct AudioReport {
+  bool lost = false;       // the sound device went away: the scan steps by the dwell time
+  std::string lostReason;  // why, in a few words
+  std::optional<double> aboveFloorDb;  // the latest block's level above the floor
+  double marginDb = 6;
+  bool stopOnSignal = true;
+  bool held = false;  // a signal keeps the scan on the entry
+};
+
 // Where a scan stands, as the status line tells it.
 struct ScanReport {
   bool paused = false;
@@ -30,9 +40,17 @@ struct ScanReport {
   std::string mode;                  // of the held entry
 };
 
+// The level bar: kLevelCells cells of 2 dB from the floor up, the threshold mark
+// (\xB3) placed before the cell where the margin begins: "\xDB\xDB\xDB\xB3\xDB\xFA...".
+inline constexpr int kLevelCells = 10;
+std::string levelBar(std::optional<double> aboveFloorDb, double marginDb);
+
 // "SCAN 3/12 8.456.500 FAX  Space=pause \x18\x19=reverse Esc=stop", or "SCAN paused 3/12
 // ..." while paused; short of room the key hints go first (reversing first of them), then
-// the mode, then the frequency.
-NoticeOffer scanNotice(const ScanReport& report);
+// the mode, then the frequency. With audio the level bar and "held" or "listening" follow
+// the mode, and "L=lock out" joins the hints; a lost device reads "audio lost (why): dwell
+// stepping".
+NoticeOffer scanNotice(const ScanReport& report,
+                       const std::optional<AudioReport>& audio = std::nullopt);
 
 }  // namespace pr2250

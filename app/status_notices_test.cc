@@ -121,5 +121,47 @@ TEST(ScanNoticeTest, StateAndPlaceComeFirstWhenTheRoomIsShort) {
   }
 }
 
+TEST(ScanNoticeTest, AListeningScanShowsTheLevelBarAndWhyItHolds) {
+  EXPECT_EQ(levelBar(std::nullopt, 6), "\xFA\xFA\xFA\xB3\xFA\xFA\xFA\xFA\xFA\xFA\xFA");
+  EXPECT_EQ(levelBar(9.5, 6), "\xDB\xDB\xDB\xB3\xDB\xFA\xFA\xFA\xFA\xFA\xFA");
+  EXPECT_EQ(levelBar(-3, 1), "\xFA\xB3\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA");
+  EXPECT_EQ(levelBar(40, 15), "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xB3\xDB\xDB");
+  const ScanReport running{false, 3, 12, 8'456'500, "FAX"};
+  AudioReport held;
+  held.aboveFloorDb = 9.5;
+  held.held = true;
+  AudioReport quiet;
+  AudioReport notStopping;
+  notStopping.stopOnSignal = false;
+  AudioReport lost;
+  lost.lost = true;
+  lost.lostReason = "No such device";
+  const std::string bar = " " + levelBar(9.5, 6);
+  const std::string emptyBar = " " + levelBar(std::nullopt, 6);
+  struct Case {
+    AudioReport audio;
+    int room;
+    std::string text;
+  };
+  const Case cases[] = {
+      {held, 100,
+       "SCAN 3/12 8.456.500 FAX" + bar + " held  Space=pause \x18\x19=reverse Esc=stop L=lock out"},
+      {held, 47, "SCAN 3/12 8.456.500 FAX" + bar + " held"},
+      {held, 30, "SCAN 3/12 8.456.500 FAX held"},
+      {quiet, 47, "SCAN 3/12 8.456.500 FAX" + emptyBar + " listening"},
+      {notStopping, 40, "SCAN 3/12 8.456.500 FAX" + emptyBar},
+      {lost, 80,
+       "SCAN 3/12 8.456.500 FAX audio lost (No such device): dwell stepping  Space=pause"},
+      {lost, 40, "SCAN 3/12 audio lost: dwell stepping"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fitNotice(scanNotice(running, c.audio).notice, c.room), c.text) << c.room;
+  }
+  ScanReport paused = running;
+  paused.paused = true;
+  EXPECT_EQ(fitNotice(scanNotice(paused, held).notice, 80),
+            "SCAN paused 3/12 8.456.500 FAX  Space=resume Esc=stop");
+}
+
 }  // namespace
 }  // namespace pr2250

@@ -44,13 +44,15 @@ void fillIn(std::string& text, std::string_view placeholder, const std::string& 
 
 int indexCount() { return FrequencyIndex == nullptr ? 0 : FrequencyIndex->count(); }
 
+ScanEntryKey scanKey(const IndexEntry& entry) { return {entry.Frequency, entry.modeName()}; }
+
 // The SCAN SELECTION dialog, run modally on the desktop and destroyed when it ends; it
 // resets `scanPosition` when a scan starts.
 void openScanSelection(int16_t& scanPosition) {
   toolkit::Application* app = toolkit::Application::running();
   if (app == nullptr) return;
   auto scan = app->validView(
-      std::make_unique<ScanDialog>(Rect{28, 5, 53, 23}, "SCAN SELECTION", scanPosition));
+      std::make_unique<ScanDialog>(ScanDialog::standardBounds(), "SCAN SELECTION", scanPosition));
   if (scan != nullptr) app->desktop()->execView(scan);
 }
 
@@ -200,6 +202,12 @@ void DatabaseDialog::handleEvent(Event& event) {
       case cmScanPrevious:
         if (scanStep(event.message.command == cmScanNext)) clearEvent(event);
         break;
+      case cmScanLockOut:
+        if (const std::optional<IndexEntry> held = entryAt(scanHeldPosition)) {
+          ScanLockouts.insert(scanKey(*held));
+        }
+        clearEvent(event);
+        break;
       case cmFrequencyMoved:
         clearEvent(event);
         followFrequency();
@@ -290,10 +298,14 @@ bool DatabaseDialog::scanStep(bool forward) {
   if (position >= count) position = 0;
   if (position < 0) position = count - 1;
   for (int tried = 0; tried < count; ++tried) {
-    if (entryAt(position)->ScanMark != 0) {
+    const std::optional<IndexEntry> entry = entryAt(position);
+    // Lockouts belong to the scan that listens; a plain scan visits every flagged entry.
+    const bool lockedOut = TheSquelch != nullptr && ScanLockouts.contains(scanKey(*entry));
+    if (entry->ScanMark != 0 && !lockedOut) {
       list->showPosition(position);
       tuneTo(position);
       scanHeldPosition = position;
+      if (TheSquelch != nullptr) TheSquelch->tuned(scanKey(*entry));
       scanPosition = static_cast<int16_t>(forward ? position + 1 : position - 1);
       return true;
     }

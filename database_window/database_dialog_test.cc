@@ -15,10 +15,12 @@
 #include "database_window/database_dialog_fixture.h"
 #include "database_window/entry_dialog.h"
 #include "database_window/station_box.h"
+#include "platform/audio/fake_audio_source.h"
 #include "platform/system/heap.h"
 #include "platform/system/io_failure.h"
 #include "platform/toolkit/keys.h"
 #include "platform/toolkit/message_box.h"
+#include "scan/audio_squelch.h"
 #include "scan/scan_active.h"
 #include "scan/scan_commands.h"
 
@@ -236,6 +238,33 @@ TEST_F(DatabaseDialogTest, ScanStepsVisitTheMarkedEntriesRoundTheIndex) {
       clearFrames();
     }
   }
+}
+
+TEST_F(DatabaseDialogTest, ALockedOutEntryIsSkippedByTheScanThatListens) {
+  platform::FakeAudioSource source;
+  AudioSquelch squelch(source, clock);
+  markForScanning({2, 5, 9});
+  const auto tuned = [&](uint16_t command) {
+    toolkit::message(dialog, evBroadcast, command);
+    run();
+    return dialog->list->focused;
+  };
+  // Without the squelch lockouts are kept but not applied.
+  ScanLockouts = {{TestDatabase::settingAt(5).frequency, TestDatabase::modeAt(5)}};
+  EXPECT_EQ(tuned(cmScanNext), 2);
+  EXPECT_EQ(tuned(cmScanNext), 5);
+  TheSquelch = &squelch;
+  EXPECT_EQ(tuned(cmScanNext), 9);
+  EXPECT_EQ(tuned(cmScanNext), 2);
+  EXPECT_EQ(tuned(cmScanNext), 9) << "5 is skipped";
+  toolkit::message(dialog, evBroadcast, cmScanLockOut);
+  EXPECT_EQ(ScanLockouts.size(), 2u);
+  EXPECT_EQ(tuned(cmScanNext), 2);
+  EXPECT_EQ(tuned(cmScanNext), 2) << "9 is locked out too";
+  ScanLockouts = {{TestDatabase::settingAt(2).frequency, TestDatabase::modeAt(2)}};
+  EXPECT_EQ(tuned(cmScanPrevious), 9);
+  ScanLockouts.clear();
+  TheSquelch = nullptr;
 }
 
 TEST_F(DatabaseDialogTest, AScanStepShowsTheEntryOnTheFifthLine) {

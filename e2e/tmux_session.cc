@@ -68,6 +68,10 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const std::str
   if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr) {
     line += " XDG_STATE_HOME=" + shellQuote(state);
   }
+  // A test's own sound devices (ALSA's file plugin fed from a FIFO), likewise.
+  if (const char* alsa = std::getenv("ALSA_CONFIG_PATH"); alsa != nullptr) {
+    line += " ALSA_CONFIG_PATH=" + shellQuote(alsa);
+  }
   for (const std::string& arg : command) line += " " + shellQuote(arg);
   line += "; echo $? > " + shellQuote(statusFile_) + "; sleep 600";
   run({"new-session", "-d", "-x", std::to_string(pane.width), "-y", std::to_string(pane.height),

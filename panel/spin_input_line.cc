@@ -32,8 +32,8 @@ void SpinInputLine::handleEvent(toolkit::Event& event) {
   if (focused() && event.what == toolkit::evKeyDown) {
     const uint16_t key = event.keyDown.keyCode;
     proposed = value;
-    if (key == toolkit::kb::kUp && value < kMax) proposed = static_cast<int16_t>(value + 1);
-    if (key == toolkit::kb::kDown && value > kMin) proposed = static_cast<int16_t>(value - 1);
+    if (key == toolkit::kb::kUp && value < max_) proposed = static_cast<int16_t>(value + 1);
+    if (key == toolkit::kb::kDown && value > min_) proposed = static_cast<int16_t>(value - 1);
     if (proposed != value) {
       setNumber(proposed);
       selectAll(true);

@@ -1,5 +1,6 @@
 // SpinInputLine: an input line holding a small whole number that only Up and Down
-// change, one step at a time within 1..15 (the dwell time, the panel's reserved word).
+// change, one step at a time within 1..15 (the dwell time, the panel's reserved word)
+// unless given a range of its own.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,11 @@ class SpinInputLine : public toolkit::InputLine {
   // The number the text shows.
   int16_t number() const { return number_; }
   void setNumber(int16_t number);
+  // The numbers Up and Down step between, kMin..kMax unless set.
+  void setRange(int16_t min, int16_t max) {
+    min_ = min;
+    max_ = max;
+  }
 
   int16_t value = 0;     // the number at the start of the current event
   int16_t proposed = 0;  // the number after the current Up or Down
@@ -35,6 +41,8 @@ class SpinInputLine : public toolkit::InputLine {
   // Kept beside the text so that a number wider than the line (a reserved word read
   // from a record) still comes back unchanged.
   int16_t number_ = 0;
+  int16_t min_ = kMin;
+  int16_t max_ = kMax;
 };
 
 }  // namespace pr2250

@@ -13,5 +13,7 @@ inline constexpr uint16_t cmExitScan = 3021;
 // Broadcasts to the database dialog: tune the next flagged entry forward or backward.
 inline constexpr uint16_t cmScanNext = 3019;
 inline constexpr uint16_t cmScanPrevious = 3024;
+// Broadcast to the database dialog: the entry the scan holds is locked out of it.
+inline constexpr uint16_t cmScanLockOut = 3025;
 
 }  // namespace pr2250

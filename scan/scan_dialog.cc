@@ -1,6 +1,8 @@
 // The scan dialog's controls, its event steps and the scan's states.
 #include "scan/scan_dialog.h"
 
+#include <algorithm>
+
 #include "database/frequency_index.h"
 #include "database/mode_catalogue.h"
 #include "gadgets/scan_timer_commands.h"
@@ -21,6 +23,9 @@ using toolkit::Event;
 using toolkit::Rect;
 
 constexpr size_t kMaxTitle = 80;
+constexpr int16_t kMaxMarginDb = 15;
+constexpr int16_t kMaxHangSeconds = 15;
+constexpr int16_t kMaxHoldSeconds = 99;
 
 bool isCommand(const Event& event, uint16_t command) {
   return event.what == toolkit::evCommand && event.message.command == command;
@@ -62,10 +67,57 @@ ScanDialog::ScanDialog(const Rect& bounds, std::string title, int16_t& scanPosit
   for (const ButtonSpec& b : buttons) {
     insert(std::make_unique<toolkit::Button>(b.bounds, b.title, b.command, toolkit::bfNormal));
   }
+  if (TheSquelch != nullptr) addSignalControls();
   selectNext(false);
 }
 
+Rect ScanDialog::standardBounds() {
+  return TheSquelch != nullptr ? Rect{28, 1, 53, 23} : Rect{28, 5, 53, 23};
+}
+
+void ScanDialog::addSignalControls() {
+  const AudioScanSettings& s = LastAudioSettings;
+  stopOnSignal_ = insert(std::make_unique<toolkit::CheckBoxes>(
+      Rect{1, 17, 22, 18}, std::vector<std::string>{"Stop on si~g~nal"}));
+  stopOnSignal_->value = s.stopOnSignal ? 1 : 0;
+  struct SpinSpec {
+    int row;
+    const char* label;
+    const char* unit;
+    int16_t min, max, value;
+    SpinInputLine** line;
+  };
+  const SpinSpec spins[] = {
+      {18, "~M~argin", "dB", 1, kMaxMarginDb, s.marginDb, &marginLine_},
+      {19, "~H~ang time", "s.", 1, kMaxHangSeconds, s.hangSeconds, &hangLine_},
+      {20, "Ma~x~ hold", "s.", 0, kMaxHoldSeconds, s.maxHoldSeconds, &maxHoldLine_},
+  };
+  for (const SpinSpec& spin : spins) {
+    SpinInputLine* line =
+        insert(std::make_unique<SpinInputLine>(Rect{13, spin.row, 17, spin.row + 1}, 2));
+    line->setRange(spin.min, spin.max);
+    line->setNumber(std::clamp(spin.value, spin.min, spin.max));
+    insert(std::make_unique<toolkit::Label>(Rect{1, spin.row, 12, spin.row + 1}, spin.label, line));
+    insert(std::make_unique<toolkit::StaticText>(Rect{18, spin.row, 21, spin.row + 1}, spin.unit));
+    *spin.line = line;
+  }
+}
+
+AudioScanSettings ScanDialog::audioSettings() const {
+  if (stopOnSignal_ == nullptr) return LastAudioSettings;
+  return {(stopOnSignal_->value & 1) != 0, marginLine_->number(), hangLine_->number(),
+          maxHoldLine_->number()};
+}
+
+void ScanDialog::takeAudioSettings() {
+  if (TheSquelch != nullptr) TheSquelch->setSettings(audioSettings());
+}
+
 ScanDialog::~ScanDialog() {
+  if (TheSquelch != nullptr) {
+    LastAudioSettings = audioSettings();
+    TheSquelch->leave();
+  }
   LastDwellTime = dwellLine_->number();
   ScanActive = false;
   if (timerOn_) stopTimer();
@@ -86,6 +138,17 @@ void ScanDialog::step() {
   toolkit::message(TheDatabaseDialog, toolkit::evBroadcast, forward_ ? cmScanNext : cmScanPrevious);
 }
 
+void ScanDialog::tick() {
+  if (TheSquelch != nullptr && TheSquelch->holdAtTick()) return;
+  step();
+}
+
+void ScanDialog::lockOutHeld() {
+  if (steps_ == 0) return;
+  toolkit::message(TheDatabaseDialog, toolkit::evBroadcast, cmScanLockOut);
+  step();
+}
+
 void ScanDialog::pauseOrResume() {
   if (!getState(toolkit::sfVisible)) {
     stopTimer();
@@ -93,6 +156,7 @@ void ScanDialog::pauseOrResume() {
   } else if (ScanActive) {
     hide();
     dwellTime_ = dwellLine_->number();
+    takeAudioSettings();
     startTimer();
   }
 }
@@ -118,6 +182,7 @@ void ScanDialog::start() {
   dwellTime_ = dwellLine_->number();
   scanPosition_ = 0;
   steps_ = 0;
+  takeAudioSettings();
   startTimer();
   forward_ = true;
 }
@@ -127,6 +192,7 @@ void ScanDialog::clearSelected() {
   if (ModeCatalogue) {
     for (int i = 0; i < ModeCatalogue->count(); ++i) SetModeSelectedAt(i, false);
   }
+  ScanLockouts.clear();
   markList_->FocusTo(0);
 }
 
@@ -139,7 +205,7 @@ void ScanDialog::exitScan() {
 void ScanDialog::handleEvent(Event& event) {
   if (isBroadcast(event, cmScanTick)) {
     clearEvent(event);
-    step();
+    tick();
   }
   if (event.what == toolkit::evKeyDown && event.keyDown.charCode() == ' ') {
     clearEvent(event);
@@ -149,6 +215,11 @@ void ScanDialog::handleEvent(Event& event) {
   if (hidden && (isKey(event, kb::kUp) || isKey(event, kb::kDown))) {
     clearEvent(event);
     forward_ = !forward_;
+  }
+  if (hidden && TheSquelch != nullptr && event.what == toolkit::evKeyDown &&
+      (event.keyDown.charCode() == 'l' || event.keyDown.charCode() == 'L')) {
+    clearEvent(event);
+    lockOutHeld();
   }
   if (isCommand(event, cmExitScan) || isKey(event, kb::kEsc)) {
     clearEvent(event);

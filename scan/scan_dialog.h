@@ -1,14 +1,18 @@
 // ScanDialog, "SCAN SELECTION": marks transmission modes, flags the database entries
 // of the marked modes and runs the scan over them. While the scan runs the dialog is
 // hidden but keeps the keyboard: Space pauses and resumes, Up or Down reverses, Esc
-// ends it.
+// ends it. When the console captures the receiver's audio, the dialog has the signal
+// controls below its buttons: the scan then stays on an entry while something is heard
+// there, and L locks the held entry out.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "panel/spin_input_line.h"
+#include "platform/toolkit/cluster.h"
 #include "platform/toolkit/dialog.h"
+#include "scan/audio_squelch.h"
 #include "scan/dwell_time_source.h"
 #include "scan/mode_mark_list.h"
 #include "scan/scan_active.h"
@@ -51,6 +55,12 @@ class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
   int stepsSinceStart() const { return steps_; }
   ModeMarkList* markList() const { return markList_; }
   SpinInputLine* dwellLine() const { return dwellLine_; }
+  // The signal settings the controls show; LastAudioSettings without them.
+  AudioScanSettings audioSettings() const;
+
+  // The dialog's bounds in the database window's place: taller when it has the signal
+  // controls.
+  static toolkit::Rect standardBounds();
 
  private:
   // Flags the entries of the marked modes; says so when there are none.
@@ -62,6 +72,12 @@ class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
   void exitScan();
   void startTimer();
   void stopTimer();
+  void addSignalControls();
+  // The squelch takes the settings the controls show.
+  void takeAudioSettings();
+  // A tick: a step, unless the squelch holds the entry.
+  void tick();
+  void lockOutHeld();
 
   int16_t dwellTime_ = 1;
   bool anyFound_ = false;
@@ -70,6 +86,10 @@ class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
   SpinInputLine* dwellLine_ = nullptr;
   int16_t& scanPosition_;
   bool timerOn_ = false;  // this dialog started the tick and has not stopped it
+  toolkit::CheckBoxes* stopOnSignal_ = nullptr;  // the signal controls, with audio only
+  SpinInputLine* marginLine_ = nullptr;
+  SpinInputLine* hangLine_ = nullptr;
+  SpinInputLine* maxHoldLine_ = nullptr;
   int steps_ = 0;
 };
 

@@ -142,6 +142,11 @@ class StepRecorder : public toolkit::View {
   void handleEvent(toolkit::Event& event) override {
     if (event.what != toolkit::evBroadcast) return;
     const uint16_t c = event.message.command;
+    if (c == cmScanLockOut) {
+      log_.push_back(clockText(clock_) + " lock out");
+      clearEvent(event);
+      return;
+    }
     if (c != cmScanNext && c != cmScanPrevious) return;
     const bool forward = c == cmScanNext;
     log_.push_back(clockText(clock_) + (forward ? " next " : " previous ") +

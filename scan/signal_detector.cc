@@ -15,8 +15,6 @@ constexpr double kHighHz = 3000;
 constexpr double kFallWeight = 0.3;
 constexpr double kRiseWeight = kBlockMs / 2000.0;
 constexpr double kRiseUnderSignalWeight = kBlockMs / 300000.0;
-// Digital silence is no level to divide by.
-constexpr double kSilenceDb = -120;
 
 }  // namespace
 

@@ -11,6 +11,8 @@
 namespace pr2250 {
 
 inline constexpr int kBlockMs = 20;
+// The level of digital silence (and anything quieter): no audio at all, not a floor.
+inline constexpr double kSilenceDb = -120;
 
 // The mean power of each 20 ms block of the band-passed audio, in dB below full scale.
 class SpeechBandLevel {

@@ -2,6 +2,7 @@
 // level, tones and speech-like bursts at a set signal-to-noise ratio in the speech band.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>

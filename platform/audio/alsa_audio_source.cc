@@ -109,7 +109,7 @@ bool AlsaAudioSource::openDevice(std::string& error) {
   fds_.assign(static_cast<size_t>(std::max(count, 0)), pollfd{});
   if (count > 0) snd_pcm_poll_descriptors(pcm, fds_.data(), static_cast<unsigned>(count));
   frames_.assign(static_cast<size_t>(rate_ / 10) * channels_, 0);
-  allowance_ = blockFrames();
+  allowance_ = rate_ * kAllowanceSeconds / 2;
   allowanceAtMs_ = clock_.monotonicMs();
   quietUntilMs_ = 0;
   lostReason_.clear();
@@ -131,7 +131,7 @@ void AlsaAudioSource::closeDevice(const std::string& reason) {
 }
 
 void AlsaAudioSource::updatePolled(int64_t nowMs) {
-  const bool polled = pcm_ != nullptr && allowance_ >= blockFrames() && nowMs >= quietUntilMs_;
+  const bool polled = pcm_ != nullptr && allowance_ >= periodFrames() && nowMs >= quietUntilMs_;
   if (polled == polled_) return;
   polled_ = polled;
   ++generation_;
@@ -149,7 +149,7 @@ std::optional<int64_t> AlsaAudioSource::dueMs() const {
   if (pcm_ == nullptr) return retryAtMs_;
   if (clock_.monotonicMs() < quietUntilMs_) return quietUntilMs_;
   if (polled_) return std::nullopt;
-  const double missing = blockFrames() - allowance_;
+  const double missing = periodFrames() - allowance_;
   return allowanceAtMs_ + static_cast<int64_t>(missing * 1000 / (rate_ * kAllowanceSpeed)) + 1;
 }
 
@@ -183,7 +183,7 @@ void AlsaAudioSource::service(std::vector<int16_t>& samples) {
   const size_t before = samples.size();
   if (!readAvailable(samples)) return;
   // Polled as ready and yet nothing to read: rest a block instead of spinning.
-  if (ready && samples.size() == before && allowance_ >= blockFrames()) {
+  if (ready && samples.size() == before && allowance_ >= periodFrames()) {
     quietUntilMs_ = now + kQuietMs;
   }
   updatePolled(now);

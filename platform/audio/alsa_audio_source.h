@@ -2,7 +2,8 @@
 // the device's rate between 8 and 48 kHz, non-blocking, in periods of 100 ms so that
 // the loop wakes ten times a second. A device that goes away is tried again every two
 // seconds. Nothing is read faster than real time: a device that always has data (a
-// plugin without a clock of its own) is read by the clock, with no descriptor polled.
+// plugin without a clock of its own) is read by the clock, a period at a time, with no
+// descriptor polled in between.
 #pragma once
 
 #include <cstdint>
@@ -59,7 +60,8 @@ class AlsaAudioSource : public AudioSource {
   void refillAllowance(int64_t nowMs);
   // Whether the descriptors are polled now: open, allowed a block, not resting.
   void updatePolled(int64_t nowMs);
-  int blockFrames() const { return rate_ / 50; }
+  // A period's frames: while real time allows fewer, the descriptors are not polled.
+  int periodFrames() const { return rate_ / 10; }
 
   std::string device_;
   const Clock& clock_;

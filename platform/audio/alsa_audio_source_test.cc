@@ -36,30 +36,36 @@ class AlsaAudioSourceTest : public ::testing::Test {
 
 TEST_F(AlsaAudioSourceTest, ReadsTheDevicesSamplesAtRealTimeAtMost) {
   std::string error;
+  const int64_t opened = clock_.monotonicMs();
   auto source = AlsaAudioSource::open("feed", clock_, error);
   ASSERT_NE(source, nullptr) << error;
   EXPECT_EQ(source->rate(), 48000);
   EXPECT_TRUE(source->capturing());
   std::vector<int16_t> samples;
   source->service(samples);
-  // At the start, one block is allowed; the device has its samples at once.
-  EXPECT_EQ(samples.size(), 960u);
+  // At the start, half a second is allowed; the device has its samples at once.
+  EXPECT_EQ(samples.size(), 24000u);
   EXPECT_EQ(samples[0], 1000);
   EXPECT_EQ(samples[24], -1000);
-  // Allowance spent: nothing polled, a deadline instead.
+  // Allowance spent: nothing polled, a deadline a period on instead.
   std::vector<pollfd> fds;
   source->appendPollFds(fds);
   EXPECT_TRUE(fds.empty());
   ASSERT_TRUE(source->dueMs().has_value());
-  EXPECT_GT(*source->dueMs(), clock_.monotonicMs());
-  EXPECT_LE(*source->dueMs(), clock_.monotonicMs() + 20);
+  EXPECT_GE(*source->dueMs(), clock_.monotonicMs() + 90);
+  EXPECT_LE(*source->dueMs(), clock_.monotonicMs() + 100);
+  clock_.advanceMs(*source->dueMs() - clock_.monotonicMs());
+  source->appendPollFds(fds);
+  EXPECT_TRUE(fds.empty()) << "only service() decides";
   for (int i = 0; i < 10; ++i) {
     clock_.advanceMs(100);
     source->service(samples);
   }
-  // One second of real time: the nominal rate and the few per cent of allowance.
-  EXPECT_GE(samples.size(), 960u + 48000u);
-  EXPECT_LE(samples.size(), 960u + 48000u * 106 / 100);
+  // Past the first half second, real time at the nominal rate and the few per cent of
+  // allowance.
+  const auto elapsed = static_cast<double>(clock_.monotonicMs() - opened);
+  EXPECT_GE(static_cast<double>(samples.size()), 24000 + elapsed * 48);
+  EXPECT_LE(static_cast<double>(samples.size()), 24000 + elapsed * 48 * 1.05 + 1);
 }
 
 TEST_F(AlsaAudioSourceTest, ADeviceThatCannotBeOpenedSaysWhy) {

@@ -1,0 +1,238 @@
+// A scan that stops on a signal, run through the SCAN SELECTION dialog on a headless
+// screen with a fake audio source fed block by block and the fake clock: the dialog's
+// extra controls, hold, hang, a restarted hang, the maximum hold, the lockout key, a
+// device lost and back, and the squelch's floors kept per entry.
+#include <gtest/gtest.h>
+
+#include "platform/audio/fake_audio_source.h"
+#include "scan/audio_squelch.h"
+#include "scan/scan_dialog.h"
+#include "scan/scan_fixture.h"
+#include "scan/synthetic_audio.h"
+
+namespace pr2250 {
+namespace {
+
+namespace kb = toolkit::kb;
+using toolkit::Point;
+
+const std::vector<std::string> kModes = {"AM", "CW", "FAX", "LSB", "RTTY", "UNKNOWN", "USB"};
+constexpr int kRate = 8000;
+constexpr int64_t kSliceMs = 100;
+const uint16_t kAltS = toolkit::altCode('S');
+
+// The scan's own test application, with the squelch served at every idle call as the
+// console does.
+class AudioScanApp : public ScanTestApp {
+ public:
+  using ScanTestApp::ScanTestApp;
+  void idle() override {
+    ScanTestApp::idle();
+    TheSquelch->service();
+  }
+};
+
+// Tells the squelch of every step, as the database dialog does, with the scan position
+// as the entry's frequency; notes lockouts.
+class TuningRecorder : public StepRecorder {
+ public:
+  using StepRecorder::StepRecorder;
+  void handleEvent(toolkit::Event& event) override {
+    const bool step =
+        event.what == toolkit::evBroadcast &&
+        (event.message.command == cmScanNext || event.message.command == cmScanPrevious);
+    const int16_t position = scanPosition;
+    StepRecorder::handleEvent(event);
+    if (step) TheSquelch->tuned({position, "USB"});
+  }
+};
+
+// One run of the scan: fresh clock, screen, script, audio and squelch.
+struct Rig {
+  Rig() {
+    RegisterCollectionTypes();
+    ModeCatalogue = BuildModeCatalogue(kModes);
+    FrequencyIndex = MakeIndex({{7'000'000, "USB", 1}, {8'000'000, "AM", 1}});
+    ScanActive = false;
+    LastDwellTime = 1;
+    TheSquelch = &squelch;
+    app = std::make_unique<AudioScanApp>(toolkit::Environment{screen, script, clock}, log);
+    TheDatabaseDialog = &database;
+  }
+  ~Rig() {
+    TheDatabaseDialog = nullptr;
+    TheSquelch = nullptr;
+    app.reset();
+    ModeCatalogue.reset();
+    FrequencyIndex.reset();
+    LastAudioSettings = {};
+  }
+
+  // Audio from `fromMs` to `toMs` in slices of 100 ms: noise, or a tone 12 dB above it.
+  void feed(int64_t fromMs, int64_t toMs, bool tone) {
+    for (int64_t t = fromMs; t < toMs; t += kSliceMs) {
+      script.doAt(t, [this, tone] {
+        source.queue(tone ? audio.tone(kSliceMs, 12) : audio.noise(kSliceMs));
+      });
+    }
+  }
+  // Tones over the [from, to) spans in ms, noise elsewhere until `endMs`, then Esc.
+  void program(const std::vector<std::pair<int64_t, int64_t>>& tones, int64_t endMs) {
+    int64_t t = 0;
+    for (const auto& [from, to] : tones) {
+      feed(t, from, false);
+      feed(from, to, true);
+      t = to;
+    }
+    feed(t, endMs, false);
+    script.keyAt(endMs, kb::kEsc);
+  }
+  // Marks USB and starts at 30 ms: the first step comes at once, the next at 10:00:02
+  // (the first entry has a whole dwell time), then one a second.
+  void startAt30() {
+    script.keyAt(10, kb::kPgDn);
+    script.keyAt(20, kb::kEnter);
+    script.keyAt(30, kAltS);
+  }
+  uint16_t runDialog() {
+    auto d = std::make_unique<ScanDialog>(ScanDialog::standardBounds(), "SCAN SELECTION",
+                                          database.scanPosition);
+    dialog = d.get();
+    const uint16_t ended = app->desktop()->execView(d);
+    dialog = nullptr;
+    return ended;
+  }
+  // The steps and lockouts of the run, without the timer's lines.
+  ScanLog steps() const {
+    ScanLog out;
+    for (const std::string& line : log)
+      if (line.find("timer") == std::string::npos) out.push_back(line);
+    return out;
+  }
+
+  platform::FakeClock clock;
+  toolkit::HeadlessScreen screen;
+  TimedScript script{clock};
+  ScanLog log;
+  platform::FakeAudioSource source{kRate};
+  SyntheticAudio audio{kRate, -40};
+  AudioSquelch squelch{source, clock};
+  TuningRecorder database{clock, log};
+  std::unique_ptr<AudioScanApp> app;
+  ScanDialog* dialog = nullptr;
+};
+
+TEST(AudioScanTest, TheDialogGainsTheSignalControlsBelowItsButtons) {
+  Rig rig;
+  constexpr Point kDialogAt{28, 2};
+  rig.script.doAt(1, [&] {
+    const std::pair<int, const char*> rows[] = {
+        {15, "         Exit         \xDC"}, {17, " [X] Stop on signal    "},
+        {18, " Margin      6   dB    "},    {19, " Hang time   3   s.    "},
+        {20, " Max hold    0   s.    "},
+    };
+    for (const auto& [row, text] : rows) {
+      EXPECT_EQ(rig.screen.text(kDialogAt.x + 1, kDialogAt.y + row, 23), text) << "row " << row;
+    }
+  });
+  rig.script.keyAt(10, kb::kEsc);
+  rig.runDialog();
+  EXPECT_EQ(LastAudioSettings, AudioScanSettings{});
+}
+
+TEST(AudioScanTest, HoldsWhileASignalLastsAndStepsTheHangTimeAfter) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int64_t, int64_t>> tones;
+    AudioScanSettings settings;
+    int64_t endMs;
+    ScanLog steps;
+  };
+  const ScanLog plain = {"10:00:00 next 0", "10:00:02 next 1", "10:00:03 next 2", "10:00:04 next 3",
+                         "10:00:05 next 4"};
+  const Case cases[] = {
+      {"no signal: a step every dwell time", {}, {}, 5500, plain},
+      {"a tone from 2.5 to 5.2 s: held, then a step at the first tick 3 s after",
+       {{2500, 5200}},
+       {},
+       9500,
+       {"10:00:00 next 0", "10:00:02 next 1", "10:00:09 next 2"}},
+      {"a second tone restarts the hang time",
+       {{2500, 3500}, {5000, 6000}},
+       {},
+       9500,
+       {"10:00:00 next 0", "10:00:02 next 1", "10:00:09 next 2"}},
+      {"a hang time of 1 s",
+       {{2500, 5200}},
+       {true, 6, 1, 0},
+       8500,
+       {"10:00:00 next 0", "10:00:02 next 1", "10:00:07 next 2", "10:00:08 next 3"}},
+      {"the maximum hold moves on, and the next entry holds afresh",
+       {{2500, 12500}},
+       {true, 6, 3, 4},
+       12500,
+       {"10:00:00 next 0", "10:00:02 next 1", "10:00:07 next 2", "10:00:12 next 3"}},
+      {"not stopping on signals: plain dwell stepping",
+       {{2500, 5200}},
+       {false, 6, 3, 0},
+       5500,
+       plain},
+      {"a margin above the tone: no signal", {{2500, 5200}}, {true, 15, 3, 0}, 5500, plain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    LastAudioSettings = c.settings;
+    rig.startAt30();
+    rig.program(c.tones, c.endMs);
+    rig.runDialog();
+    EXPECT_EQ(rig.steps(), c.steps);
+  }
+}
+
+TEST(AudioScanTest, LKeyLocksTheHeldEntryOutAndMovesOn) {
+  Rig rig;
+  rig.startAt30();
+  rig.program({{2500, 8000}}, 5500);
+  rig.script.keyAt(4200, 'L');
+  rig.runDialog();
+  EXPECT_EQ(rig.steps(), ScanLog({"10:00:00 next 0", "10:00:02 next 1", "10:00:04 lock out",
+                                  "10:00:04 next 2"}));
+}
+
+TEST(AudioScanTest, ALostDeviceMeansDwellSteppingUntilItReturns) {
+  Rig rig;
+  rig.startAt30();
+  rig.program({{2500, 20000}}, 9500);
+  rig.script.doAt(3500, [&] { rig.source.lose("no such device"); });
+  rig.script.doAt(3600, [&] {
+    EXPECT_FALSE(rig.squelch.capturing());
+    EXPECT_EQ(rig.squelch.lostReason(), "no such device");
+    EXPECT_FALSE(rig.squelch.holding());
+  });
+  rig.script.doAt(6500, [&] { rig.source.bringBack(); });
+  rig.runDialog();
+  // Held at 3; stepping at 4, 5 and 6 while lost; back at 6.5, the tone holds again.
+  EXPECT_EQ(rig.steps(), ScanLog({"10:00:00 next 0", "10:00:02 next 1", "10:00:04 next 2",
+                                  "10:00:05 next 3", "10:00:06 next 4"}));
+}
+
+TEST(AudioScanTest, EachEntryKeepsItsOwnFloor) {
+  Rig rig;
+  AudioSquelch& squelch = rig.squelch;
+  const auto visit = [&](int32_t entry, double noiseDbfs, int ms) {
+    squelch.tuned({entry, "USB"});
+    rig.clock.advanceMs(AudioSquelch::kSettleMs);
+    rig.source.queue(SyntheticAudio(kRate, noiseDbfs, static_cast<uint32_t>(entry + ms)).noise(ms));
+    squelch.service();
+    return squelch.levelAboveFloorDb().value_or(99);
+  };
+  visit(1, -30, 2000);
+  EXPECT_NEAR(visit(2, -50, 2000), 0, 3) << "the quiet entry's floor came down";
+  EXPECT_NEAR(visit(1, -30, 100), 0, 3) << "back on the loud entry, its own floor";
+  EXPECT_NEAR(visit(2, -50, 100), 0, 3);
+  EXPECT_FALSE(squelch.holding());
+}
+
+}  // namespace
+}  // namespace pr2250

@@ -1,0 +1,99 @@
+// The scan's squelch from the receiver's audio: the captured audio cut into blocks and
+// judged against the noise floor of the entry the scan holds, each entry keeping its own
+// floor (it differs by band and time of day), and the rule that keeps the scan on an
+// entry while something is heard there and for a hang time after.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_source.h"
+#include "platform/system/clock.h"
+#include "scan/signal_detector.h"
+
+namespace pr2250 {
+
+// What the operator sets for a scan that stops on a signal.
+struct AudioScanSettings {
+  bool stopOnSignal = true;
+  int16_t marginDb = 6;        // 1..15
+  int16_t hangSeconds = 3;     // 1..15
+  int16_t maxHoldSeconds = 0;  // 0: no maximum; else 1..99
+  friend bool operator==(const AudioScanSettings&, const AudioScanSettings&) = default;
+};
+
+// The settings the scan dialog showed when it last closed; the next one opens with them
+// and the console keeps them from one run to the next.
+inline AudioScanSettings LastAudioSettings;
+
+// A database entry as the scan knows it across runs: its frequency and mode.
+struct ScanEntryKey {
+  int32_t frequency = 0;
+  std::string mode;
+  friend auto operator<=>(const ScanEntryKey&, const ScanEntryKey&) = default;
+};
+
+// The entries locked out of the scan: the scan skips them until the marks are cleared.
+inline std::set<ScanEntryKey> ScanLockouts;
+
+class AudioSquelch {
+ public:
+  // Blocks this long after a step are not judged: the receiver is still tuning, and
+  // its AGC settling.
+  static constexpr int64_t kSettleMs = 250;
+
+  // Both must outlive the squelch.
+  AudioSquelch(platform::AudioSource& source, const platform::Clock& clock);
+
+  // Reads the audio the source has and judges its blocks. For every idle call.
+  void service();
+  // The scan tuned `entry`: a new visit, judged against that entry's floor (for an entry
+  // not heard before, the floor of the entry before).
+  void tuned(const ScanEntryKey& entry);
+  // The scan ended or paused: nothing is held any more.
+  void leave();
+  void setSettings(const AudioScanSettings& settings);
+  const AudioScanSettings& settings() const { return settings_; }
+
+  // Whether the scan stays on the entry at this tick: a signal heard within the hang
+  // time, unless the maximum hold ran out on this visit. False while the device is lost
+  // or the operator does not want to stop on signals. A hold ended by the maximum hold
+  // stays ended until the next step.
+  bool holdAtTick();
+  // The same question without ending a hold: what the status line shows.
+  bool holding() const;
+  bool capturing() const { return source_.capturing(); }
+  const std::string& lostReason() const { return source_.lostReason(); }
+  // The latest block's level above the held entry's floor; none before one was judged.
+  std::optional<double> levelAboveFloorDb() const { return aboveFloor_; }
+  std::optional<int64_t> dueMs() const { return source_.dueMs(); }
+
+ private:
+  void judge(double levelDb, int64_t nowMs);
+  bool maxHoldRunOut(int64_t nowMs) const;
+
+  platform::AudioSource& source_;
+  const platform::Clock& clock_;
+  AudioScanSettings settings_;
+  SpeechBandLevel level_;
+  SignalDetector detector_;
+  std::map<ScanEntryKey, double> floors_;
+  std::optional<ScanEntryKey> entry_;
+  int64_t visitStartMs_ = 0;
+  std::optional<int64_t> firstSignalMs_;  // on this visit
+  std::optional<int64_t> lastSignalMs_;   // on this visit
+  bool released_ = false;                 // the maximum hold ran out on this visit
+  std::optional<double> aboveFloor_;
+  std::vector<int16_t> samples_;
+  std::vector<double> levels_;
+};
+
+// The squelch of the run, when the console captures audio; null otherwise. Borrowed.
+inline AudioSquelch* TheSquelch = nullptr;
+
+}  // namespace pr2250
