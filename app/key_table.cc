@@ -172,7 +172,9 @@ const std::vector<KeySection> kSections = {
      },
      "No button is the default: *Enter* presses the button that has the focus.",
      "The entries flagged by the last start are kept with the index in FREQLIST.NDX; the "
-     "marked modes and the dwell time are kept in the state file (see *STATE*)."},
+     "marked modes and the dwell time are kept in the state file (see *STATE*). With *--audio* "
+     "the dialog also has the signal controls, and *L* locks the held entry out while "
+     "scanning (see *LISTENING SCAN*)."},
     {KeyWindow::kPresets,
      "PRESET VALUES",
      "The receiver address (0 to 63) and the three frequency offsets (0 to 7990 Hz) are kept "

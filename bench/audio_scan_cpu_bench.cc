@@ -28,10 +28,17 @@ struct Figures {
   int frames = 0;
 };
 
-void send(const b::PtyPair& terminal, const std::string& keys) {
-  for (char c : keys) {
-    (void)!write(terminal.master(), &c, 1);
-    usleep(50'000);
+// Reads what comes for `ms` milliseconds, quiet or not (the clock redraws every second).
+void readFor(b::PtyPair& pty, std::string& out, int ms) {
+  const auto until = Steady::now() + std::chrono::milliseconds(ms);
+  while (Steady::now() < until) pty.drain(out, 10);
+}
+
+// Each key's bytes in one write, so that Alt's escape and its letter arrive together.
+void send(b::PtyPair& terminal, const std::vector<std::string>& keys, std::string& screen) {
+  for (const std::string& key : keys) {
+    (void)!write(terminal.master(), key.data(), key.size());
+    readFor(terminal, screen, 300);
   }
 }
 
@@ -40,26 +47,26 @@ std::optional<Figures> scan(const std::string& binary, platform::TempDir& dir,
                             const std::vector<std::string>& extra) {
   b::PtyPair terminal(80, 25);
   b::PtyPair serialLine(80, 25);
-  std::vector<std::string> args = {"--com1", serialLine.slavePath()};
+  // Each run as the first: the marks the run before kept are not marked again.
+  std::vector<std::string> args = {"--com1", serialLine.slavePath(), "--no-restore"};
   args.insert(args.end(), extra.begin(), extra.end());
   b::ConsoleProcess console(binary, dir.path(), terminal, args);
   std::string screen;
   const auto deadline = Steady::now() + std::chrono::seconds(10);
   while (screen.find("Exit") == std::string::npos && Steady::now() < deadline) {
-    terminal.drain(screen, 50);
+    readFor(terminal, screen, 50);
   }
   if (screen.find("Exit") == std::string::npos) return std::nullopt;
-  send(terminal, "\x1bs");  // Alt+S: Scan selection
-  terminal.drain(screen, 300);
-  send(terminal, "\x1b[B\r\x1bs");  // Down, Enter marks AM, Alt+S starts
-  terminal.drain(screen, 2000);
+  // Alt+S opens SCAN SELECTION; typing AM finds the mode, Enter marks it; Alt+S starts.
+  send(terminal, {"\x1bs", "A", "M", "\r", "\x1bs"}, screen);
+  readFor(terminal, screen, 2000);
   std::string line;
   serialLine.drain(line, 0);
   const double cpuBefore = b::procCpuMs(console.pid()).value_or(-1);
   const auto wakeBefore = b::procStatusField(console.pid(), "voluntary_ctxt_switches").value_or(-1);
   const auto start = Steady::now();
   while (Steady::now() < start + std::chrono::seconds(kMeasureSeconds)) {
-    terminal.drain(screen, 20);
+    readFor(terminal, screen, 20);
     serialLine.drain(line, 0);
   }
   const double seconds = std::chrono::duration<double>(Steady::now() - start).count();

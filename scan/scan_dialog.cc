@@ -88,9 +88,9 @@ void ScanDialog::addSignalControls() {
     SpinInputLine** line;
   };
   const SpinSpec spins[] = {
-      {18, "~M~argin", "dB", 1, kMaxMarginDb, s.marginDb, &marginLine_},
+      {18, "M~a~rgin", "dB", 1, kMaxMarginDb, s.marginDb, &marginLine_},
       {19, "~H~ang time", "s.", 1, kMaxHangSeconds, s.hangSeconds, &hangLine_},
-      {20, "Ma~x~ hold", "s.", 0, kMaxHoldSeconds, s.maxHoldSeconds, &maxHoldLine_},
+      {20, "~M~ax hold", "s.", 0, kMaxHoldSeconds, s.maxHoldSeconds, &maxHoldLine_},
   };
   for (const SpinSpec& spin : spins) {
     SpinInputLine* line =
