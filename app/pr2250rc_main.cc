@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
   if (options.audioDevice) {
     audio = platform::AlsaAudioSource::open(*options.audioDevice, clock, error);
     if (audio == nullptr) {
-      std::fprintf(stderr, "pr2250rc: cannot capture audio from '%s': %s\n",
+      std::fprintf(stderr, platform::translated("pr2250rc: cannot capture audio from '%s': %s\n"),
                    options.audioDevice->c_str(), error.c_str());
       return 1;
     }
