@@ -217,6 +217,20 @@ TEST(AudioScanTest, ALostDeviceMeansDwellSteppingUntilItReturns) {
                                   "10:00:05 next 3", "10:00:06 next 4"}));
 }
 
+TEST(AudioScanTest, TheFloorIsFollowedBeforeTheFirstStep) {
+  // A tone that begins as the scan starts is heard on the first entry: the noise before
+  // the start set the floor.
+  Rig rig;
+  rig.source.queue(rig.audio.noise(2000));
+  rig.squelch.service();
+  rig.squelch.tuned({1, "USB"});
+  rig.clock.advanceMs(AudioSquelch::kSettleMs);
+  rig.source.queue(rig.audio.tone(500, 12));
+  rig.squelch.service();
+  EXPECT_TRUE(rig.squelch.holding());
+  EXPECT_GT(rig.squelch.levelAboveFloorDb().value_or(0), 6);
+}
+
 TEST(AudioScanTest, EachEntryKeepsItsOwnFloor) {
   Rig rig;
   AudioSquelch& squelch = rig.squelch;

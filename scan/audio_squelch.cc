@@ -35,10 +35,12 @@ void AudioSquelch::service() {
 void AudioSquelch::judge(double levelDb, int64_t nowMs) {
   // Digital silence is a device giving nothing (a plugin between two files, a muted
   // input): judged, it would pull the floor down under the band's noise.
-  if (!entry_ || nowMs < visitStartMs_ + kSettleMs || levelDb <= kSilenceDb) return;
+  if (nowMs < visitStartMs_ + kSettleMs || levelDb <= kSilenceDb) return;
+  // Without an entry held (before the scan's first step, or after it) the floor is still
+  // followed, so that the first entry starts from the band's noise.
   const BlockVerdict v = detector_.observe(levelDb);
   aboveFloor_ = v.levelDb - v.floorDb;
-  if (!v.signal) return;
+  if (!entry_ || !v.signal) return;
   if (!firstSignalMs_) firstSignalMs_ = nowMs;
   lastSignalMs_ = nowMs;
 }
@@ -61,6 +63,7 @@ void AudioSquelch::tuned(const ScanEntryKey& entry) {
 void AudioSquelch::leave() {
   if (entry_ && detector_.floorDb()) floors_[*entry_] = *detector_.floorDb();
   entry_.reset();
+  visitStartMs_ = clock_.monotonicMs();
   firstSignalMs_.reset();
   lastSignalMs_.reset();
   aboveFloor_.reset();
