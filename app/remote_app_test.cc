@@ -18,11 +18,13 @@
 #include "link/frame_builder.h"
 #include "panel/control_panel.h"
 #include "panel/database_dialog_ref.h"
+#include "platform/audio/fake_audio_source.h"
 #include "platform/serial/fake_serial_device.h"
 #include "platform/system/faulty_data_dir.h"
 #include "platform/system/memory_data_dir.h"
 #include "platform/toolkit/headless.h"
 #include "platform/toolkit/keys.h"
+#include "scan/audio_squelch.h"
 #include "scan/dwell_time_source.h"
 #include "scan/scan_dialog.h"
 
@@ -218,6 +220,45 @@ TEST_F(RemoteAppTest, RestoresTheKeptStateSendingTheSettingOnceAndKeepsItAgainAt
   EXPECT_EQ(final.dwellTime, 7);
   EXPECT_EQ(final.otherFields, kept.otherFields);
   LastDwellTime = 1;
+}
+
+TEST_F(RemoteAppTest, TheListeningScansSettingsAndLockoutsComeBackAndAreKeptAgain) {
+  // Given a last run's audio settings and two lockouts, should restore them, have the
+  // squelch of the run while an audio source is given, and keep them at shutdown; a run
+  // without audio keeps them too.
+  ConsoleState kept;
+  kept.folder = "/data";
+  kept.stopOnSignal = false;
+  kept.marginDb = 9;
+  kept.hangSeconds = 5;
+  kept.maxHoldSeconds = 30;
+  kept.lockouts = {{7'000'000, "USB"}, {9'500'000, "AM"}};
+  platform::FakeAudioSource source;
+  for (platform::AudioSource* audio : {static_cast<platform::AudioSource*>(&source),
+                                       static_cast<platform::AudioSource*>(nullptr)}) {
+    SCOPED_TRACE(audio != nullptr ? "with audio" : "without audio");
+    LastAudioSettings = {};
+    ScanLockouts.clear();
+    ConsoleState final;
+    {
+      RemoteApp app({env.screen, env.input, env.clock},
+                    {dir, link, nullptr, nullptr, &kept, &final, audio});
+      app.processPendingInput();
+      EXPECT_EQ(TheSquelch != nullptr, audio != nullptr);
+      EXPECT_EQ(LastAudioSettings, (AudioScanSettings{false, 9, 5, 30}));
+      EXPECT_EQ(ScanLockouts.size(), 2u);
+      env.input.key(toolkit::kb::kAltX);
+      app.run();
+    }
+    EXPECT_EQ(TheSquelch, nullptr);
+    EXPECT_EQ(final.stopOnSignal, false);
+    EXPECT_EQ(final.marginDb, 9);
+    EXPECT_EQ(final.hangSeconds, 5);
+    EXPECT_EQ(final.maxHoldSeconds, 30);
+    EXPECT_EQ(final.lockouts, kept.lockouts);
+  }
+  LastAudioSettings = {};
+  ScanLockouts.clear();
 }
 
 TEST_F(RemoteAppTest, WithoutAKeptStateTheStartSendsNothingAndTheShutdownKeepsTheDefaults) {
