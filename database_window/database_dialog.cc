@@ -1,5 +1,5 @@
-// The database dialog's controls, its list over the index, following the receiver,
-// tuning from the list and the scan steps.
+// The database dialog's controls, following the receiver, tuning from the list, the
+// scan steps, finding and deleting.
 #include "database_window/database_dialog.h"
 
 #include <algorithm>
@@ -42,8 +42,6 @@ void fillIn(std::string& text, std::string_view placeholder, const std::string& 
   if (at != std::string::npos) text.replace(at, placeholder.size(), value);
 }
 
-int indexCount() { return FrequencyIndex == nullptr ? 0 : FrequencyIndex->count(); }
-
 ScanEntryKey scanKey(const IndexEntry& entry) { return {entry.Frequency, entry.modeName()}; }
 
 // The SCAN SELECTION dialog, run modally on the desktop and destroyed when it ends; it
@@ -56,88 +54,7 @@ void openScanSelection(int16_t& scanPosition) {
   if (scan != nullptr) app->desktop()->execView(scan);
 }
 
-std::optional<IndexEntry> entryAt(int position) {
-  if (position < 0 || position >= indexCount()) return std::nullopt;
-  return IndexEntry::decodeFrom(FrequencyIndex->itemAt(position));
-}
-
 }  // namespace
-
-DatabaseList::DatabaseList(const Rect& bounds, toolkit::ScrollBar* vScrollBar)
-    : ListBox(bounds, 1, vScrollBar) {
-  setRange(indexCount());
-}
-
-std::string DatabaseList::getText(int item, int maxChars) {
-  const std::optional<IndexEntry> entry = entryAt(item);
-  if (!entry) return {};
-  std::string line = FormatFrequency(entry->Frequency) + "  " + entry->modeName();
-  if (showComments_) {
-    // A mode name longer than its column pushes the comment on rather than being cut.
-    line.resize(std::max<size_t>(line.size(), kCommentColumn - 2), ' ');
-    line += "  ";
-    // The list shows one character less than its width.
-    const int room = std::min(maxChars, size().x - 1) - static_cast<int>(line.size());
-    const std::string_view first = CommentLines(commentOf(*entry)).front();
-    if (room > 2 && static_cast<int>(first.size()) > room) {
-      line.append(first.substr(0, static_cast<size_t>(room - 2))).append("..");
-    } else if (room > 2) {
-      line.append(first);
-    }
-  }
-  if (maxChars >= 0 && static_cast<int>(line.size()) > maxChars) {
-    line.resize(static_cast<size_t>(maxChars));
-  }
-  return line;
-}
-
-void DatabaseList::showComments(bool show) {
-  if (show == showComments_) return;
-  showComments_ = show;
-  drawView();
-}
-
-const std::string& DatabaseList::commentOf(const IndexEntry& entry) {
-  return comments_.comment(entry.RecordNumber);
-}
-
-void DatabaseList::handleEvent(Event& event) {
-  // From one past the last entry the scroll bar already stands on the last one, so a
-  // move back onto it would go unannounced; announce it as the bar would.
-  const bool pastTheEnd = range > 0 && focused >= range;
-  ListBox::handleEvent(event);
-  if (pastTheEnd && focused == range - 1 && vScrollBar() != nullptr) {
-    toolkit::message(owner(), toolkit::evBroadcast, toolkit::cmScrollBarChanged, vScrollBar());
-  }
-}
-
-void DatabaseList::showPosition(int p) {
-  const int linesAbove = size().y / 2;
-  if (p > linesAbove) topItem = p - linesAbove;
-  focusItem(p);
-  // The scroll bar clamps to the last entry and pulls the focus with it; one past the
-  // end stays where it was put.
-  if (focused != p) {
-    focused = p;
-    drawView();
-  }
-}
-
-std::optional<IndexEntry> DatabaseList::focusedEntry() const {
-  if (focused >= range) return std::nullopt;
-  return entryAt(focused);
-}
-
-void DatabaseList::redrawEntries() {
-  comments_.clear();
-  drawView();
-}
-
-void DatabaseList::focusInsertedEntry(int position) {
-  comments_.clear();
-  setRange(indexCount());
-  focusItem(position);
-}
 
 DatabaseDialog::DatabaseDialog() : Dialog(Rect{0, 0, 40, 23}, "FREQUENCY DATABASE") {
   flags = toolkit::wfMove;
@@ -187,7 +104,7 @@ void DatabaseDialog::changeBounds(const Rect& bounds) {
 }
 
 std::optional<IndexEntry> DatabaseDialog::stationEntry() const {
-  if (ScanActive && scanHeldPosition >= 0) return entryAt(scanHeldPosition);
+  if (ScanActive && scanHeldPosition >= 0) return indexEntryAt(scanHeldPosition);
   return list->focusedEntry();
 }
 
@@ -203,7 +120,7 @@ void DatabaseDialog::handleEvent(Event& event) {
         if (scanStep(event.message.command == cmScanNext)) clearEvent(event);
         break;
       case cmScanLockOut:
-        if (const std::optional<IndexEntry> held = entryAt(scanHeldPosition)) {
+        if (const std::optional<IndexEntry> held = indexEntryAt(scanHeldPosition)) {
           ScanLockouts.insert(scanKey(*held));
         }
         clearEvent(event);
@@ -284,21 +201,21 @@ bool DatabaseDialog::valid(uint16_t command) {
 }
 
 void DatabaseDialog::tuneTo(int position) {
-  const std::optional<IndexEntry> entry = entryAt(position);
+  const std::optional<IndexEntry> entry = indexEntryAt(position);
   if (!entry || RecordFile == nullptr) return;
   RecordBuffer = RecordFile->readRecord(entry->RecordNumber);
   toolkit::message(owner(), toolkit::evBroadcast, cmSetPanelData);
 }
 
 bool DatabaseDialog::scanStep(bool forward) {
-  const int count = indexCount();
+  const int count = indexEntryCount();
   if (count == 0) return false;
   // The index is walked as a ring: one past either end is the other end.
   int position = scanPosition;
   if (position >= count) position = 0;
   if (position < 0) position = count - 1;
   for (int tried = 0; tried < count; ++tried) {
-    const std::optional<IndexEntry> entry = entryAt(position);
+    const std::optional<IndexEntry> entry = indexEntryAt(position);
     // Lockouts belong to the scan that listens; a plain scan visits every flagged entry.
     const bool lockedOut = TheSquelch != nullptr && ScanLockouts.contains(scanKey(*entry));
     if (entry->ScanMark != 0 && !lockedOut) {
@@ -427,7 +344,7 @@ void DatabaseDialog::deleteFrequency(int32_t hertz) {
   }
   // The records behind the deleted one have new numbers.
   list->comments().clear();
-  const int count = indexCount();
+  const int count = indexEntryCount();
   list->setRange(count);
   list->showPosition(std::min(found.position, std::max(count - 1, 0)));
   list->drawView();
