@@ -169,12 +169,15 @@ const std::vector<KeySection> kSections = {
           "list is open *Esc* closes the list, not the scan.",
           true},
          {"*Alt+C*", "Clear all marks. A running scan goes on over the entries already flagged."},
+         {"*L*",
+          "With *--audio*, while scanning: lock the held entry out of the scan and move on at "
+          "once. Locked-out entries are skipped until *Alt+C* clears the marks.",
+          true, true},
      },
      "No button is the default: *Enter* presses the button that has the focus.",
      "The entries flagged by the last start are kept with the index in FREQLIST.NDX; the "
      "marked modes and the dwell time are kept in the state file (see *STATE*). With *--audio* "
-     "the dialog also has the signal controls, and *L* locks the held entry out while "
-     "scanning (see *LISTENING SCAN*)."},
+     "the dialog also has the signal controls (see *LISTENING SCAN*)."},
     {KeyWindow::kPresets,
      "PRESET VALUES",
      "The receiver address (0 to 63) and the three frequency offsets (0 to 7990 Hz) are kept "
@@ -308,18 +311,20 @@ std::string manKeysSection() {
   return out;
 }
 
-std::vector<std::string> helpLines(KeyWindow window, bool scanning, int width) {
+std::vector<std::string> helpLines(KeyWindow window, bool scanning, int width, bool listening) {
   std::vector<std::string> lines;
   if (scanning) {
     lines = {kRunningScanTitle, ""};
     for (const KeyWindow w : {KeyWindow::kScan, KeyWindow::kEverywhere}) {
       for (const KeyLine& key : keySection(w).keys) {
-        if (key.whileScanning) addHelpKey(lines, key, width);
+        if (key.whileScanning && (listening || !key.listeningOnly)) addHelpKey(lines, key, width);
       }
     }
     return lines;
   }
-  addHelpSection(lines, keySection(window), width);
+  KeySection shown = keySection(window);
+  if (!listening) std::erase_if(shown.keys, [](const KeyLine& key) { return key.listeningOnly; });
+  addHelpSection(lines, shown, width);
   if (window != KeyWindow::kEverywhere) {
     lines.push_back("");
     addHelpSection(lines, keySection(KeyWindow::kEverywhere), width);

@@ -23,6 +23,7 @@ struct KeyLine {
   const char* keys;
   const char* action;
   bool whileScanning = false;  // one of the keys a running scan takes
+  bool listeningOnly = false;  // only with --audio: the F1 list shows it only then
 };
 
 struct KeySection {
@@ -46,6 +47,8 @@ std::string manKeysSection();
 // The F1 window's lines, at most `width` cells each: the window's section (only the keys
 // of a running scan when `scanning`), then, except during a scan, the keys that work
 // everywhere. Markup is left out.
-std::vector<std::string> helpLines(KeyWindow window, bool scanning, int width);
+// `listening`: the console captures audio for the scan (the --audio keys are listed).
+std::vector<std::string> helpLines(KeyWindow window, bool scanning, int width,
+                                   bool listening = false);
 
 }  // namespace pr2250

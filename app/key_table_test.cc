@@ -69,8 +69,19 @@ TEST(KeyTableTest, DuringAScanOnlyTheScansKeysShow) {
   EXPECT_EQ(lines.front(), "A running scan");
   for (const char* key : {"\nSpace\n", "\nUp, Down\n", "\nEsc, Alt+E\n", "\nF1\n"})
     EXPECT_NE(text.find(key), std::string::npos) << key;
-  for (const char* other : {"Alt+D", "Alt+C", "Alt+X", "Everywhere"})
+  for (const char* other : {"Alt+D", "Alt+C", "Alt+X", "Everywhere", "\nL\n"})
     EXPECT_EQ(text.find(other), std::string::npos) << other;
+}
+
+TEST(KeyTableTest, TheLockoutKeyIsListedOnlyWhenTheScanListens) {
+  for (const bool scanning : {true, false}) {
+    for (const bool listening : {true, false}) {
+      std::string text;
+      for (const std::string& line : helpLines(KeyWindow::kScan, scanning, 60, listening))
+        text += line + "\n";
+      EXPECT_EQ(text.find("\nL\n") != std::string::npos, listening) << scanning;
+    }
+  }
 }
 
 }  // namespace

@@ -200,7 +200,8 @@ void RemoteApp::openHelp() {
   // A scan that steps has its dialog hidden; its keys are the ones to know now.
   const bool scanning = scan != nullptr && scan->stepping();
   auto help =
-      makeHelpWindow(helpLines(keyWindowOf(window), scanning, kHelpTextWidth), desktop()->size());
+      makeHelpWindow(helpLines(keyWindowOf(window), scanning, kHelpTextWidth, squelch_ != nullptr),
+                     desktop()->size());
   helpOpen_ = true;
   desktop()->execView(help);
   helpOpen_ = false;
