@@ -34,9 +34,4 @@ class RigctlSession {
   std::string modeFlavour_;
 };
 
-// The \dump_state text: the capabilities a client reads at connection, protocol 0.
-std::string DumpStateText();
-// The \dump_caps text, with the "Can ..." lines that loggers scan.
-std::string DumpCapsText();
-
 }  // namespace pr2250
