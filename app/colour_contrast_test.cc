@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The contrast table: every foreground/background pair the console's palettes and
 // fixed colours produce, drawn as each class of terminal draws it, stand-ins included,
 // reaches 2:1 (WCAG), and the looks the screen tells apart stay apart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Option parsing: --com1..--com4 PATH (or --comN=PATH), -C DIR, --init [DIR],
 // --rigctld, --no-restore, --audio, --help, --version.
 #include "app/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command-line options: which device each COM port is, the data
 // directory, making a new data directory, help, version.
 #pragma once

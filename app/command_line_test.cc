@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command-line parsing, as a table of argument lists and what they give.
 #include "app/command_line.h"
 

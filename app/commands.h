@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's own command numbers (the toolkit's are in platform/toolkit/event.h).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state file's text, field by field.
 #include "app/console_state.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the console keeps from one run to the next for a data folder: the control panel's
 // last setting, the modes marked for scanning, the scan's dwell time, and for a scan that
 // listens to the receiver's audio its settings and the entries locked out of it. It lives in a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state file's text decoded and encoded, and its reading from a real folder.
 #include "app/console_state.h"
 

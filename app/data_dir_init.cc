@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first-run data directory and the start-up's list of missing vital files.
 #include "app/data_dir_init.h"
 

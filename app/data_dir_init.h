@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Making a ready data directory for a first run: the shipped mode catalogue, an
 // empty record file and the default presets, without touching a file that exists.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first-run data directory: what is made, what is kept, what is reported.
 #include "app/data_dir_init.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bounds of the standing windows from the desktop's size.
 #include "app/desktop_layout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the console's two standing windows go on a desktop of a given size: the control
 // panel at the top right in its own size, the FREQUENCY DATABASE window filling the rest
 // of the width and the whole height, and the STATION box under the panel where it fits.

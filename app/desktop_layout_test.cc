@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the standing windows go for desktops from the PC's 80 x 23 up.
 #include "app/desktop_layout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The F1 window's scrolling text and its layout.
 #include "app/help_window.h"
 

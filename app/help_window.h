@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The F1 window: the keys of the window that has the focus, in a dialog whose text
 // scrolls with the arrow and page keys and which Esc closes.
 #pragma once

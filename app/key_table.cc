@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key table's texts and its two renderings: the man page's and the F1 window's.
 #include "app/key_table.h"
 

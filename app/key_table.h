@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one table of the console's keys, window by window. It feeds the F1 window and
 // the KEYS section of the man page (a test holds the page to it).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key table: the man page's KEYS section is the table's rendering, and the F1
 // window's lines for each window fit and say which button Enter presses.
 #include "app/key_table.h"

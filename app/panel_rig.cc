@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Network gets and sets through RecordBuffer and the panel's two broadcasts.
 #include "app/panel_rig.h"
 

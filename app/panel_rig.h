@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receiver setting network clients see and change: the control panel's, reached
 // through the same broadcasts the database dialog uses.
 #pragma once

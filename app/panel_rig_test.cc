@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Network gets and sets reach the control panel through its two broadcasts, and a
 // scan that is stepping keeps the receiver to itself.
 #include "app/panel_rig.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's main program: the real terminal, clock, files and serial line,
 // the application's run, and the way out in every outcome.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plessey.SYS: encoding field by field and the safe rewrite at shutdown.
 #include "app/preset_record.h"
 

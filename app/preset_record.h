@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The presets: receiver address, three frequency offsets and the serial port,
 // the 18 bytes of Plessey.SYS.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plessey.SYS: the exact bytes, short and long files, the safe rewrite.
 #include "app/preset_record.h"
 

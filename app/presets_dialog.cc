@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Layout and the OK handling of the presets dialog.
 #include "app/presets_dialog.h"
 

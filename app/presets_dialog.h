@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PRESET VALUES dialog: the receiver address, the three frequency offsets and
 // the serial port, applied to the presets (and the port re-initialised) on OK.
 #pragma once

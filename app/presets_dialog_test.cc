@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The presets' numeric fields and the PRESET VALUES dialog: conversion, the Dutch
 // range message, the order of refusals, and what OK and Cancel leave in the presets.
 #include "app/presets_dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversion, range check and message of the presets' numeric fields.
 #include "app/range_input_line.h"
 

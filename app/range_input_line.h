@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A numeric input line that accepts a whole number between two bounds and says
 // so, in the operator's language, when the number is outside them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, event handling and shutdown of the console.
 #include "app/remote_app.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: start-up with the four data files, the one-item menu
 // bar, the scan-timer relay, the idle callback and the shutdown.
 #pragma once

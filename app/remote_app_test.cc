@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application in one process on the headless screen: start-up over data files
 // in memory, the fatal path, the scan-timer relay, and what shutdown writes.
 #include "app/remote_app.h"

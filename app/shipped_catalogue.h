@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mode catalogue shipped with the program, built from data/modes.txt into the
 // console so that --init needs no file of its own.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing the notice the status line shows.
 #include "app/status_board.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status line's notice area as a small model: sources offer notices with a
 // priority, and the area shows the one of highest priority, fitted to its room.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link and scan notices and their texts.
 #include "app/status_notices.h"
 

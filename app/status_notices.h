@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's notices for the status line: how the receiver link stands and where a
 // scan is. Their texts are tables here, in English.
 #pragma once

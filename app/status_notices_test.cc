@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link and scan notices: the words for each failure, the tone and priority, and
 // what is left when the room is short.
 #include "app/status_notices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Detection on made-up audio at set signal-to-noise ratios in the speech band: how many
 // tones and speech-like bursts it misses, and how many holds noise alone would make in
 // an hour, steady or with static crashes. Prints one table; also the cost per sample.

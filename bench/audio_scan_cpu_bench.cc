@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's CPU and wake-ups while it scans and captures 48 kHz audio for the scan's
 // squelch, against the same scan without audio: the real binary on pseudo-terminals,
 // capturing through ALSA's `file` plugin from a file of noise (a plugin with no clock,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds a full-size frequency database for benchmarks: LISTFREQ.HRD with 32,767
 // records of distinct frequencies in scrambled order, the FREQLIST.NDX that matches it
 // (full: 16,380 entries, some marked for scanning) and a TRANSMIS.MOD.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real console idle for 10 seconds on a pseudo-terminal and prints what the
 // idle loop costs: its CPU time, how often it woke up, and the bytes it wrote to the
 // terminal per second while only the clock changed. Then ends it with SIGTERM. Last,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real console run by a benchmark on a pseudo-terminal of its own: the benchmark
 // holds the master side as the terminal emulator, reads what the console draws and
 // reads the console's figures from /proc.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the real console on a pseudo-terminal over a full-size database (32,767
 // records) and prints the time from exec to its first drawn screen and its peak
 // memory, once with FREQLIST.NDX present (loaded) and once without (rebuilt).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the database's start-up figures on a full-size database in a temporary folder:
 // the index rebuild from 32,767 records, the load of a full 16,380-entry FREQLIST.NDX
 // (alone, and with the check against the records), a start without the index (with the

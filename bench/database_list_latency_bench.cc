@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays the operator on the FREQUENCY DATABASE list of a full database (16,380 entries)
 // with the whole console on a pseudo-terminal and a second pseudo-terminal as the COM
 // port, and prints, median and worst: the time from a key in the list (Down, PgDn, End)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the database tool's figures: the time to import 16,000 rows of our CSV into an
 // empty database, and the time to export a full database (32,767 records, 16,380 index
 // entries) in each format, in a temporary folder on the real file system.

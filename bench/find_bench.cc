@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints how long a find takes on a full-size database (32,767 records, a full index of
 // 16,380 entries) in a temporary folder: a text that no mode and no comment holds, so
 // that every record is read and every entry compared, as Enter in the find field does;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two pseudo-terminals of a benchmark that runs the console in its own process: the
 // serial line, whose master side the benchmark reads, and the console's terminal with
 // ncurses on its slave side.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial line's far end for benchmarks: a thread reads the master side of the
 // pseudo-terminal the console writes its frames to and notes when each byte arrived.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays the operator on a pseudo-terminal in front of the control panel, with a second
 // pseudo-terminal as the COM port, and prints: the time from a key reaching the
 // terminal to the first byte of its frame on the serial line (median and worst of 200

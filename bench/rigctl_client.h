@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A rigctld client for benchmarks: connects to the console's server on loopback and
 // exchanges requests with it, line by line.
 #pragma once

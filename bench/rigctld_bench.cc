@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real console with its rigctld server on loopback and prints what a network
 // client costs: the round trip of `f`, the time from `F` arriving to the first byte of
 // its frame on the serial line, and the console's CPU time and wake-ups while two

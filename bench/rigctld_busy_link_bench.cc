@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real console with its rigctld server on loopback while the serial line is
 // kept busy, and prints what a network client waits then: the round trip of `f` alone
 // and while another client sets `F` every frame time or in a loop, each after the answer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints how long saving an entry dialog's record takes on a database of 16,000 records in
 // a temporary folder: a new frequency (the record appended and forced to the disk, its
 // entry inserted in frequency order) and an edited record (overwritten in place).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real console on a pseudo-terminal, starts a scan of 30 entries at a dwell
 // time of 1 s through the keyboard, and prints how the scan tick lands: the spread of
 // the intervals between the frames on the serial line, their drift against the wall

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sends 250 command frames back to back through SerialLink to a pseudo-terminal, each
 // asked for once the one before had its time, as the event loop's deadline lets, and
 // prints the frame rate (the line carries at most 50 frames/s) and the most bytes ever

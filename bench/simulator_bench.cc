@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receiver simulator's costs: its decode rate on a memory stream (without and with
 // log lines), and the CPU time of the real pr2250rc-sim while a sender feeds it the
 // line's 50 frames a second for 10 seconds, once with its front panel on a terminal

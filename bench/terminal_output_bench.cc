@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes and time the real terminal spends on output: a full first screen with two
 // overlapping windows, on 80x25 and on 200x60, then the same screen with one clock
 // second changed, run through ncurses on a pseudo-terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wall-clock figures for the benchmarks: durations in milliseconds and medians of runs.
 #pragma once
 

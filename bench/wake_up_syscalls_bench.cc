@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counts with `strace -c` the system calls the real console makes while a rigctld
 // client sends 3,000 `f` requests one after another (goal: at most 5 a request) and
 // while it sits idle for 10 s (goal: at most 8 a second, the clock's second one

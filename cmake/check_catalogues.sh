@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a text the sources mark for translation is missing from a catalogue in
 # po/ (the catalogue then needs msgmerge with a fresh template).
 # Usage: check_catalogues.sh XGETTEXT MSGCMP SOURCE-DIR SCRATCH-POT

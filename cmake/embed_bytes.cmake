@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes a C++ source that holds the bytes of a file, for the function a header declares.
 #   cmake -DINPUT=file -DOUTPUT=file.cc -DHEADER=app/x.h -DFUNCTION=pr2250::Name -P embed_bytes.cmake
 file(READ "${INPUT}" hex HEX)

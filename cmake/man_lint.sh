@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Lints the man pages the build made: mandoc's warnings and groff's, none allowed.
 set -u
 status=0

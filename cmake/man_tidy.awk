@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drops the paragraph macros scdoc writes where no paragraph starts: right after a
 # heading or an indent, or right before another macro that breaks the line anyway.
 function macro(line) { return line ~ /^\.(SH|SS|TH|P|PP|RS|RE|nf|fi)( |$)/ }

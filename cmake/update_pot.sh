@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the template of translations: every text the sources mark for translation.
 # Usage: update_pot.sh XGETTEXT SOURCE-DIR OUTPUT
 set -eu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading, checking, rebuilding and saving the frequency index around the record file.
 #include "database/data_files.h"
 

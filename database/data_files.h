@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frequency database's part of start-up and shutdown: FREQLIST.NDX is read and
 // deleted, LISTFREQ.HRD opened (and the index rebuilt from it when needed), and on the
 // way out the index is written back and the record file closed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scenario tests of the index around start-up and shutdown: load and delete, rebuild,
 // the check against the record file, the fatal record-file cases and the save.
 #include "database/data_files.h"

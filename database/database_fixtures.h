@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test files of the frequency database laid out by hand from the documented offsets, so
 // that the tests do not lean on the code under test to build them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ordered replacement of the record file and the index.
 #include "database/database_replacement.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replacing the whole database at once: a new LISTFREQ.HRD and a new FREQLIST.NDX, put
 // in place in an order after which a crash at any point leaves one of four sound states:
 // the old records with the old index, the old records with no index, the new records

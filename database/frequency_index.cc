@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rebuilding the frequency index from the record file and checking a loaded one against it.
 #include "database/frequency_index.h"
 

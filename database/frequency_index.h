@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frequency index: one IndexEntry per monitored frequency in frequency order, each
 // pointing at its record in LISTFREQ.HRD. It is what the database list shows and what
 // scanning walks; the record file is the master it is rebuilt from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The index rebuild, and the addition of records a loaded index lacks, against the sorted
 // insertion of each entry that they replace: on scrambled records, with duplicates,
 // beyond a full index and where the low-memory reserve stops the growth, the index must

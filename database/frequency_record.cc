@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Field-by-field coding of FrequencyRecord and IndexEntry.
 #include "database/frequency_record.h"
 

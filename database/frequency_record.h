@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two record layouts of the frequency database: FrequencyRecord, one 121-byte record
 // of LISTFREQ.HRD, and IndexEntry, the 31-byte item of the frequency index. Both are
 // decoded and encoded field by field.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Record access on LISTFREQ.HRD through the fixed-size record file.
 #include "database/frequency_record_file.h"
 

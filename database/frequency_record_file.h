@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LISTFREQ.HRD, the master file of the frequency database: 121-byte FrequencyRecords
 // addressed by record number, open for the whole run. Every failed positioning, read,
 // write or size query ends the program with a run-time I/O error.

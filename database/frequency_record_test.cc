@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the FrequencyRecord and IndexEntry layouts, field by field.
 #include "database/frequency_record.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filtering the records and renumbering the index.
 #include "database/frequency_removal.h"
 

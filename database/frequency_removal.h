@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Taking frequencies out of the database for good: the records that remain, in their
 // order, and an index whose record numbers follow them. Every record of a frequency goes,
 // also an older one the index never pointed at, so that no rebuild brings it back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deleting frequencies: the records that remain, the renumbered index, and the deletion
 // from the database the console has open, which replaces LISTFREQ.HRD whole.
 #include "database/frequency_removal.h"

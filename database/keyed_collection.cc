@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyed collections: sorted insertion over an array of item pointers, growth that
 // respects the low-memory reserve, and the collection record of the object streams.
 #include "database/keyed_collection.h"

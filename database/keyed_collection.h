@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sorted collections of fixed-size raw items keyed by their first bytes: the frequency
 // index (LongKeyCollection, a signed 32-bit key) and the mode catalogue
 // (StringKeyCollection, a length-prefixed string key). Items are separate heap blocks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the keyed collections: the search, sorted and positioned insertion with its
 // refusals, the capacity rules and the string key order.
 #include "database/keyed_collection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading and reading the mode catalogue, and building one from a list of names.
 #include "database/mode_catalogue.h"
 

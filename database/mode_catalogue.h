@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transmission-mode catalogue: the modes a database record may name, read once from
 // TRANSMIS.MOD at start-up. Only the scan selections change while the program runs.
 #pragma once

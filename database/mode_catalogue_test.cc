@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the mode catalogue: loading TRANSMIS.MOD and the fatal cases, the look-up
 // helpers, and building a catalogue from a list of names.
 #include "database/mode_catalogue.h"

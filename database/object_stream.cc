@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The object stream: a 1024-byte buffer over a data file, the type registry, and the
 // little-endian words that object records are made of.
 #include "database/object_stream.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Buffered files of typed objects: FREQLIST.NDX and TRANSMIS.MOD each hold one object
 // record, a 16-bit type id followed by what the object's class stores. Classes take part
 // by registering a type id and a loader once at start-up.

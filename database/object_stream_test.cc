@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of object streams and the collection record, byte for byte against files laid
 // out by hand: the two-entry index, the empty collection, short, foreign and malformed
 // files, and the sticky status.

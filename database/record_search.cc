@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The query's two kinds, the CP437 fold and the walks over the index.
 #include "database/record_search.h"
 

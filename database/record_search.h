@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding entries of the frequency database: a query that is a number of kilohertz finds
 // the nearest frequency; any other text is looked for in the mode names and comments,
 // without regard to case, CP437 letters with accents counting as their plain letters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The find query's kinds, the CP437 fold, the nearest entry and the text walk.
 #include "database/record_search.h"
 

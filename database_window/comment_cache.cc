@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading comments for display, with a failed read shown as a blank comment.
 #include "database_window/comment_cache.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The comments of records on show, read from LISTFREQ.HRD the first time one is shown
 // and kept by record number, so that redrawing a list page reads nothing. A record that
 // cannot be read shows a blank comment: showing it is worth no run-time I/O error.

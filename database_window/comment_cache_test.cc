@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splitting comments into the lines the memo shows.
 #include "database_window/comment_cache.h"
 

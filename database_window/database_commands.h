@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command numbers of the frequency database's windows: the database dialog's
 // buttons and the broadcasts between the database dialog and the entry dialogs.
 #pragma once

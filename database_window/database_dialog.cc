@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The database dialog's controls, following the receiver, tuning from the list, the
 // scan steps, finding and deleting.
 #include "database_window/database_dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DatabaseDialog, "FREQUENCY DATABASE": the operator's window on the frequency index
 // beside the control panel. Its list follows the receiver, tunes the receiver to an
 // entry (also while scrolling), opens entry dialogs to add or edit records, performs

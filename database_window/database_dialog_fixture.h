@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: the control panel and the database dialog side by side on a headless
 // desktop, over a record file and index in memory, with a fake serial port.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The database dialog beside the control panel: its layout and list lines, following
 // the receiver, tuning from the list and while scrolling, the scan steps, the empty
 // index and the validity answers.

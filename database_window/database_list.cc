@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The database list: its lines over the index, its comments, and where it shows an entry.
 #include "database_window/database_list.h"
 

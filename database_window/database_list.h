@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DatabaseList: the FREQUENCY DATABASE window's list over the frequency index, with the
 // records' comments where the window is wide enough.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deleting from the database window: Del in the list and Delete in an entry dialog ask,
 // then take the frequency out for good; the list focuses the neighbour and an entry
 // dialog open on the frequency closes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Layout, data record, closing and the editor broadcasts of the DATABASE ENTRY dialog.
 #include "database_window/entry_dialog.h"
 

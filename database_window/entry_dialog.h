@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DATABASE ENTRY dialog: one FrequencyRecord shown for viewing and editing (the
 // frequency for display only, the mode, the comment) with the rest of the record carried
 // through unchanged. Modeless; several may be open; each destroys itself when done, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: the database on an in-memory data directory that can fail on command,
 // the mode catalogue, a fake database list, and a headless desktop whose input can stop
 // to look at a question while it is open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DATABASE ENTRY dialog: layout, the 121-byte data record, what counts as a change,
 // how it closes, and its answers to the database dialog's broadcasts.
 #include "database_window/entry_dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The find field's line and its Enter.
 #include "database_window/find_field.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FindField: the one-line find field the database window opens with Ctrl+F. Enter asks
 // for the next entry matching the text and keeps the field open; Esc closes it.
 #pragma once

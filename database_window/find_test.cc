@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding in the database window: Ctrl+F's field, Enter for the next match, F3 after the
 // field is closed, the nearest frequency, comments read without a fatal error.
 #include <gtest/gtest.h>

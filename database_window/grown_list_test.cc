@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The database dialog grown past 40 x 23: a longer and wider list, the comment column,
 // the comments read once per record, and the STATION box.
 #include <gtest/gtest.h>

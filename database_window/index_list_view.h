@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What saving a record needs of the database dialog's list, which shows FrequencyIndex
 // itself: the database dialog implements it, tests use a fake.
 #pragma once

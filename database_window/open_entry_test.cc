@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The database dialog opening entry dialogs: Add at the receiver's setting, View/Edit
 // on the focused record, a second View/Edit, no memory, and quitting over a changed one.
 #include <gtest/gtest.h>

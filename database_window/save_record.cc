@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SaveRecord: the validation, the overwrite questions, and the three ways a record
 // reaches LISTFREQ.HRD and the index.
 #include "database_window/save_record.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SaveRecord: stores an entry dialog's record in LISTFREQ.HRD and FrequencyIndex, as a
 // new frequency appended in frequency order, over the record of a frequency already in
 // the database (after asking), or over the record being edited.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SaveRecord: the overwrite questions, the edited-record and append paths, the refusals
 // that keep both files unchanged, and a record on the disk before success is reported.
 #include "database_window/save_record.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Scan selection" in the database dialog: the scan dialog it runs modally works on
 // this dialog's scan position and the index, and is gone when it ends.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The STATION box's rows, drawn from the database dialog at each composition.
 #include "database_window/station_box.h"
 

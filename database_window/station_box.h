@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The STATION box under the control panel: the frequency, the mode and the whole comment
 // of the database entry the operator is on (the list's focus), or, while a scan runs, of
 // the entry the scan holds. It takes neither the focus nor clicks.

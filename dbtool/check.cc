@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checks, file by file. Each kind of problem prints at most kShownPerKind lines and
 // then how many more there are, so a badly damaged file still gives a short report.
 #include "dbtool/check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checking a data directory the way the console reads it, and saying in one line each
 // what is wrong: malformed headers, an index that does not match the records, frequencies
 // held by several records, more distinct frequencies or records than the index can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // check on damaged directories: each kind of problem is reported once, in one line, and
 // the exit status tells clean, problems and unreadable apart.
 #include "dbtool/check.h"

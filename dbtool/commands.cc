@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running the commands of pr2250rc-db.
 #include "dbtool/commands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pr2250rc-db's command line: list, check, export and import on a data directory, with
 // the texts of --help and the messages of each command.
 #pragma once

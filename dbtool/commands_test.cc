@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: what is refused with one line and status 2, and the forms that work.
 #include "dbtool/commands.h"
 

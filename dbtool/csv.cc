@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RFC 4180 reader and field quoting.
 #include "dbtool/csv.h"
 

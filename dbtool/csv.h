@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comma-separated text as RFC 4180 has it: fields in double quotes may hold the
 // separator, line breaks and doubled quotes. Used for our CSV and CHIRP's.
 #pragma once

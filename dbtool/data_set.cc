@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a data directory the way the console's start-up does, without deleting or
 // rewriting anything.
 #include "dbtool/data_set.h"

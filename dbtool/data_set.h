@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A data directory as the database tool reads it: the mode catalogue, the index the
 // console would use (FREQLIST.NDX when it can stand for the records, otherwise rebuilt
 // from them, in memory only) and every record of LISTFREQ.HRD. Reading changes no file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A data directory in a temporary folder for the database tool's tests: a catalogue of
 // the modes the test names, records laid out by hand, and the tool run in-process.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pr2250rc-db delete: every record of each frequency out, the rest byte for byte, a new
 // index that matches, --dry-run, and the refusals that leave the files alone.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four writers. Texts leave as UTF-8; a comment's first line names an entry where a
 // format has a name.
 #include "dbtool/export.h"

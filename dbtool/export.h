@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the database out: every index entry in frequency order, with the record it
 // points at, as our CSV, gqrx bookmarks, CHIRP's generic CSV or an SDR++ export.
 #pragma once

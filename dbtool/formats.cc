@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables of format names and of the receiver modes of the other programs.
 #include "dbtool/formats.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list formats the database tool reads and writes, and how a receiver mode is named
 // in each of them. Where a format lacks a mode of the receiver the nearest one stands in.
 #pragma once

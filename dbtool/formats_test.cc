@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The traded formats, from files laid out by their published layouts: gqrx bookmarks,
 // EiBi schedules, CHIRP's two CSV headers and SDR++ exports, read and written; and the
 // list's visible text.

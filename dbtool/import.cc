@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checking rows against the catalogue and the index, and writing the ones taken.
 #include "dbtool/import.h"
 

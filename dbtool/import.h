@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Importing a list into the database: every row is checked as the entry dialog would
 // check it, new frequencies are added after the records in the file's order, existing
 // ones are overwritten on request, and the whole new record file and index replace the

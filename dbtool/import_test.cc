@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Importing rows: new frequencies, duplicates in the file, frequencies already in the
 // database with and without --replace, every refusal with its line, --skip-bad,
 // --dry-run and the limits of the index and the record file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recursive-descent JSON parsing.
 #include "dbtool/json.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small JSON reader for SDR++'s bookmark files: objects keep their members in file
 // order and remember the line each value starts on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing pr2250rc-db's command line: the options with and without values, the ones
 // each command allows, and the command's words.
 #include "dbtool/options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pr2250rc-db's command line as options: the command, its words and the options each
 // command accepts, with the first fault found.
 #pragma once

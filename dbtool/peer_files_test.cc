@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Importing files as each peer program writes them: gqrx bookmarks tagged by category,
 // CHIRP rows whose mode is in the Mode column (or is FM), SDR++ exports on one line and
 // EiBi schedules that list a frequency once per broadcast.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // list, check and export on a data set whose files may only be read (a CD-ROM, another
 // user's folder, mode 0444): they read it whole and change nothing; check says that the
 // console would not start on it; import still refuses it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables of the receiver-setting words.
 #include "dbtool/receiver_codes.h"
 

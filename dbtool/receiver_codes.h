@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receiver-setting words of a record as the traded formats name them: receiver mode,
 // IF filter and AGC, with the defaults a row gets when its file does not say.
 #pragma once

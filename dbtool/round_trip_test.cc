@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Export to our CSV and import into a new directory gives the same records byte for
 // byte, for every field's edge values; only bytes after a text may differ, and only
 // where the new record holds zeros.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readers of our CSV, gqrx bookmarks, CHIRP's CSV, SDR++ bookmarks and EiBi schedules.
 #include "dbtool/source_rows.h"
 

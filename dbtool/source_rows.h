@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the rows of a list file into one shape, whatever its format: frequency, mode,
 // comment and whatever receiver setting the format gives. Checking them against the
 // database is the importer's job.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Data files that are not plain files of the operator: a FIFO at a data file's name is
 // refused at once by every command, never waited on; a link another owner made to a file
 // is read by the reading commands and refused by import.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UTF-8 and ISO-8859-1 coding and the CP437 glyph mapping of the database tool.
 #include "dbtool/text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text between the data files' CP437 bytes and the world outside: UTF-8 for terminals and
 // the traded list formats, ISO-8859-1 for schedules. A comment's CR LF pairs become '\n'
 // on the way out and come back as CR LF.

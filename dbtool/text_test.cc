@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UTF-8 decoding and the CP437 glyph mapping both ways.
 #include "dbtool/text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scan that stops on a signal, end to end through the real capture path: ALSA's `file`
 // plugin, defined in an ALSA configuration of the test's own, reads the "receiver's
 // audio" from a FIFO that the test writes: noise, a tone while the scan holds a chosen

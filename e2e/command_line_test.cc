@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command lines of every installed program agree: --help starts with "Usage:",
 // lists -C where the program works on a data folder, and ends naming its man page;
 // --version names the program and the version.

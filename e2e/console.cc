@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building the data directory and starting the console for a test.
 #include "e2e/console.h"
 

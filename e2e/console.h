@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A console run for end-to-end tests: a data directory with the four files, a
 // pseudo-terminal as COM1, and the real binary in a tmux pane.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the console writes its files at exit, end to end: planted links at the temporary
 // names are left alone, a linked Plessey.SYS stays a link, and a folder that takes no new
 // file gets its files rewritten in place.

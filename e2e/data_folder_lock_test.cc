@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One console per data folder, end to end: a second console on the folder is refused
 // with one line, and a console killed with SIGKILL leaves nothing that stops the next.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frequency database dialog end to end: the list beside the control panel on a data
 // directory written here, tuning from the list, and the list following the panel.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pr2250rc-db against a running console: an import is refused while a console holds the
 // data folder, and works once the console has ended, also after a SIGKILL; the next
 // console lists what it wrote.

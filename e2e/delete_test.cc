@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deleting end to end: Del in the list and Yes, the exit, a start with the index removed
 // (so rebuilt from the records) that no longer shows the frequency while the other records
 // are byte for byte as they were; and pr2250rc-db delete, refused while a console runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop on terminals larger than the PC's: the list that grows and shows comments,
 // the STATION box, live resizes and the way back from a screen too small, and clicks
 // beyond column 223.

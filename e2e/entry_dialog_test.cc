@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DATABASE ENTRY dialog end to end: a new record for the receiver's frequency with a
 // mode chosen from the SELECT TRANSMISSION MODE list and a two-line comment, saved to
 // LISTFREQ.HRD byte for byte; and the question about a changed record at quit.

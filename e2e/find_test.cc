@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding in the database window end to end: Ctrl+F, a word of a comment, Enter, Esc,
 // then Tune sends the entry found; F3 finds the next one; a number finds the nearest.
 #include <gtest/gtest.h>

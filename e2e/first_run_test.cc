@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first run: --init makes a data directory the console starts in, never touches a
 // file that is there, and a failed start tells which files are missing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command frames as the end-to-end tests read them off the pseudo-terminal COM port:
 // their size, how long to wait for one, and the settings a frame carries.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status gadgets of the running console: the clock at the top right shows the
 // time of day and advances, the date in the operator's language stands left of it.
 #include <gtest/gtest.h>

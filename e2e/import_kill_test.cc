@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pr2250rc-db import killed at every kind of system call it makes, at spread positions
 // of each (strace's fault injection): the database must be the old one or the new one
 // byte for byte, with its own index or none, and check must pass on it. The table's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mode-catalogue tool on a TRANSMIS.MOD whose names hold terminal controls.
 #include <gtest/gtest.h>
 

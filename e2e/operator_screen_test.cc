@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the status line tells the operator, end to end: the receiver link with a
 // missing device and a working one, where a scan stands, and the F1 list of keys,
 // also during a scan, which goes on.

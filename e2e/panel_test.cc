@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receiver control panel end to end: keys and clicks in the console's tmux pane,
 // the command frames read off the pseudo-terminal that stands in for the COM port.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pr2250rc-db import with the real binary on files as the peers write them: gqrx tags
 // by category with --mode, CHIRP's FM refused with its reason, SDR++'s one-line export
 // naming the bookmark it refuses, EiBi's repeats in one line; the console lists them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Child processes for the end-to-end tests.
 #include "e2e/process.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running a helper program (tmux, stty) and collecting what it prints, and the
 // temporary folders the tests work in.
 #pragma once

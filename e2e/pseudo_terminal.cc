@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pseudo-terminal pairs for the serial end-to-end tests.
 #include "e2e/pseudo_terminal.h"
 

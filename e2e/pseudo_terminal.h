@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pseudo-terminal standing in for the receiver's serial line: the console opens
 // the slave as its COM port, the test reads the frames off the master.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rigctld server end to end: Hamlib's own clients (rigctl and the Python bindings)
 // tune the console, whose frames are read off the pseudo-terminal COM port and whose
 // panel is read off the screen; raw clients pipeline, half-close, stay silent and send

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scanning end to end: modes marked in the SCAN SELECTION dialog, the receiver stepped
 // through the flagged entries once a second as frames on the pseudo-terminal COM port,
 // pause, resume, reverse and stop by key, and the flags kept in FREQLIST.NDX.

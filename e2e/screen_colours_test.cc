@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colours the console's screen reaches the terminal with, read back from tmux: the
 // titles of the focused and unfocused windows, the list's column header and the focused
 // box's title keep a contrast of at least 2:1 under tmux-256color, under xterm-direct (RGB)

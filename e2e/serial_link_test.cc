@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receiver link end to end: the COM port through the presets dialog, a line that
 // stalls, a device plugged in late, the exit line about the link and the console's own
 // terminal refused, with pseudo-terminals standing in for the serial lines.

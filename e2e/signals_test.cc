@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the console ends when it is told to from outside: signals, a terminal that
 // goes away, and standard input or output that is no terminal at all.
 #include <fcntl.h>

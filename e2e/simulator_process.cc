@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting, signalling and reaping the simulator.
 #include "e2e/simulator_process.h"
 

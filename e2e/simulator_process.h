@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pr2250rc-sim run in the background of an end-to-end test, its output in a file.
 #pragma once
 

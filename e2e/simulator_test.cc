@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receiver simulator end to end: the console in tmux tunes, the simulator decodes
 // and logs; the simulator's own front panel in a pane of its own, and its ways out.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up cases of the data files, end to end: which files stop the console with
 // the vital-file box, and what the index and the presets look like on disk around a run.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and shutdown of the real console: the fatal path, a normal run, the
 // presets and the serial line's settings.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every end-to-end test runs with a state folder of its own ($XDG_STATE_HOME), made at
 // its start and removed at its end: a console restarted within a test finds what the
 // first run kept, and no test sees what another left, nor the user's own state.

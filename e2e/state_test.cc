@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's state across runs end to end: the panel's last setting shown and sent at
 // the next start, the marked modes and the dwell time kept for the next scan, a fresh
 // start with --no-restore, and a damaged state file ignored with one line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console under the terminal types a user may have: the keypad, the cursor, and
 // terminals that cannot show it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tmux driven from the tests, each session on a server of its own.
 #include "e2e/tmux_session.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console running in a tmux pane of its own server: send keys and clicks,
 // read the screen, wait for text, and learn the exit status.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the decoder of the state kept between runs with any text: it never crashes, a
 // text it accepts holds only settings the console can restore, and encoding what it
 // decoded and decoding that again gives the same state.

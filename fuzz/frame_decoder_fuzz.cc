@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the simulator's frame decoder with any bytes at any pauses: every byte must be
 // reported exactly once, in order, and every frame it accepts must be one the console's
 // encoder makes from the decoded setting, byte for byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the readers of the list files pr2250rc-db imports: any bytes, read as each
 // format, must give rows without a crash, every row with a line inside the file, and
 // any text they report must come out of TerminalSafe free of control characters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes reading an object stream: any bytes as FREQLIST.NDX or TRANSMIS.MOD must load
 // without touching memory outside the collection, and a collection that loads cleanly
 // must write back as the very bytes it was read from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the database start-up: any FREQLIST.NDX with any LISTFREQ.HRD must give an
 // index in which every entry points at a record holding its frequency, every indexed
 // record's frequency is found, and which a second start loads unchanged.

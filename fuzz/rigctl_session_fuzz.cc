@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the rigctld request parser and session with any bytes in any pieces: no line
 // may crash it or read out of bounds, every reply ends its line, every setting it puts
 // into the receiver is one the receiver has, and a session ends on its last answer.

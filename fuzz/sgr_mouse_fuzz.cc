@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the SGR mouse report decoder with any tail a terminal may send after \E[<:
 // it must never fail, and a report it accepts must name a cell at or after the first,
 // a left, right or other button, and end as the text says (M press or move, m release).

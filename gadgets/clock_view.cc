@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clock gadget's drawing, its once-a-second update and the scan tick.
 #include "gadgets/clock_view.h"
 

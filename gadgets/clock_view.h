@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clock gadget: the time of day, redrawn once a second, and the source of the
 // scan tick that it broadcasts to the desktop every tick interval while one is set.
 #pragma once

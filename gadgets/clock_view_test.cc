@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clock gadget: the time shown and when it is redrawn, the scan tick's timing,
 // the timer's start and stop, and the event loop waking just after each second.
 #include "gadgets/clock_view.h"

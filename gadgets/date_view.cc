@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the date gadget.
 #include "gadgets/date_view.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date gadget: the date text formed at start-up, never updated.
 #pragma once
 

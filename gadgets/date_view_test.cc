@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date gadget keeps at most eleven characters and is never redrawn by itself.
 #include "gadgets/date_view.h"
 

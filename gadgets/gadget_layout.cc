@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bounds of the status gadgets from the screen size.
 #include "gadgets/gadget_layout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the three status gadgets stand on a screen of a given size (the memory
 // figure on the status-line row, the date and the clock on the menu-bar row), and
 // how each draws its one line.

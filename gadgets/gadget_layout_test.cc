@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the gadgets stand and how they look on the menu-bar and status-line rows.
 #include "gadgets/gadget_layout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Date and number texts of the status gadgets.
 #include "gadgets/gadget_text.h"
 

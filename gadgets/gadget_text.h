@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts the status gadgets show: the month names in the operator's language, the
 // DOS packed date, the date text and two-digit numbers.
 #pragma once

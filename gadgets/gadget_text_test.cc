@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gadgets' texts: month names, packed dates, the date text and two digits.
 #include "gadgets/gadget_text.h"
 

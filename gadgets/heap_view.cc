@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing and updating the free-memory gadget.
 #include "gadgets/heap_view.h"
 

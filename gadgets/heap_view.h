@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The free-memory gadget: the number of free heap bytes, right-aligned in one row.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The free-memory gadget: the figure right-aligned, and redrawn only when it changes.
 #include "gadgets/heap_view.h"
 

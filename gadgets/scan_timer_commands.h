@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command numbers of the scan timer: the clock's periodic tick and the two
 // broadcasts through which the scan dialog starts and stops it.
 #pragma once

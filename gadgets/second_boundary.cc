@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Narrowing the window of the wall clock's second start by intersecting readings.
 #include "gadgets/second_boundary.h"
 

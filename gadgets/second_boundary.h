@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the wall clock's seconds begin on the monotonic clock. The clock tells the
 // time of day only to the hundredth, so each reading pins the start of its second
 // to an 11 ms window; intersecting the windows of many readings narrows it to a

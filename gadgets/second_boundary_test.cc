@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Learning where the wall clock's seconds begin from readings to the hundredth.
 #include "gadgets/second_boundary.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // For the gadget tests: a headless application that places and drives the three
 // gadgets as the console does, and a view on the desktop that records scan ticks.
 #pragma once

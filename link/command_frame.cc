@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command frame encoding: address byte, BCD frequency in 10 Hz steps, filter, AGC,
 // mode and BFO codes.
 #include "link/command_frame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 8-byte command frame that sets the receiver, and its encoding from a PanelData
 // and the receiver address.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command frame encoding, as a table of settings and the frames they give.
 #include "link/command_frame.h"
 

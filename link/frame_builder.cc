@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame bookkeeping: LastSentData and the frequency-moved notice.
 #include "link/frame_builder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encoding of a frame with its bookkeeping: the copy of the last accepted
 // setting, and the notice to the database when the operator moved the frequency.
 #pragma once

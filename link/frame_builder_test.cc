@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When an accepted frame tells the database that the frequency moved.
 #include "link/frame_builder.h"
 

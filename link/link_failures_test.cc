@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SerialLink when frames do not reach the line: a device plugged in late, missing or
 // pulled out, the failure report, and the link state the status line shows.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Byte layout of PanelData: frequency, bfo (4 bytes each), mode, filter, agc,
 // reserved (2 bytes each), all little-endian.
 #include "link/panel_data.h"

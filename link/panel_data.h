@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PanelData: the control panel's 16-byte receiver setting, as held in memory and
 // stored at the end of every frequency record.
 #pragma once

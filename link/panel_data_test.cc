@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PanelData bytes: exact layout and round trip.
 #include "link/panel_data.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Port selection, reopening and pacing of the command frames; a frame that is not due
 // yet, or that the line cannot take yet, waits, replaced by any newer one.
 #include "link/serial_link.h"

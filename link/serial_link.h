@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SerialLink: the COM port the receiver hangs on and the sending of command frames
 // to it, paced to the speed of the line and never held up by a line that stalls.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: a SerialLink on a recording device and a fake clock, with the loop's
 // deadlines run by hand.
 #pragma once

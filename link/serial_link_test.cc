@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SerialLink on a recording device and a fake clock: port choice, order of bytes,
 // pacing, a stalled line and a change of port.
 #include "link/serial_link.h"

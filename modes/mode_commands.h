@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The validity-query code that checks an entry before it is saved: SaveRecord passes it
 // to the entry dialog and through it to every control; the mode input line then checks
 // its text against the catalogue.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: a known mode catalogue and a mode field in a dialog of a headless
 // application whose input can stop to look at the SELECT TRANSMISSION MODE list while it
 // is open.

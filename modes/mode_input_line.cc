@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capitals, the self-opening list and the catalogue check of the mode field.
 #include "modes/mode_input_line.h"
 

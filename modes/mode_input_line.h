@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ModeInputLine: the field in which the operator types a record's transmission mode.
 // Letters become capitals, five characters typed into an empty field open the SELECT
 // TRANSMISSION MODE list at the place where the text would stand, and the check before

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mode field: capitals, when the list opens and where, and the catalogue check with
 // its error box.
 #include "modes/mode_input_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SELECT TRANSMISSION MODE dialog: its frame, scroll bar and list.
 #include "modes/mode_select_dialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SELECT TRANSMISSION MODE dialog: the mode list, opened from a mode field at the
 // mode typed so far.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SELECT TRANSMISSION MODE list: its layout, the prefix search, Backspace, and
 // choosing by Enter or a double click.
 #include "modes/mode_select_dialog.h"

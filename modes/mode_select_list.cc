@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mode list's choosing and prefix search.
 #include "modes/mode_select_list.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SELECT TRANSMISSION MODE list: every catalogue mode, found by typing its first
 // letters, chosen by Enter or a double click into the mode field that opened it.
 #pragma once

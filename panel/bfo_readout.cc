@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing, keys and mouse of the BFO scale.
 #include "panel/bfo_readout.h"
 

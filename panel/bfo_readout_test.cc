@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The BFO scale on the control panel: shown only in CW, its marker, keys and clicks,
 // and the BFO byte of the frames its changes cause.
 #include "panel/bfo_readout.h"

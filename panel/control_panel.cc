@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control panel's controls, its typed entry, step keys, continuous tuning and the
 // broadcasts through which it exchanges its setting with the database dialog.
 #include "panel/control_panel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ControlPanel: the modeless dialog that shows and edits the receiver's complete
 // setting and sends it to the receiver as a command frame on every accepted change.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: the control panel's tests type key scripts, click cluster items and
 // read back the frequencies of the frames sent.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control panel on the desktop: its layout and defaults, the typed kilohertz
 // entry, the clusters, the exchange with the database, and the frames the serial port
 // receives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one database dialog of the run, for the few places below the application that
 // must reach it directly (the frequency-moved notice of the control panel).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dotted frequency text.
 #include "panel/format_frequency.h"
 

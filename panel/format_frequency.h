@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FormatFrequency: a frequency in hertz as the fixed 10-character dotted text that
 // lines up megahertz, kilohertz and hertz wherever frequencies are listed.
 #pragma once

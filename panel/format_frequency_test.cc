@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FormatFrequency: the dotted layout keeps megahertz, kilohertz and hertz in line.
 #include "panel/format_frequency.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The numeric data of the frequency field.
 #include "panel/frequency_input_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FrequencyInputLine: an input line that shows a frequency in hertz in the dotted
 // layout of FormatFrequency and carries it as a number (the entry dialog's field).
 #pragma once

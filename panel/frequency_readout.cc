@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing, tuning, keys and mouse of the frequency readout.
 #include "panel/frequency_readout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FrequencyReadout: the control panel's boxed frequency display with a digit cursor;
 // Left and Right move the cursor, Up and Down step the selected digit.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frequency readout on the control panel: its drawing, digit cursor, Up and Down,
 // the click columns, and the frames its changes cause.
 #include "panel/frequency_readout.h"

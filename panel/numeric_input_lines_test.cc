@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spin field and the frequency field in a dialog on the desktop: limits, keys,
 // the notice to the dialog, and the numbers they carry.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The item texts and the event handling of the panel's clusters.
 #include "panel/panel_clusters.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control panel's three radio-button clusters (mode, IF filter, AGC): each tells
 // the panel of a new value by cmPanelChanged, and Left and Right do nothing in them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command numbers the control panel sends and handles (all are broadcasts).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: the control panel on the desktop of a headless application, with a
 // fake clock, input that can arrive at a given time, and a fake serial port.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Up and Down stepping and the numeric data of the spin line.
 #include "panel/spin_input_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SpinInputLine: an input line holding a small whole number that only Up and Down
 // change, one step at a time within 1..15 (the dwell time, the panel's reserved word)
 // unless given a range of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tuning the control panel by keys: the step keys and their range, continuous tuning at
 // the frame rate, the key that stops a run, and the idle work during one.
 #include <gtest/gtest.h>

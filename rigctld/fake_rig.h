@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: a receiver setting for rigctld sessions that records every change asked
 // of it and can refuse them.
 #pragma once

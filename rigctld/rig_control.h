@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a network client reads and changes: the receiver setting as the console holds
 // it. The console's side implements it against the control panel.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables of the receiver's modes, filters and AGC in Hamlib's terms.
 #include "rigctld/rig_vocabulary.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receiver's settings in Hamlib's words: mode tokens, filter passbands and AGC
 // levels, both ways.
 #pragma once

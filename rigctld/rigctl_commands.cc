@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rigctld command table and the handlers of the commands the receiver supports:
 // frequency, mode, VFO, PTT, AGC level, power, info and the capability texts.
 #include "rigctld/rigctl_commands.h"

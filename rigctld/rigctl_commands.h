@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rigctld commands: every command of Hamlib 4.5.4's rigctl table with its argument
 // count and reply layout, and the handlers of those this receiver supports.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every command of Hamlib 4.5.4's rigctl table, supported or not, takes its arguments
 // and gets one reply, and the next command on the line runs.
 #include "rigctld/rigctl_commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clients of the rigctld server, each with its own request stream.
 #include "rigctld/rigctl_service.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rigctld server of the console: a session for each client of the listening
 // socket, all answered from and acting on one receiver setting.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rigctld request language: commands by short letter or long name, several on a
 // line, each with its arguments, answered in the default or the extended form.
 #include "rigctld/rigctl_session.h"

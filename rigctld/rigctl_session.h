@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One client of the rigctld protocol (Hamlib's "NET rigctl"): the request stream of
 // its connection in, the reply bytes out. No sockets here; the server feeds it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rigctld protocol as a table: request bytes in, exact reply bytes out, and what
 // reached the receiver setting.
 #include "rigctld/rigctl_session.h"

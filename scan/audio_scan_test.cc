@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scan that stops on a signal, run through the SCAN SELECTION dialog on a headless
 // screen with a fake audio source fed block by block and the fake clock: the dialog's
 // extra controls, hold, hang, a restarted hang, the maximum hold, the lockout key, a

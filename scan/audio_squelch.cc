@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The squelch's blocks, per-entry floors and hold rule.
 #include "scan/audio_squelch.h"
 

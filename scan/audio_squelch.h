@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scan's squelch from the receiver's audio: the captured audio cut into blocks and
 // judged against the noise floor of the entry the scan holds, each entry keeping its own
 // floor (it differs by band and time of day), and the rule that keeps the scan on an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the scan-timer start broadcast carries: the dialog whose dwell time becomes
 // the clock's tick interval.
 #pragma once

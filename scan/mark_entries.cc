@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Flagging the index entries of the marked modes.
 #include "scan/mark_entries.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The flagging step of a scan start: every index entry whose mode is marked in the
 // catalogue takes part in the scan, every other entry stops taking part.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mode list's moves, drawing and keys.
 #include "scan/mode_mark_list.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ModeMarkList: the scan selection's list of catalogue modes, seven rows of twenty
 // cells; Enter marks or unmarks the mode under the cursor for scanning.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mode list of the scan selection: its moves over 30 modes, the rows it draws and
 // their fixed colours, marking by Enter, and a catalogue shorter than the list.
 #include "scan/mode_mark_list.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ScanActive: the one program-wide flag that a started scan can be resumed.
 #pragma once
 

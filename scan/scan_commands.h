@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command numbers of scanning: the scan dialog's three buttons and the two steps it
 // asks of the database dialog.
 #pragma once

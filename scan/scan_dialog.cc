@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scan dialog's controls, its event steps and the scan's states.
 #include "scan/scan_dialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ScanDialog, "SCAN SELECTION": marks transmission modes, flags the database entries
 // of the marked modes and runs the scan over them. While the scan runs the dialog is
 // hidden but keeps the keyboard: Space pauses and resumes, Up or Down reverses, Esc

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SCAN SELECTION dialog run modally on a headless screen with a fake clock and the
 // real clock gadget's tick: its layout, the flagging of entries, and the scan's states
 // driven by keys and ticks, each run read back as a log of timer changes and steps.

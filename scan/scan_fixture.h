@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support for scanning: a headless application that relays the scan timer to a
 // real clock gadget as the console does, input scripted at given times on a fake
 // clock, a stand-in for the database dialog that notes each step, and small

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech-band filter, the block levels and the floor's tracking.
 #include "scan/signal_detector.h"
 

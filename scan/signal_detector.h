@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telling a signal from the band's noise in the receiver's audio: the level of each
 // 20 ms block in the speech band (300 to 3,000 Hz), against a noise floor that follows
 // the quiet blocks; a signal is the level above the floor by a margin for 100 ms.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The detection on made-up audio: the band's level, noise alone, tones, speech-like
 // bursts and a floor that drifts.
 #include "scan/signal_detector.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Audio made to order for the detection's tests and benchmarks: white noise of a set
 // level, tones and speech-like bursts at a set signal-to-noise ratio in the speech band.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Option parsing: --link, --device, --address, --log, --help, --version.
 #include "sim/command_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator's options as a table of command lines and what they give.
 #include "sim/command_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame decoding as the receiver does it: BCD digits, code tables for filter, AGC
 // and mode, timing by the pause rule, and resynchronisation at a high-bit byte.
 #include "sim/frame_decoder.h"

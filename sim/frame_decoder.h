@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receiver's end of the serial line: turns the byte stream into command frames
 // the way the receiver reads them. A frame starts at a byte with the high bit set and
 // is eight bytes long; everything else is reported with its reason, and decoding

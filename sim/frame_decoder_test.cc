@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame decoder as a table: byte streams with their arrival times, and what the
 // receiver makes of them, in the order it reports it.
 #include "sim/frame_decoder.h"

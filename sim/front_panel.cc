@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing of the front panel: a box of labelled readouts in PC text attributes.
 #include "sim/front_panel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator's front panel: the receiver's setting and the line's counts drawn
 // into the screen's cells, redrawn whole every time.
 #pragma once

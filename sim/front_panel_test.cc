@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The front panel drawn into a screen buffer, read back as text.
 #include "sim/front_panel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Making and removing the link to the pseudo-terminal.
 #include "sim/line_link.h"
 

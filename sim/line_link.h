@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The symbolic link the simulator makes to its pseudo-terminal, so that a console
 // can be pointed at a name that stays the same from run to run.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link to the pseudo-terminal: made, replaced only when it is one of ours, removed
 // only while it still points at our line.
 #include "sim/line_link.h"

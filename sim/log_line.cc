@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Formatting of the simulator's log lines.
 #include "sim/log_line.h"
 

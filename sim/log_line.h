@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator's log: one line of text per decoded frame or malformed input, made
 // to be read by people and split by scripts: timestamp, kind, the bytes in hex, then
 // key=value fields.

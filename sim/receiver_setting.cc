@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names of the receiver's settings and the dotted frequency layout.
 #include "sim/receiver_setting.h"
 

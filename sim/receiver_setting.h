@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one command frame sets on the receiver, as the receiver reads it: the address
 // it is meant for, the frequency in 10 Hz steps, mode, IF filter, AGC and BFO.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated receiver's state, counts and frame rate.
 #include "sim/simulated_receiver.h"
 

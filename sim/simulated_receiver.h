@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated receiver at one address: the setting of the last frame meant for it
 // and the counts its front panel shows.
 #pragma once

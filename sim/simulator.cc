@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder, the receiver and the log joined.
 #include "sim/simulator.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator without its devices: bytes from the line go through the frame
 // decoder into the simulated receiver and, when a log is kept, into one log line each.
 #pragma once

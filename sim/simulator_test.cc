@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator without devices: bytes in, log lines and receiver state out.
 #include "sim/simulator.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pr2250rc-modes: writes TRANSMIS.MOD from a list of mode names, and lists the modes and
 // scan selections of an existing TRANSMIS.MOD.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pr2250rc-db: lists, checks, exports and imports the frequency database of a data
 // directory, reading and writing its files exactly as the console does.
 #include <unistd.h>

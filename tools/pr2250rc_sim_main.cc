@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pr2250rc-sim: the receiver at the far end of the console's serial line. Opens the
 // line, then decodes what arrives until a signal or an end key: on a terminal into
 // a live front panel, otherwise (or with --log) into one log line per frame.

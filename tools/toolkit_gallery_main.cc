@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A gallery of the toolkit's dialog controls in a real terminal: one dialog with
 // every control, and buttons and a menu that show a message box of each kind,
 // so that the look and the keys can be tried by hand. Alt+X ends it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ALSA capture: opening with the format the detection wants, the non-blocking reads,
 // overrun recovery, loss and reopening.
 #include "platform/audio/alsa_audio_source.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capture through ALSA (and through it PipeWire or PulseAudio): mono 16-bit samples at
 // the device's rate between 8 and 48 kHz, non-blocking, in periods of 100 ms so that
 // the loop wakes ten times a second. A device that goes away is tried again every two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ALSA capture from a PCM of ALSA's own `file` plugin, defined in a configuration of the
 // test's: the real capture path, read by a fake clock. The plugin has no clock of its
 // own, so it also shows that nothing is read faster than real time.

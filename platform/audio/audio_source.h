@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A source of captured audio for the event loop: mono 16-bit samples at the rate the
 // device gives, read without ever blocking. The loop polls its descriptors beside the
 // terminal's and its owner calls service() at the next idle call.

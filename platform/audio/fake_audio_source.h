@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An audio source a test fills: samples queued by the test come out at the next
 // service(), and the device can be lost and brought back.
 #pragma once

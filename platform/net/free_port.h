@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // For tests and benchmarks: a loopback TCP port that nobody listens on now, so a
 // server under test can be started on it.
 #pragma once

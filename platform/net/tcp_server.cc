@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Non-blocking TCP on POSIX sockets: listen, accept, read and write without waiting.
 #include "platform/net/tcp_server.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small TCP server for the event loop: one listening socket and its clients, all
 // non-blocking. The loop polls its descriptors beside the terminal's, hands it what
 // poll() found and calls service() when it wakes; nothing here ever waits, and only

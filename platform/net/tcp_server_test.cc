@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TCP server on loopback sockets: replies, the client limit and the eviction of a
 // silent client on a fake clock, a client that does not read, one that reads a flood
 // of replies, one that half-closes, one that goes mid-line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recording serial device used by tests.
 #include "platform/serial/fake_serial_device.h"
 

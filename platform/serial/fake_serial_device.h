@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A serial device for tests: keeps every byte written and every open asked for, and
 // can be told to refuse opening, to fail writes, to take only some bytes or none (a
 // stalled line), or to hold a full queue.

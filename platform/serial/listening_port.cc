@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pseudo-terminal and device set-up for the listening end of a serial line.
 #include "platform/serial/listening_port.h"
 

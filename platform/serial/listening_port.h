@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receiving end of a serial line, for a program that plays the device at the far
 // end: a pseudo-terminal pair whose slave a sender opens as its serial device, or a
 // real serial device. Either is set raw to the given line settings with its receiver

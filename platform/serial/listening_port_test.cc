@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The listening end of a line, with the console's own serial device as the sender.
 #include "platform/serial/listening_port.h"
 

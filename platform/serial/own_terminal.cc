@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compares device numbers: the path's, the standard streams' and the controlling
 // terminal's (which Linux gives through TIOCGDEV on /dev/tty).
 #include "platform/serial/own_terminal.h"

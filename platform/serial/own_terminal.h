@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a device path names the terminal this process runs on, so that the
 // receiver's frames are never written into the operator's screen.
 #pragma once

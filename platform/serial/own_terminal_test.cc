@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The own-terminal test on pseudo-terminals: as standard output, as the controlling
 // terminal of a child in a session of its own, and as anybody else's line.
 #include "platform/serial/own_terminal.h"

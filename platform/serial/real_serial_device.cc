@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // termios serial device: non-blocking open and writes.
 #include "platform/serial/real_serial_device.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial device of the operating system (a termios terminal device such as
 // /dev/ttyS0 or /dev/ttyUSB0), set raw, without flow control, written without blocking.
 #pragma once

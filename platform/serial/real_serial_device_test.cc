@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The termios line settings, and the real device on a pseudo-terminal.
 #include "platform/serial/real_serial_device.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial line as the program sees it: open a device with line settings, hand it
 // bytes without ever waiting, and tell how many bytes still wait to go out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system clock on POSIX, and the arithmetic of the fake clock.
 #include "platform/system/clock.h"
 

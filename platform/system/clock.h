@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time as the program sees it: a monotonic millisecond count for pacing and
 // deadlines, and the local date and time of day for the gadgets.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Data files in a real folder: case-insensitive names, POSIX file access and the
 // write-beside-then-rename replacement.
 #include "platform/system/data_dir.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data directory: the folder that holds the program's four data files. Names are
 // matched without regard to case, as DOS did, so PLESSEY.SYS and plessey.sys are one file.
 // Every operation returns an errno-style result; nothing here ends the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the data directories: case-insensitive names, the read-only rule, positioned
 // access and the safe replacement, on the real folder and the in-memory one alike.
 #include "platform/system/data_dir.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data-folder lock: flock on a descriptor of the folder, kept for the whole run.
 #include "platform/system/data_folder_lock.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exclusive hold of a data folder, so that only one program at a time reads and
 // writes its data files. It is the kernel's advisory flock on the folder itself: no file
 // of its own is needed (a read-only folder can be locked, no name has to match in case)

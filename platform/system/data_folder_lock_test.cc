@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the data-folder lock: one holder at a time, in this process or another, and
 // nothing left behind by a holder killed with SIGKILL.
 #include "platform/system/data_folder_lock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Failure injection for data files: every call passes check() before the real one.
 #include "platform/system/faulty_data_dir.h"
 

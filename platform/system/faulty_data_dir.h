@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A data directory that fails on command, wrapped around another one: tests use it to
 // reach the error paths of every file operation.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the fault-injecting data directory the other tests fail their writes with.
 #include "platform/system/faulty_data_dir.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The free-memory figure: every C++ allocation of the program is counted here, so
 // that the figure changes with each block taken or given back (glibc's own
 // statistics keep freed small blocks in per-thread caches and do not move).

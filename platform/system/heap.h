@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The free-memory figure and the low-memory reserve. Code that grows (collections,
 // new windows) asks here before it allocates, so that the program stops growing
 // instead of failing when memory runs short.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Delivery of run-time I/O errors to the handler main() installed.
 #include "platform/system/io_failure.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Run-time I/O errors: failures on the data files for which no recovery exists.
 // They end the program at once; the handler that does so is installed by main().
 #pragma once

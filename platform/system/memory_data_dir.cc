@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-memory data directory: files are shared byte vectors.
 #include "platform/system/memory_data_dir.h"
 

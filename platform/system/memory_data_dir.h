@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A data directory held in memory, for tests, fuzzing and benchmarks: the same
 // case-insensitive names and read-only rule as the real one, no disk.
 #pragma once

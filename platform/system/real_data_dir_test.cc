@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the real data directory's safe replacement: leftovers, links planted at the
 // replacement's name or made by another owner, the permission bits, folders that take no
 // new file, and names that are no regular file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixed-size record access with run-time I/O errors on every failure.
 #include "platform/system/record_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file of fixed-size records addressed by number (LISTFREQ.HRD, Plessey.SYS). Opening
 // returns a result; once open, every failed positioning, read, write, size query or close
 // is a run-time I/O error (RaiseIoFailure), since no recovery exists for those.

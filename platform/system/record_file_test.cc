@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of fixed-size record files: record addressing, buffered sequential reading, and
 // the run-time I/O error that every failure after opening becomes.
 #include "platform/system/record_file.h"

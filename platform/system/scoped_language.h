@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // For tests: the messages' language set for a scope, as an operator's environment
 // would set it, with the catalogue the build tree holds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state folder's files: read whole, replaced by a rename.
 #include "platform/system/state_store.h"
 

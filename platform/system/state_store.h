@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small files of state a program keeps between runs under the user's state folder
 // ($XDG_STATE_HOME, by default ~/.local/state): read whole, written whole without waiting
 // for the disk, for settings whose loss costs no data.

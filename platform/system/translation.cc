@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The binding of the text domain and the look-ups in its catalogue.
 #include "platform/system/translation.h"
 

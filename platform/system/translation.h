@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts in the operator's language: gettext's catalogue of the text domain
 // "pr2250rc", with English texts as the keys. The language is gettext's choice from
 // LANGUAGE, LC_ALL, LC_MESSAGES and LANG; without a catalogue for it, English.

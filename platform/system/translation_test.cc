@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue the build tree holds: the Dutch texts byte for byte under an nl
 // locale, English under any other, and English where a text has no translation.
 #include "platform/system/translation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Descriptors besides the terminal whose readiness ends the event loop's wait, so
 // that their owner is served at the next idle call (a network server, say).
 #pragma once

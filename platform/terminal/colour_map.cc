@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mapping of PC colours onto curses colour pairs, the palettes terminals show,
 // and the stand-ins that keep text legible where a palette draws it too faintly.
 #include "platform/terminal/colour_map.h"

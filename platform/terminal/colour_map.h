@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PC text attributes in curses colours: which colour pair and attributes show a
 // given attribute byte on a terminal with direct, 256, 16, 8 or no colours, and the
 // stand-ins for colours such a terminal would draw too much alike to read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PC attributes onto curses colour pairs.
 #include "platform/terminal/colour_map.h"
 

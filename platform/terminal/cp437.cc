@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables of the PC character set (code page 437) and its Unicode glyphs.
 #include "platform/terminal/cp437.h"
 

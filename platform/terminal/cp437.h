@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC character set as a terminal shows it: CP437 bytes to Unicode glyphs, the
 // way back for typed characters, and a plain-ASCII stand-in for non-UTF-8 locales.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CP437 glyph table, its reverse and the ASCII stand-ins.
 #include "platform/terminal/cp437.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tables that turn terminal keys into PC BIOS key codes.
 #include "platform/terminal/key_translation.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Terminal keys to PC BIOS key codes: what wget_wch reported (a character or an
 // ncurses key code, perhaps after an Esc prefix) becomes scan code << 8 | character.
 // Pure tables, so that the whole keyboard is tested without a terminal.

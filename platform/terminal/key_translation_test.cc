@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Terminal keys to BIOS codes, as a table of what the terminal reports.
 #include "platform/terminal/key_translation.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ncurses terminal's mouse: asking the terminal for reports (button motion, and SGR
 // reports where it offers them) and turning them into the toolkit's mouse events.
 #include <curses.h>

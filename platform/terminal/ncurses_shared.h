@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the ncurses terminal's key and mouse halves share: the escape delay, the codes
 // we give our own sequences, and small helpers over terminfo and input events.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ncursesw behind the toolkit's Screen and Input.
 #include "platform/terminal/ncurses_terminal.h"
 

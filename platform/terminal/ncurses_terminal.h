@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real terminal: shows the toolkit's CP437 cells through ncursesw and turns
 // the terminal's keys, mouse reports, resizes and termination signals into the
 // toolkit's input events.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real terminal on a pseudo-terminal: what present() sends, and keys, mouse
 // reports, resizes, signals and a hang-up as the events read() delivers.
 #include "platform/terminal/ncurses_terminal.h"

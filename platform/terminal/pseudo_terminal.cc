@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pseudo-terminal pair behind off-screen runs of the terminal code.
 #include "platform/terminal/pseudo_terminal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pseudo-terminal pair for running the real terminal code off-screen: the
 // NcursesTerminal works on the slave side, a test or benchmark plays the user
 // and the terminal emulator on the master side.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding the tail of an SGR mouse report.
 #include "platform/terminal/sgr_mouse.h"
 

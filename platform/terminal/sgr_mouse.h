@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SGR mouse report (mode 1006), \E[<b;x;yM for a press or a move and ...m for a
 // release, with 1-based cells: what the terminal backend reads after the \E[< prefix.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tail of an SGR mouse report, decoded or refused.
 #include "platform/terminal/sgr_mouse.h"
 

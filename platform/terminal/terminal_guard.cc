@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The handlers that restore the terminal before the program goes.
 #include "platform/terminal/terminal_guard.h"
 

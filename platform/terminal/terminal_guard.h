@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Puts the terminal back on every way out of the program: normal exit, an
 // uncaught exception, a crash signal, or a fatal I/O error reported by main().
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // terminfo's own interface, kept apart: <term.h> defines capability names as macros.
 #include "platform/terminal/terminal_type.h"
 

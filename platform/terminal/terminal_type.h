@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the terminal type can do, looked up in terminfo before curses starts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signals that would end the program without a core dump (SIGTERM, SIGHUP,
 // SIGINT, SIGUSR1, SIGALRM, the real-time signals, ...) as input: their handlers
 // only write to a self-pipe that the terminal polls beside the keyboard, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CP437 bytes as printable UTF-8 or ASCII text.
 #include "platform/terminal/visible_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CP437 bytes from a data file as text that a command-line program may print: the
 // glyphs the console's screen shows, with control bytes as visible escapes, so
 // that nothing read from a file can drive the user's terminal.

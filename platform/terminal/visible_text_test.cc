@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text from data files as command-line programs print it.
 #include "platform/terminal/visible_text.h"
 

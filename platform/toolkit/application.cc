@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's event source, idle callback, screen composition and layout.
 #include "platform/toolkit/application.h"
 

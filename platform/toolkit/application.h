@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application: the screen, the desktop between the menu bar and the status
 // line, the event source with its queue and idle callback, and the run until quit.
 #pragma once

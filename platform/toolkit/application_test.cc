@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application on a headless screen: drawing order and clipping, the status
 // line and menu bar, modal runs, window keys and the idle callback.
 #include "platform/toolkit/application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Button drawing, pressing by key, mouse and the default-button broadcasts.
 #include "platform/toolkit/button.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Push buttons: a ~X~ title, a command, and the default-button role that Enter
 // in the dialog presses. Drawn with a shadow; the press shows while the mouse
 // holds it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Buttons: keys, mouse, hot letters and the default button across a dialog.
 #include "platform/toolkit/button.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Back-to-front composition into the screen buffer.
 #include "platform/toolkit/canvas.h"
 

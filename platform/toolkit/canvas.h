@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Composition of the screen: views are drawn back to front into a cell buffer,
 // each clipped to itself and its owners, and the buffer remembers which view
 // drew each cell so that the text cursor shows only where its view is visible.

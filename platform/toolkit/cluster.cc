@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cluster layout in columns, drawing, keys and mouse; radio and check marking.
 #include "platform/toolkit/cluster.h"
 

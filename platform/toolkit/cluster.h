@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clusters of items in columns as high as the view: radio buttons (one marked
 // item) and check boxes (a bit mask). Their data record is the 16-bit value.
 #pragma once

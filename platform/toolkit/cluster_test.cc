@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Radio buttons and check boxes: column layout, keys, mouse, hot letters, data.
 #include "platform/toolkit/cluster.h"
 

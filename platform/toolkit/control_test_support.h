@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A headless application with one dialog on its desktop, for the tests of the
 // dialog controls: it records the commands and broadcasts that reach the dialog.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window cycling on the desktop.
 #include "platform/toolkit/desktop.h"
 

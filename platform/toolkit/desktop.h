@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop between the menu bar and the status line: a patterned background
 // and the windows, front to back; F6 and Shift+F6 move between the windows.
 #pragma once

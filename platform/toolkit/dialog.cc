@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog key handling and the grey dialog palette.
 #include "platform/toolkit/dialog.h"
 

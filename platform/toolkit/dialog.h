@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog windows: grey, movable, Esc cancels, Enter presses the default button,
 // and OK, Cancel, Yes and No end a modal run.
 #pragma once

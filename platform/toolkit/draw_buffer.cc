@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Composition of cell rows, including ~-marked texts with a highlighted part.
 #include "platform/toolkit/draw_buffer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A row of cells that a view composes before writing it to the screen.
 #pragma once
 

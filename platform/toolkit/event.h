@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Events as the toolkit delivers them to views: mouse, keyboard, commands and
 // broadcasts, and the numbers of the toolkit's own commands.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Points and rectangles in character cells, as every view and window uses them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Subview management, the three-phase event routing, focus movement, data
 // records and modal runs of groups.
 #include "platform/toolkit/group.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A view made of subviews: insertion order is the Tab order and the order of the
 // group's data record; the last subview is in front. A group routes events to
 // its subviews in three phases, moves the focus, and runs modal views.

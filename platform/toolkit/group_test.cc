@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Focus order, event phases, broadcasts, data records and validity of groups.
 #include "platform/toolkit/group.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless screen's readers and the scripted input.
 #include "platform/toolkit/headless.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A screen of cells in memory and scripted input, so that tests drive windows and
 // dialogs without a terminal and without sleeping.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Raw input as the device delivers it: keys already translated to PC BIOS key
 // codes, mouse presses with their cell position. Double clicks are the toolkit's.
 #pragma once

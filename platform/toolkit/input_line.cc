@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input line editing, scrolling, drawing and data transfer.
 #include "platform/toolkit/input_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A one-line text field over CP437 bytes with a maximum length: cursor,
 // horizontal scrolling, a selected range, insert and overwrite, mouse placing
 // and selecting. Its data record is a length byte followed by maxLen bytes.

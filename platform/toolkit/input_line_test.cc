@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input lines: editing keys, scrolling, selection, mouse, the disabled state,
 // the data record, and the validity order of a modal dialog's controls.
 #include "platform/toolkit/input_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables of the PC keyboard: which scan code belongs to which character.
 #include "platform/toolkit/keys.h"
 

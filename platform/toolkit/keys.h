@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PC BIOS keyboard codes (scan code << 8 | character) as the toolkit and its users
 // see them, whatever terminal the keys came from.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Label drawing and the focusing of its linked control.
 #include "platform/toolkit/label.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A label in a dialog: a text with an optional ~X~ hot letter, linked to the
 // control it names. A click on it or Alt+letter focuses that control, and it is
 // highlighted while the control has the focus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Labels: hot letter and click focus the linked control, the highlight follows it.
 #include "platform/toolkit/label.h"
 

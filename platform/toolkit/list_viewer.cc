@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // List viewer drawing, focus movement by keys and mouse, and the list box.
 #include "platform/toolkit/list_viewer.h"
 

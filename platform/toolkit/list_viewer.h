@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lists of items in one or more columns: a focused item, a top item, a range,
 // keys and mouse to move the focus, Space or a double click to select (a
 // broadcast to the owner), and a vertical scroll bar kept in step. ListBox shows

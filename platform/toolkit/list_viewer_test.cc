@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // List viewers and list boxes: focus keys, columns, mouse, selection broadcasts,
 // the scroll bar kept in step, cut lines and the text cursor.
 #include "platform/toolkit/list_viewer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memo editing over CR LF separated lines, drawing and data transfer.
 #include "platform/toolkit/memo.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small multi-line editor over a fixed byte buffer (80 bytes by default):
 // lines are separated by CR LF, the text never grows past the buffer, and the
 // view scrolls to keep the cursor in sight. No scroll bars, no position shown.

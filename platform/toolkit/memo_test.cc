@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The memo: editing over CR LF lines within 80 bytes, drawing, and its record.
 #include "platform/toolkit/memo.h"
 

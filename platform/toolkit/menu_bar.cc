@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar's drawing, hot letters, keyboard mode and drop-down submenus.
 #include "platform/toolkit/menu_bar.h"
 

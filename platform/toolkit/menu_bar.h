@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar on the top row: items with ~X~ hot letters, each a command sent at
 // once or a submenu that drops down. Alt+letter, F10 and the mouse choose them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Layout and modal run of the message box.
 #include "platform/toolkit/message_box.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message box: a small modal dialog of one of four kinds with a text and
 // OK, or Yes and No (and Cancel) buttons, sized to its text and centred on the
 // desktop. In the text 0x03 at the start of a line centres it, 0x0D breaks it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message box: titles, size and centring, line breaks and centred lines,
 // the returned commands, and the idle callback during its run.
 #include "platform/toolkit/message_box.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's palette and the colour indices that windows and controls map
 // into it. Entry 2 is the normal text of the menu bar and the status line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen model every view draws into: cells of a CP437 character byte and a PC
 // text attribute byte, and the interface of the device that shows them.
 #pragma once

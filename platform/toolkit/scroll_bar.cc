@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scroll bar value keeping, drawing, and clicks on its arrows, page areas and thumb.
 #include "platform/toolkit/scroll_bar.h"
 

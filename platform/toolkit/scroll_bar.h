@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scroll bar: a value within a range, shown as arrows, a page area and a
 // thumb (vertical when one column wide). It may have zero size: then nothing of
 // it shows, but it still holds its value. Every change of the value is

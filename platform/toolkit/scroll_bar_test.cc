@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scroll bars: value keeping, the change broadcast, zero size, drawing, clicks.
 #include "platform/toolkit/scroll_bar.h"
 

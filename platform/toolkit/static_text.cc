@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word wrapping and centring of static text.
 #include "platform/toolkit/static_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixed text in a dialog, wrapped at word boundaries to the view's width; a line
 // that starts with byte 0x03 is centred and byte 0x0D breaks a line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word wrapping, line breaks and centring of static text.
 #include "platform/toolkit/static_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing and key translation of the status line.
 #include "platform/toolkit/status_line.h"
 

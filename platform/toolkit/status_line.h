@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status line on the bottom row: labelled items ("~Alt-X~ Exit") and unlabelled
 // keys, each turning a key press or a click into a command, and after the items a
 // notice (see status_notice.h) that its owner keeps up to date.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fitting a status notice to the room left on the status line.
 #include "platform/toolkit/status_notice.h"
 

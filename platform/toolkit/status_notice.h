@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A notice for the free cells of the status line: pieces of text in the order shown,
 // each with a rank that says which gives way first when the room is short.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fitting a status notice to its room: which pieces give way, and how cuts look.
 #include "platform/toolkit/status_notice.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test input that mixes scripted keys and clicks with checks: a check runs when the
 // event loop asks for the next input and nothing is queued, so a test can look at a
 // modal dialog (or the screen) while it is open, then go on typing into it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base view: geometry, palette lookup, clipped writes and the state changes
 // that all views share.
 #include "platform/toolkit/view.h"

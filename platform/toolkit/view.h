@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base of every window and control: bounds, state, options, drawing into the
 // screen model, event handling and data transfer, each an overridable operation.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window frames, moving, resizing and zooming.
 #include "platform/toolkit/window.h"
 

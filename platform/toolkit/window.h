@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows and their frames: a titled border, a close icon, moving by mouse or
 // keyboard, zooming, and the minimum window size.
 #pragma once
