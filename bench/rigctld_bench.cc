@@ -13,6 +13,7 @@
 
 #include "bench/console_on_pty.h"
 #include "bench/rigctl_client.h"
+#include "bench/rigctld_console.h"
 #include "bench/timing.h"
 #include "platform/net/free_port.h"
 
@@ -57,27 +58,13 @@ int main(int /*argc*/, char** argv) {
   dir.write("LISTFREQ.HRD", {});
   dir.write("Plessey.SYS", b::presetsOnCom1());
 
-  const uint16_t port = platform::freeLoopbackPort();
-  b::PtyPair terminal(80, 25);
-  b::PtyPair serialLine(80, 25);
-  b::ConsoleProcess console(
-      binary, dir.path(), terminal,
-      {"--com1", serialLine.slavePath(), "--rigctld=" + std::to_string(port)});
-  std::atomic<bool> stop{false};
-  std::thread screenReader([&] {
-    std::string ignored;
-    while (!stop) {
-      terminal.drain(ignored, 20);
-      ignored.clear();
-    }
-  });
+  b::RigctldConsole console(binary, dir.path());
+  const uint16_t port = console.port();
 
   const int client = connectTo(port);
   if (client < 0) {
-    stop = true;
-    screenReader.join();
     std::fprintf(stderr, "rigctld_bench: the console did not listen on port %u\n", port);
-    return 1;
+    return console.finish(1);
   }
   std::printf("rigctld server on loopback (console on pseudo-terminals)\n");
 
@@ -88,13 +75,13 @@ int main(int /*argc*/, char** argv) {
     roundTrips.push_back(ms(Steady::now() - sent));
   }
   if (!roundTrips.empty()) printSpread("round trip of f:", roundTrips);
-  const std::vector<double> tunes = tuneToFirstByte(client, serialLine);
+  const std::vector<double> tunes = tuneToFirstByte(client, console.serialLine());
   if (!tunes.empty()) printSpread("F to the frame's first byte:", tunes);
 
   const int second = connectTo(port);
-  const double cpuBefore = b::procCpuMs(console.pid()).value_or(-1);
+  const double cpuBefore = b::procCpuMs(console.process().pid()).value_or(-1);
   const long long wakeBefore =
-      b::procStatusField(console.pid(), "voluntary_ctxt_switches").value_or(-1);
+      b::procStatusField(console.process().pid(), "voluntary_ctxt_switches").value_or(-1);
   const auto pollStart = Steady::now();
   for (int tick = 0; tick < kPollSeconds * 2; ++tick) {
     exchange(client, "f\nm\n", 3);
@@ -102,9 +89,10 @@ int main(int /*argc*/, char** argv) {
     std::this_thread::sleep_until(pollStart + std::chrono::milliseconds(500 * (tick + 1)));
   }
   const double seconds = std::chrono::duration<double>(Steady::now() - pollStart).count();
-  const double cpuMs = b::procCpuMs(console.pid()).value_or(-1) - cpuBefore;
+  const double cpuMs = b::procCpuMs(console.process().pid()).value_or(-1) - cpuBefore;
   const long long wakeUps =
-      b::procStatusField(console.pid(), "voluntary_ctxt_switches").value_or(-1) - wakeBefore;
+      b::procStatusField(console.process().pid(), "voluntary_ctxt_switches").value_or(-1) -
+      wakeBefore;
   std::printf("  two clients polling f and m every 500 ms for %.1f s:\n", seconds);
   std::printf("    CPU time (utime+stime):        %.0f ms (%.3f %%)\n", cpuMs,
               100.0 * cpuMs / (seconds * 1000.0));
@@ -113,9 +101,5 @@ int main(int /*argc*/, char** argv) {
   close(client);
   close(second);
 
-  stop = true;
-  screenReader.join();
-  const std::optional<int> status = console.terminate(terminal);
-  std::printf("  SIGTERM: %s\n", status == 0 ? "exit status 0" : "did not end normally");
-  return status == 0 ? 0 : 1;
+  return console.finish(0);
 }

@@ -14,6 +14,7 @@
 #include "bench/console_on_pty.h"
 #include "bench/line_watcher.h"
 #include "bench/rigctl_client.h"
+#include "bench/rigctld_console.h"
 #include "bench/timing.h"
 #include "platform/net/free_port.h"
 
@@ -99,28 +100,11 @@ int main(int /*argc*/, char** argv) {
   dir.write("LISTFREQ.HRD", {});
   dir.write("Plessey.SYS", b::presetsOnCom1());
 
-  const uint16_t port = platform::freeLoopbackPort();
-  b::PtyPair terminal(80, 25);
-  b::PtyPair serialLine(80, 25);
-  b::LineWatcher line(serialLine.master());
-  b::ConsoleProcess console(
-      *found, dir.path(), terminal,
-      {"--com1", serialLine.slavePath(), "--rigctld=" + std::to_string(port)});
-  std::atomic<bool> stop{false};
-  std::thread screenReader([&] {
-    std::string ignored;
-    while (!stop) {
-      terminal.drain(ignored, 20);
-      ignored.clear();
-    }
-  });
-  const auto finish = [&](int status) {
-    stop = true;
-    screenReader.join();
-    const std::optional<int> ended = console.terminate(terminal);
-    std::printf("  SIGTERM: %s\n", ended == 0 ? "exit status 0" : "did not end normally");
-    return ended == 0 ? status : 1;
-  };
+  b::RigctldConsole console(*found, dir.path());
+  b::LineWatcher line(console.serialLine().master());
+  const uint16_t port = console.port();
+  b::PtyPair& terminal = console.terminal();
+  const auto finish = [&](int status) { return console.finish(status); };
 
   const int poller = b::connectTo(port);
   const int setter = b::connectTo(port);

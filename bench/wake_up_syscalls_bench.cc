@@ -19,6 +19,7 @@
 
 #include "bench/console_on_pty.h"
 #include "bench/rigctl_client.h"
+#include "bench/rigctld_console.h"
 #include "bench/timing.h"
 #include "platform/net/free_port.h"
 
@@ -121,27 +122,9 @@ int main(int /*argc*/, char** argv) {
   dir.write("LISTFREQ.HRD", {});
   dir.write("Plessey.SYS", b::presetsOnCom1());
 
-  const uint16_t port = platform::freeLoopbackPort();
-  b::PtyPair terminal(80, 25);
-  b::PtyPair serialLine(80, 25);
-  b::ConsoleProcess console(
-      *found, dir.path(), terminal,
-      {"--com1", serialLine.slavePath(), "--rigctld=" + std::to_string(port)});
-  std::atomic<bool> stop{false};
-  std::thread screenReader([&] {
-    std::string ignored;
-    while (!stop) {
-      terminal.drain(ignored, 20);
-      ignored.clear();
-    }
-  });
-  const auto finish = [&](int status) {
-    stop = true;
-    screenReader.join();
-    const std::optional<int> ended = console.terminate(terminal);
-    std::printf("  SIGTERM: %s\n", ended == 0 ? "exit status 0" : "did not end normally");
-    return ended == 0 ? status : 1;
-  };
+  b::RigctldConsole console(*found, dir.path());
+  const uint16_t port = console.port();
+  const auto finish = [&](int status) { return console.finish(status); };
 
   const int client = b::connectTo(port);
   if (client < 0) {
@@ -154,7 +137,7 @@ int main(int /*argc*/, char** argv) {
   const std::string requestsFile = dir.file("requests.strace");
   int answered = 0;
   {
-    Strace strace(console.pid(), requestsFile);
+    Strace strace(console.process().pid(), requestsFile);
     if (!strace.attached()) {
       std::fprintf(stderr, "wake_up_syscalls_bench: strace could not attach\n");
       return finish(1);
@@ -172,7 +155,7 @@ int main(int /*argc*/, char** argv) {
   const std::string idleFile = dir.file("idle.strace");
   double seconds = 0;
   {
-    Strace strace(console.pid(), idleFile);
+    Strace strace(console.process().pid(), idleFile);
     if (!strace.attached()) return finish(1);
     const auto start = Steady::now();
     std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
