@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "e2e/console.h"
+#include "platform/terminal/colour_map.h"
 
 namespace e2e {
 namespace {
@@ -37,48 +37,24 @@ struct ShownCell {
   Pen pen;
 };
 
-uint32_t indexedRgb(uint32_t index) {
-  static constexpr uint32_t kXterm[16] = {
-      0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
-      0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-  static constexpr uint32_t kSteps[6] = {0, 95, 135, 175, 215, 255};
-  if (index < 16) return kXterm[index];
-  if (index < 232) {
-    const uint32_t i = index - 16;
-    return kSteps[i / 36] << 16 | kSteps[i / 6 % 6] << 8 | kSteps[i % 6];
-  }
-  const uint32_t grey = 8 + 10 * (index - 232);
-  return grey << 16 | grey << 8 | grey;
-}
-
 // The default colours are those the console tells curses: grey on black.
 uint32_t rgbOf(const Colour& c, bool foreground) {
   switch (c.kind) {
     case Colour::kDefault:
-      return foreground ? indexedRgb(7) : indexedRgb(0);
+      return foreground ? platform::xtermRgb(7) : platform::xtermRgb(0);
     case Colour::kIndexed:
-      return indexedRgb(c.value);
+      return platform::xtermRgb(static_cast<int>(c.value));
     case Colour::kRgb:
       break;
   }
   return c.value;
 }
 
-double luminance(uint32_t rgb) {
-  const auto linear = [](uint32_t channel) {
-    const double c = channel / 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(rgb >> 16 & 0xFF) + 0.7152 * linear(rgb >> 8 & 0xFF) +
-         0.0722 * linear(rgb & 0xFF);
-}
-
 double contrastOf(const Pen& pen) {
   uint32_t fg = rgbOf(pen.foreground, true);
   uint32_t bg = rgbOf(pen.background, false);
   if (pen.reverse) std::swap(fg, bg);
-  const double a = luminance(fg), b = luminance(bg);
-  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+  return platform::contrastRatio(fg, bg);
 }
 
 // Bold is left out: where it does not brighten, it changes no colour.
