@@ -243,6 +243,56 @@ TEST_F(RigctldTest, DataModesFromHamlibTuneThePlainModeOnce) {
   EXPECT_EQ(other.receive(2), "LSB\n1200\n");
 }
 
+TEST_F(RigctldTest, APassbandAskedForIsNeverCut) {
+  // Given CQRLOG's mode buttons' passbands, should send the narrowest filter at least as
+  // wide: 8.0 kHz for a voice passband, 1.2 kHz for 500 Hz.
+  const struct {
+    const char* mode;
+    const char* passband;
+    int filterCode;
+    const char* panel;
+  } cases[] = {{"USB", "1800", 0b110, "(•)    8.0 kHz"},
+               {"AM", "3000", 0b110, "(•)    8.0 kHz"},
+               {"RTTY", "500", 0b101, "(•)    1.2 kHz"},
+               {"CW", "300", 0b100, "(•)    0.3 kHz"}};
+  for (const auto& c : cases) {
+    rigctl({"M", c.mode, c.passband});
+    EXPECT_EQ(nextFrame().filterCode, c.filterCode) << c.mode << " " << c.passband;
+    EXPECT_TRUE(tmux_->waitFor(c.panel)) << tmux_->screenText();
+  }
+}
+
+TEST_F(RigctldTest, HamlibsNarrowAndWideAreTheNextFilters) {
+  // Hamlib's client library takes a mode's first narrower filter in the capabilities as
+  // its Narrow passband and the first wider as Wide; rigctl prints what it took.
+  const std::string caps = rigctl({"1"});
+  for (const char* line : {"\tUSB\tNormal: 8.0000 kHz,\tNarrow: 1.2000 kHz,\tWide: 0.0 Hz\n",
+                           "\tLSB\tNormal: 8.0000 kHz,\tNarrow: 1.2000 kHz,\tWide: 0.0 Hz\n",
+                           "\tAM\tNormal: 8.0000 kHz,\tNarrow: 1.2000 kHz,\tWide: 0.0 Hz\n",
+                           "\tCW\tNormal: 300.0 Hz,\tNarrow: 100.0 Hz,\tWide: 1.2000 kHz\n",
+                           "\tRTTY\tNormal: 1.2000 kHz,\tNarrow: 300.0 Hz,\tWide: 8.0000 kHz\n"}) {
+    EXPECT_NE(caps.find(line), std::string::npos) << line << "\n" << caps;
+  }
+}
+
+TEST_F(RigctldTest, OneByteCommandsAreAnsweredAndUnknownOnesTakeTheirLine) {
+  // Given CQRLOG's power button (0x87 1) between its polls, and commands in no table
+  // with arguments that are command letters, should answer each once and run no
+  // argument as a command.
+  RawClient client(port_);
+  ASSERT_TRUE(client.connected());
+  client.send("\x87 1\n+f +m +v\n\x88\n\x80 1\n\\foo 1\n+\\foo 1\nf\n");
+  EXPECT_EQ(client.receive(17),
+            "RPRT 0\n"
+            "get_freq:\nFrequency: 10000000\nRPRT 0\n"
+            "get_mode:\nMode: RTTY\nPassband: 1200\nRPRT 0\n"
+            "get_vfo:\nVFO: VFOA\nRPRT 0\n"
+            "1\nRPRT -11\nRPRT -11\nfoo: 1\nRPRT -11\n10000000\n");
+  client.send("f\n");
+  EXPECT_EQ(client.receive(1), "10000000\n") << "no reply line left over";
+  EXPECT_TRUE(console_.line().read(kQuiet).empty());
+}
+
 TEST_F(RigctldTest, HalfClosedClientGetsItsRepliesThenTheClose) {
   RawClient client(port_);
   ASSERT_TRUE(client.connected());

@@ -3,7 +3,6 @@
 #include "rigctld/rig_vocabulary.h"
 
 #include <array>
-#include <cmath>
 #include <utility>
 
 namespace pr2250 {
@@ -86,15 +85,24 @@ uint64_t hamlibModeMaskOf(uint16_t mode) {
 
 int filterPassband(uint16_t filter) { return filter < kFilterCount ? kPassbands[filter] : 0; }
 
-uint16_t nearestFilter(double hertz) {
-  uint16_t best = 0;
-  for (uint16_t f = 1; f < kFilterCount; ++f) {
-    if (std::fabs(hertz - kPassbands[f]) < std::fabs(hertz - kPassbands[best])) best = f;
-  }
-  return best;
+uint16_t filterForPassband(double hertz) {
+  for (uint16_t f = 0; f < kFilterCount; ++f)
+    if (kPassbands[f] >= hertz) return f;
+  return kFilterCount - 1;
 }
 
 uint16_t normalFilter(uint16_t mode) { return mode < kModeCount ? kNormalFilter[mode] : 2; }
+
+// The filters are indexed narrowest first.
+std::array<uint16_t, kFilterCount> filtersInHamlibOrder(uint16_t mode) {
+  const uint16_t normal = normalFilter(mode);
+  std::array<uint16_t, kFilterCount> order{};
+  size_t n = 0;
+  order[n++] = normal;
+  for (uint16_t f = normal; f-- > 0;) order[n++] = f;
+  for (uint16_t f = normal + 1; f < kFilterCount; ++f) order[n++] = f;
+  return order;
+}
 
 int hamlibAgcLevel(uint16_t agc) {
   for (const AgcLevel& a : kAgcLevels)

@@ -3,6 +3,7 @@
 // levels, both ways.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -27,10 +28,15 @@ uint64_t hamlibModeMaskOf(uint16_t mode);
 
 // The passband in hertz of a filter index; 0 for a spare position.
 int filterPassband(uint16_t filter);
-// The filter closest to `hertz` (the narrower of two as close).
-uint16_t nearestFilter(double hertz);
+// The narrowest filter at least `hertz` wide, so that a passband asked for is never
+// cut; the widest when none is that wide.
+uint16_t filterForPassband(double hertz);
 // The filter a mode normally uses: the one `M mode 0` selects.
 uint16_t normalFilter(uint16_t mode);
+// A mode's filters in the order Hamlib's clients read them: the normal one, then the
+// narrower ones widest first, then the wider ones narrowest first, so that the first
+// narrower is "Narrow" and the first wider "Wide".
+std::array<uint16_t, kFilterCount> filtersInHamlibOrder(uint16_t mode);
 
 // Hamlib's AGC level numbers (enum agc_level_e) for short, medium and long.
 int hamlibAgcLevel(uint16_t agc);

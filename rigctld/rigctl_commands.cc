@@ -79,7 +79,7 @@ Reply setMode(Request& r) {
   if (*passband == 0) {
     setting.filter = normalFilter(*mode);
   } else if (*passband > 0) {
-    setting.filter = nearestFilter(*passband);
+    setting.filter = filterForPassband(*passband);
   }
   const Reply reply = withSetting(r, setting);
   if (reply.code == kRigOk) {
@@ -184,11 +184,11 @@ constexpr Command kCommands[] = {
     {'1', "dump_caps", 0, false, dumpCaps, kRprtAlways},
     {'q', "quit", 0, false, quit, kEndsSession},
     {'Q', "quit", 0, false, quit, kEndsSession},
-    {0, "chk_vfo", 0, false, checkVfo, kBare},
-    {0, "dump_state", 0, false, dumpState, kPlain},
-    {0, "get_powerstat", 0, false, getPowerStatus, kValueEndsLine},
-    {0, "set_powerstat", 1, false, setPowerStatus, kPlain},
-    {0, "get_lock_mode", 0, false, getLockMode, kRprtAlways},
+    {'\xf0', "chk_vfo", 0, false, checkVfo, kBare},
+    {'\x8f', "dump_state", 0, false, dumpState, kPlain},
+    {'\x88', "get_powerstat", 0, false, getPowerStatus, kValueEndsLine},
+    {'\x87', "set_powerstat", 1, false, setPowerStatus, kPlain},
+    {'\xa3', "get_lock_mode", 0, false, getLockMode, kRprtAlways},
     // What the receiver does not have: answered "not available".
     {'I', "set_split_freq", 1, true, notAvailable, kPlain},
     {'i', "get_split_freq", 0, true, notAvailable, kPlain},
@@ -213,10 +213,10 @@ constexpr Command kCommands[] = {
     {'c', "get_ctcss_tone", 0, true, notAvailable, kPlain},
     {'D', "set_dcs_code", 1, true, notAvailable, kPlain},
     {'d', "get_dcs_code", 0, true, notAvailable, kPlain},
-    {0, "set_ctcss_sql", 1, true, notAvailable, kPlain},
-    {0, "get_ctcss_sql", 0, true, notAvailable, kPlain},
-    {0, "set_dcs_sql", 1, true, notAvailable, kPlain},
-    {0, "get_dcs_sql", 0, true, notAvailable, kPlain},
+    {'\x90', "set_ctcss_sql", 1, true, notAvailable, kPlain},
+    {'\x91', "get_ctcss_sql", 0, true, notAvailable, kPlain},
+    {'\x92', "set_dcs_sql", 1, true, notAvailable, kPlain},
+    {'\x93', "get_dcs_sql", 0, true, notAvailable, kPlain},
     {'E', "set_mem", 1, true, notAvailable, kPlain},
     {'e', "get_mem", 0, true, notAvailable, kPlain},
     {'H', "set_channel", 1, true, notAvailable, kPlain},
@@ -229,39 +229,39 @@ constexpr Command kCommands[] = {
     {'z', "get_xit", 0, true, notAvailable, kPlain},
     {'Y', "set_ant", 2, true, notAvailable, kPlain},
     {'y', "get_ant", 1, true, notAvailable, kPlain},
-    {0, "send_dtmf", 1, true, notAvailable, kPlain},
-    {0, "recv_dtmf", 0, true, notAvailable, kPlain},
+    {'\x89', "send_dtmf", 1, true, notAvailable, kPlain},
+    {'\x8a', "recv_dtmf", 0, true, notAvailable, kPlain},
     {'*', "reset", 1, false, notAvailable, kPlain},
     {'w', "send_cmd", kRestOfLine, false, notAvailable, kPlain},
     {'W', "send_cmd_rx", 2, false, notAvailable, kPlain},
     {'b', "send_morse", kRestOfLine, false, notAvailable, kPlain},
-    {0, "stop_morse", 0, true, notAvailable, kPlain},
-    {0, "wait_morse", 0, true, notAvailable, kPlain},
-    {0, "send_voice_mem", 1, true, notAvailable, kPlain},
-    {0, "get_dcd", 0, true, notAvailable, kPlain},
-    {0, "set_twiddle", 1, false, notAvailable, kPlain},
-    {0, "get_twiddle", 0, false, notAvailable, kPlain},
-    {0, "uplink", 1, false, notAvailable, kPlain},
-    {0, "set_cache", 1, false, notAvailable, kPlain},
-    {0, "get_cache", 0, false, notAvailable, kPlain},
+    {'\xbb', "stop_morse", 0, true, notAvailable, kPlain},
+    {'\xbc', "wait_morse", 0, true, notAvailable, kPlain},
+    {'\x94', "send_voice_mem", 1, true, notAvailable, kPlain},
+    {'\x8b', "get_dcd", 0, true, notAvailable, kPlain},
+    {'\x8d', "set_twiddle", 1, false, notAvailable, kPlain},
+    {'\x8e', "get_twiddle", 0, false, notAvailable, kPlain},
+    {'\x97', "uplink", 1, false, notAvailable, kPlain},
+    {'\x95', "set_cache", 1, false, notAvailable, kPlain},
+    {'\x96', "get_cache", 0, false, notAvailable, kPlain},
     {'2', "power2mW", 3, false, notAvailable, kPlain},
     {'4', "mW2power", 3, false, notAvailable, kPlain},
     {'3', "dump_conf", 0, false, notAvailable, kPlain},
-    {0, "set_vfo_opt", 1, false, notAvailable, kPlain},
-    {0, "get_vfo_info", 1, false, notAvailable, kPlain},
-    {0, "get_rig_info", 0, false, notAvailable, kPlain},
-    {0, "get_vfo_list", 0, false, notAvailable, kPlain},
-    {0, "get_modes", 0, false, notAvailable, kPlain},
-    {0, "get_clock", 0, false, notAvailable, kPlain},
-    {0, "set_clock", 1, false, notAvailable, kPlain},
-    {0, "halt", 0, false, notAvailable, kPlain},
-    {0, "pause", 1, false, notAvailable, kPlain},
-    {0, "password", 1, false, notAvailable, kPlain},
-    {0, "get_mode_bandwidths", 1, false, notAvailable, kPlain},
-    {0, "set_separator", 1, false, notAvailable, kPlain},
-    {0, "get_separator", 0, false, notAvailable, kPlain},
-    {0, "set_lock_mode", 1, false, notAvailable, kPlain},
-    {0, "send_raw", 2, false, notAvailable, kPlain},
+    {'\xf2', "set_vfo_opt", 1, false, notAvailable, kPlain},
+    {'\xf3', "get_vfo_info", 1, false, notAvailable, kPlain},
+    {'\xf5', "get_rig_info", 0, false, notAvailable, kPlain},
+    {'\xf4', "get_vfo_list", 0, false, notAvailable, kPlain},
+    {'\xf6', "get_modes", 0, false, notAvailable, kPlain},
+    {'\xf9', "get_clock", 0, false, notAvailable, kPlain},
+    {'\xf8', "set_clock", 1, false, notAvailable, kPlain},
+    {'\xf1', "halt", 0, false, notAvailable, kPlain},
+    {'\x8c', "pause", 1, false, notAvailable, kPlain},
+    {'\x98', "password", 1, false, notAvailable, kPlain},
+    {'\xf7', "get_mode_bandwidths", 1, false, notAvailable, kPlain},
+    {'\xa0', "set_separator", 1, false, notAvailable, kPlain},
+    {'\xa1', "get_separator", 0, false, notAvailable, kPlain},
+    {'\xa2', "set_lock_mode", 1, false, notAvailable, kPlain},
+    {'\xa4', "send_raw", 2, false, notAvailable, kPlain},
 };
 
 }  // namespace
@@ -273,7 +273,6 @@ bool IsVfoName(std::string_view token) { return listed(kVfoNames, token); }
 Reply ListModes(Request& request) { return listModes(request); }
 
 const Command* FindShortCommand(char name) {
-  if (name == 0) return nullptr;  // marks the commands with a long name only
   for (const Command& c : kCommands)
     if (c.shortName == name) return &c;
   return nullptr;
@@ -290,14 +289,9 @@ std::string DumpStateText() {
   const unsigned long long modes = hamlibModeMask();
   std::string filters;
   for (uint16_t mode = 0; mode < kModeCount; ++mode) {
-    // The first filter of a mode is its normal one; the others follow, narrow first.
-    const uint16_t normal = normalFilter(mode);
     const unsigned long long mask = hamlibModeMaskOf(mode);
-    char line[64];
-    std::snprintf(line, sizeof line, "0x%llx %d\n", mask, filterPassband(normal));
-    filters += line;
-    for (uint16_t f = 0; f < kFilterCount; ++f) {
-      if (f == normal) continue;
+    for (uint16_t f : filtersInHamlibOrder(mode)) {
+      char line[64];
       std::snprintf(line, sizeof line, "0x%llx %d\n", mask, filterPassband(f));
       filters += line;
     }

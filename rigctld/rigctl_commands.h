@@ -52,7 +52,7 @@ enum Form : unsigned {
 constexpr int kRestOfLine = -1;
 
 struct Command {
-  char shortName;  // 0: long name only
+  char shortName;  // a letter, or the byte above 0x7F that Hamlib gives the command
   std::string_view longName;
   int argCount;   // or kRestOfLine
   bool takesVfo;  // an optional VFO token may come before the arguments

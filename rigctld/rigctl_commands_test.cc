@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every command of Hamlib 4.5.4's rigctl table, supported or not, takes its arguments
-// and gets one reply, and the next command on the line runs.
+// Every command of Hamlib 4.5.4's rigctl table, supported or not, by its long name and
+// by its letter or byte, takes its arguments and gets one reply, and the next command on
+// the line runs.
 #include "rigctld/rigctl_commands.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,9 @@ namespace {
 // Hamlib 4.5.4's whole rigctl command table with arguments of the documented count,
 // and the number of lines the default reply has here.
 struct HamlibCommand {
-  const char* shortName;  // "" for a long name only
+  // A letter, or the byte above 0x7F of Hamlib's table; "" for reset, whose '*' would
+  // ask for the extended form.
+  const char* shortName;
   const char* longName;
   const char* args;
   int lines;  // -1: the reply is a block ending in "RPRT 0"
@@ -57,10 +60,10 @@ constexpr HamlibCommand kHamlibTable[] = {
     {"c", "get_ctcss_tone", "", 1},
     {"D", "set_dcs_code", "23", 1},
     {"d", "get_dcs_code", "", 1},
-    {"", "set_ctcss_sql", "885", 1},
-    {"", "get_ctcss_sql", "", 1},
-    {"", "set_dcs_sql", "23", 1},
-    {"", "get_dcs_sql", "", 1},
+    {"\x90", "set_ctcss_sql", "885", 1},
+    {"\x91", "get_ctcss_sql", "", 1},
+    {"\x92", "set_dcs_sql", "23", 1},
+    {"\x93", "get_dcs_sql", "", 1},
     {"V", "set_vfo", "VFOA", 1},
     {"v", "get_vfo", "", 1},
     {"T", "set_ptt", "1", 1},
@@ -77,45 +80,45 @@ constexpr HamlibCommand kHamlibTable[] = {
     {"z", "get_xit", "", 1},
     {"Y", "set_ant", "1 0", 1},
     {"y", "get_ant", "1", 1},
-    {"", "set_powerstat", "1", 1},
-    {"", "get_powerstat", "", 1},
-    {"", "send_dtmf", "0123", 1},
-    {"", "recv_dtmf", "", 1},
+    {"\x87", "set_powerstat", "1", 1},
+    {"\x88", "get_powerstat", "", 1},
+    {"\x89", "send_dtmf", "0123", 1},
+    {"\x8a", "recv_dtmf", "", 1},
     {"", "reset", "1", 1},
     {"w", "send_cmd", "FA; IF; ID;", 1},
     {"W", "send_cmd_rx", "FA; 14", 1},
     {"b", "send_morse", "CQ CQ DE PA0XYZ", 1},
-    {"", "stop_morse", "", 1},
-    {"", "wait_morse", "", 1},
-    {"", "send_voice_mem", "1", 1},
-    {"", "get_dcd", "", 1},
-    {"", "set_twiddle", "5", 1},
-    {"", "get_twiddle", "", 1},
-    {"", "uplink", "1", 1},
-    {"", "set_cache", "500", 1},
-    {"", "get_cache", "", 1},
+    {"\xbb", "stop_morse", "", 1},
+    {"\xbc", "wait_morse", "", 1},
+    {"\x94", "send_voice_mem", "1", 1},
+    {"\x8b", "get_dcd", "", 1},
+    {"\x8d", "set_twiddle", "5", 1},
+    {"\x8e", "get_twiddle", "", 1},
+    {"\x97", "uplink", "1", 1},
+    {"\x95", "set_cache", "500", 1},
+    {"\x96", "get_cache", "", 1},
     {"2", "power2mW", "0.5 7000000 USB", 1},
     {"4", "mW2power", "50000 7000000 USB", 1},
     {"1", "dump_caps", "", -1},
     {"3", "dump_conf", "", 1},
-    {"", "dump_state", "", -1},
-    {"", "chk_vfo", "", 1},
-    {"", "set_vfo_opt", "1", 1},
-    {"", "get_vfo_info", "VFOA", 1},
-    {"", "get_rig_info", "", 1},
-    {"", "get_vfo_list", "", 1},
-    {"", "get_modes", "", 1},
-    {"", "get_clock", "", 1},
-    {"", "set_clock", "20240101120000.000+01", 1},
-    {"", "halt", "", 1},
-    {"", "pause", "1", 1},
-    {"", "password", "secret", 1},
-    {"", "get_mode_bandwidths", "USB", 1},
-    {"", "set_separator", "x", 1},
-    {"", "get_separator", "", 1},
-    {"", "set_lock_mode", "1", 1},
-    {"", "get_lock_mode", "", 2},
-    {"", "send_raw", "icom_term_none 0xfe", 1},
+    {"\x8f", "dump_state", "", -1},
+    {"\xf0", "chk_vfo", "", 1},
+    {"\xf2", "set_vfo_opt", "1", 1},
+    {"\xf3", "get_vfo_info", "VFOA", 1},
+    {"\xf5", "get_rig_info", "", 1},
+    {"\xf4", "get_vfo_list", "", 1},
+    {"\xf6", "get_modes", "", 1},
+    {"\xf9", "get_clock", "", 1},
+    {"\xf8", "set_clock", "20240101120000.000+01", 1},
+    {"\xf1", "halt", "", 1},
+    {"\x8c", "pause", "1", 1},
+    {"\x98", "password", "secret", 1},
+    {"\xf7", "get_mode_bandwidths", "USB", 1},
+    {"\xa0", "set_separator", "x", 1},
+    {"\xa1", "get_separator", "", 1},
+    {"\xa2", "set_lock_mode", "1", 1},
+    {"\xa3", "get_lock_mode", "", 2},
+    {"\xa4", "send_raw", "icom_term_none 0xfe", 1},
 };
 
 size_t lineCount(const std::string& text) {
@@ -131,6 +134,7 @@ std::string afterLines(const std::string& text, size_t skip) {
 
 TEST(RigctlSession, EveryHamlibCommandIsAnsweredOnceAndTheNextOneRuns) {
   for (const HamlibCommand& c : kHamlibTable) {
+    std::string longReply;
     std::vector<std::string> names = {std::string("\\") + c.longName};
     if (*c.shortName != 0) names.emplace_back(c.shortName);
     for (const std::string& name : names) {
@@ -144,6 +148,9 @@ TEST(RigctlSession, EveryHamlibCommandIsAnsweredOnceAndTheNextOneRuns) {
       if (c.lines > 0) {
         EXPECT_EQ(lines, static_cast<size_t>(c.lines)) << request << "\n" << out;
       }
+      // The short name is answered as the long one.
+      if (longReply.empty()) longReply = out;
+      EXPECT_EQ(out, longReply) << request;
       EXPECT_EQ(afterLines(out, lines), "7074000\n") << request << "\n" << out;
 
       // In the extended form: the header record first, one RPRT last.

@@ -100,25 +100,28 @@ bool RigctlSession::executeLine(std::string_view line, std::string& out) {
     if (separator) word.remove_prefix(1);
     if (word.empty()) continue;
 
-    const Command* command = nullptr;
-    std::vector<std::string_view> args;
-    if (word[0] == '\\') {
-      command = FindLongCommand(word.substr(1));
-    } else {
-      command = FindShortCommand(word[0]);
-      // Short commands need no blank between them ("fm"), and a first argument may
-      // follow its letter at once.
-      if (word.size() > 1) {
-        if (command != nullptr && command->argCount != 0) {
-          args.push_back(word.substr(1));
-        } else {
-          words.insert(words.begin() + static_cast<std::ptrdiff_t>(next), word.substr(1));
-        }
-      }
-    }
+    const bool longName = word[0] == '\\';
+    const Command* command = longName ? FindLongCommand(word.substr(1)) : FindShortCommand(word[0]);
     if (command == nullptr) {
+      // Its arguments are unknown too: the rest of the line goes with it, so that no
+      // argument runs as a command.
+      if (separator) {
+        out += std::string(longName ? word.substr(1) : word) + ":";
+        for (; next < words.size(); ++next) out += " " + std::string(words[next]);
+        out += *separator;
+      }
       out += rprt(kRigNotAvailable);
-      continue;
+      return true;
+    }
+    std::vector<std::string_view> args;
+    // Short commands need no blank between them ("fm"), and a first argument may follow
+    // its letter at once.
+    if (!longName && word.size() > 1) {
+      if (command->argCount != 0) {
+        args.push_back(word.substr(1));
+      } else {
+        words.insert(words.begin() + static_cast<std::ptrdiff_t>(next), word.substr(1));
+      }
     }
     if (args.empty() && command->takesVfo && next < words.size() && IsVfoName(words[next])) {
       ++next;

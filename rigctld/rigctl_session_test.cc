@@ -110,6 +110,17 @@ INSTANTIATE_TEST_SUITE_P(
         Exchange{"UnsupportedListRequest", "X ?\nf\n", "RPRT -11\n7074000\n"},
         Exchange{"UnknownLongName", "\\foo\n", "RPRT -11\n"},
         Exchange{"UnknownShortName", "9\n", "RPRT -11\n"},
+        // An unknown command takes the rest of its line: no argument runs as a command.
+        Exchange{"UnknownTakesItsLine", "\\foo 1 f\nf\n", "RPRT -11\n7074000\n"},
+        Exchange{"UnknownByteTakesItsLine", "\x80 1\n", "RPRT -11\n"},
+        Exchange{"UnknownGlued", "9f\n", "RPRT -11\n"},
+        Exchange{"UnknownExtended", "+\\foo 1 2\n", "foo: 1 2\nRPRT -11\n"},
+        Exchange{"UnknownByteExtended", ";\x80 1\n", "\x80: 1;RPRT -11\n"},
+        // Hamlib's one-byte names, as CQRLOG's power buttons send them.
+        Exchange{"PowerOnByte", "\x87 1\nf\n", "RPRT 0\n7074000\n"},
+        Exchange{"PowerOnByteExtended", "+\x87 1\n", "set_powerstat: 1\nRPRT 0\n"},
+        Exchange{"PowerStatusByte", "\x88\n", "1\n"}, Exchange{"CheckVfoByte", "\xf0\n", "0\n"},
+        Exchange{"HaltByte", "\xf1\n", "RPRT -11\n"},
         Exchange{"NulIsNoCommand", std::string("\0\n", 2), "RPRT -11\n"},
         Exchange{"SeveralOnOneLine", "f m v\n", "7074000\nUSB\n1200\nVFOA\n"},
         Exchange{"CompoundPoll", "+f +m +v\n",
@@ -131,12 +142,21 @@ TEST(RigctlSession, SetsReachTheReceiverSetting) {
       {"F 29999990\n", {29'999'990, 128, 0, 2, 1, 0}},
       {"F VFOA 3500000\n", {3'500'000, 128, 0, 2, 1, 0}},
       {"M USB 1200\n", {7'074'000, 128, 0, 2, 1, 0}},
-      // Passband 0: the mode's normal filter; -1: the filter kept; else the nearest.
+      // Passband 0: the mode's normal filter; -1: the filter kept; else the narrowest
+      // at least as wide, or the widest.
       {"M CW 0\n", {7'074'000, 128, 4, 1, 1, 0}},
       {"M AM 0\n", {7'074'000, 128, 2, 3, 1, 0}},
       {"M RTTY 0\n", {7'074'000, 128, 5, 2, 1, 0}},
       {"M LSB -1\n", {7'074'000, 128, 1, 2, 1, 0}},
-      {"M ISBLSB 2400\n", {7'074'000, 128, 3, 2, 1, 0}},
+      {"M ISBLSB 2400\n", {7'074'000, 128, 3, 3, 1, 0}},
+      {"M USB 1800\n", {7'074'000, 128, 0, 3, 1, 0}},
+      {"M LSB 2800\n", {7'074'000, 128, 1, 3, 1, 0}},
+      {"M AM 3000\n", {7'074'000, 128, 2, 3, 1, 0}},
+      {"M USB 1201\n", {7'074'000, 128, 0, 3, 1, 0}},
+      {"M RTTY 500\n", {7'074'000, 128, 5, 2, 1, 0}},
+      {"M CW 300\n", {7'074'000, 128, 4, 1, 1, 0}},
+      {"M CW 100\n", {7'074'000, 128, 4, 0, 1, 0}},
+      {"M CW 1\n", {7'074'000, 128, 4, 0, 1, 0}},
       {"M ISBUSB 6000\n", {7'074'000, 128, 3, 3, 1, 0}},
       // Data and reversed flavours tune the plain mode.
       {"M PKTUSB -1\n", {7'074'000, 128, 0, 2, 1, 0}},
@@ -144,8 +164,7 @@ TEST(RigctlSession, SetsReachTheReceiverSetting) {
       {"M PKTAM 0\n", {7'074'000, 128, 2, 3, 1, 0}},
       {"M CWR 0\n", {7'074'000, 128, 4, 1, 1, 0}},
       {"M RTTYR 0\n", {7'074'000, 128, 5, 2, 1, 0}},
-      {"M CW 150\n", {7'074'000, 128, 4, 0, 1, 0}},
-      {"M CW 200\n", {7'074'000, 128, 4, 0, 1, 0}},
+      {"M CW 150\n", {7'074'000, 128, 4, 1, 1, 0}},
       {"L AGC 2\n", {7'074'000, 128, 0, 2, 0, 0}},
       {"L AGC 3\n", {7'074'000, 128, 0, 2, 2, 0}},
       {"L AGC 5\n", {7'074'000, 128, 0, 2, 1, 0}},
@@ -267,12 +286,13 @@ TEST(RigctlSession, DumpStateDescribesThisReceiver) {
       "0 0 0 0 0 0 0\n"
       "0 0 0 0 0 0 0\n"
       "0xc00000001f 10\n0 0\n"
-      "0x4 8000\n0x4 100\n0x4 300\n0x4 1200\n"
-      "0x8 8000\n0x8 100\n0x8 300\n0x8 1200\n"
-      "0x1 8000\n0x1 100\n0x1 300\n0x1 1200\n"
-      "0xc000000000 8000\n0xc000000000 100\n0xc000000000 300\n0xc000000000 1200\n"
+      // Per mode the normal filter, then narrower ones widest first, then wider ones.
+      "0x4 8000\n0x4 1200\n0x4 300\n0x4 100\n"
+      "0x8 8000\n0x8 1200\n0x8 300\n0x8 100\n"
+      "0x1 8000\n0x1 1200\n0x1 300\n0x1 100\n"
+      "0xc000000000 8000\n0xc000000000 1200\n0xc000000000 300\n0xc000000000 100\n"
       "0x2 300\n0x2 100\n0x2 1200\n0x2 8000\n"
-      "0x10 1200\n0x10 100\n0x10 300\n0x10 8000\n"
+      "0x10 1200\n0x10 300\n0x10 100\n0x10 8000\n"
       "0 0\n"
       "0\n0\n0\n0\n\n\n"
       "0x0\n0x0\n0x20000\n0x20000\n0x0\n0x0\n";
