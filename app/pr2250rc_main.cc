@@ -269,5 +269,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, platform::translated("pr2250rc: receiver link: %s\n"),
                  serialReport.c_str());
   }
-  return 0;
+  // A console that could not start must not tell its caller it succeeded.
+  return started ? 0 : 1;
 }

@@ -57,7 +57,7 @@ TEST(FirstRunTest, FailedStartNamesTheMissingFileAndPointsAtInit) {
       << tmux.screenText();
   EXPECT_NE(tmux.screenText().find("Cannot run the program  -- vital file missing --"),
             std::string::npos);
-  EXPECT_EQ(tmux.waitForExit(), 0);
+  EXPECT_EQ(tmux.waitForExit(), 1);
 }
 
 TEST(FirstRunTest, MissingDataDirectoryIsRefusedBeforeTheScreen) {

@@ -119,7 +119,7 @@ TEST(TerminationTest, SigtermDuringTheFatalBoxRunsTheShutdown) {
     TmuxSession& tmux = console.start();
     ASSERT_TRUE(tmux.waitFor("Vital file missing.")) << tmux.screenText();
     ASSERT_EQ(kill(tmux.programPid(), SIGTERM), 0);
-    EXPECT_EQ(tmux.waitForExit(std::chrono::seconds(5)), 0);
+    EXPECT_EQ(tmux.waitForExit(std::chrono::seconds(5)), 1);
     EXPECT_TRUE(tmux.waitFor("Cannot run the program  -- vital file missing --"))
         << tmux.screenText();
     EXPECT_TRUE(console.dir().exists("Plessey.SYS"));

@@ -53,7 +53,7 @@ void runToTheVitalFileBox(Console& console) {
   // capture-pane drops the trailing blank of the line.
   ASSERT_TRUE(tmux.waitFor("Cannot run the program  -- vital file missing --"))
       << tmux.screenText();
-  EXPECT_EQ(tmux.waitForExit(), 0);
+  EXPECT_EQ(tmux.waitForExit(), 1);
 }
 
 // Starts the console, checks it came up without a message, and leaves it with Alt+X.

@@ -14,20 +14,28 @@ const std::vector<unsigned char> kDefaultPresets = {0x3F, 0x00, 0x00, 0x00, 0xD6
                                                     0x00, 0x00, 0x20, 0x03, 0x00, 0x00,
                                                     0xB0, 0x04, 0x00, 0x00, 0x02, 0x00};
 
-TEST(StartupTest, MissingPresetsGiveTheFatalBoxThenTheConsoleLineAndDefaults) {
-  // Given no Plessey.SYS, should show the box, print the line, exit 0, and write the defaults.
+class FatalStartTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FatalStartTest, MissingPresetsGiveTheFatalBoxThenTheConsoleLineAndDefaults) {
+  // Given no Plessey.SYS, should show the box, print the line, exit 1 (the console did not
+  // start), and write the defaults; the box and the line are the same in every language.
   Console console;
   std::remove(console.dir().file("Plessey.SYS").c_str());
-  TmuxSession& tmux = console.start();
+  PaneSetup pane;
+  pane.lang = GetParam();
+  TmuxSession& tmux = console.start({}, pane);
   ASSERT_TRUE(tmux.waitFor("Vital file missing.")) << tmux.screenText();
   EXPECT_NE(tmux.screenText().find("Fatal Error"), std::string::npos);
   tmux.sendKeys({"Enter"});
   // capture-pane drops the trailing blank of the line.
   ASSERT_TRUE(tmux.waitFor("Cannot run the program  -- vital file missing --"))
       << tmux.screenText();
-  EXPECT_EQ(tmux.waitForExit(), 0);
+  EXPECT_EQ(tmux.waitForExit(), 1);
   EXPECT_EQ(console.dir().read("Plessey.SYS"), kDefaultPresets);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, FatalStartTest,
+                         ::testing::Values("C.UTF-8", "nl_NL.UTF-8"));
 
 TEST(StartupTest, NormalStartShowsTheScreenAndAltXLeaves) {
   Console console;
