@@ -48,17 +48,20 @@ PresetsDialog::PresetsDialog(const Rect& bounds, std::string title, SerialLink& 
   struct Field {
     Rect line;
     int32_t maxValue;
+    EmptyField empty;
     Rect label;
     const char* text;
   };
+  // An empty address would be stored as -1, which no frame can carry; the offsets are
+  // only stored, so an empty one is kept as -1.
   const Field fields[] = {
-      {{25, 2, 31, 3}, 63, {3, 2, 24, 3}, "Receiver address"},
-      {{25, 4, 31, 5}, 7990, {3, 4, 24, 5}, "Frequency offset SSB"},
-      {{25, 6, 31, 7}, 7990, {3, 6, 24, 7}, "Frequency offset CW"},
-      {{25, 8, 31, 9}, 7990, {3, 8, 24, 9}, "Frequency offset FSK"},
+      {{25, 2, 31, 3}, 63, EmptyField::kRefused, {3, 2, 24, 3}, "Receiver address"},
+      {{25, 4, 31, 5}, 7990, EmptyField::kAccepted, {3, 4, 24, 5}, "Frequency offset SSB"},
+      {{25, 6, 31, 7}, 7990, EmptyField::kAccepted, {3, 6, 24, 7}, "Frequency offset CW"},
+      {{25, 8, 31, 9}, 7990, EmptyField::kAccepted, {3, 8, 24, 9}, "Frequency offset FSK"},
   };
   for (const Field& f : fields) {
-    auto* line = insert(std::make_unique<RangeInputLine>(f.line, 4, 0, f.maxValue));
+    auto* line = insert(std::make_unique<RangeInputLine>(f.line, 4, 0, f.maxValue, f.empty));
     insert(std::make_unique<toolkit::Label>(f.label, f.text, line));
   }
   auto* port = insert(std::make_unique<toolkit::RadioButtons>(

@@ -201,17 +201,32 @@ TEST_F(PresetsDialogTest, RefusalsComeInOrderFskCwSsbAddress) {
   EXPECT_EQ(Presets().OffsetFSK, 1);
 }
 
-TEST_F(PresetsDialogTest, EmptyFieldsAreAcceptedAsMinusOneAndShownEmpty) {
-  for (int i = 0; i < 4; ++i) field("");
+TEST_F(PresetsDialogTest, EmptyOffsetsAreAcceptedAsMinusOneAndShownEmpty) {
+  field("7");
+  for (int i = 0; i < 3; ++i) field("");
   input.key(toolkit::altCode('O'));
   EXPECT_EQ(run(), toolkit::cmOK);
-  EXPECT_EQ(Presets().ReceiverAddress, -1);
+  EXPECT_EQ(Presets().ReceiverAddress, 7);
+  EXPECT_EQ(Presets().OffsetSSB, -1);
   EXPECT_EQ(Presets().OffsetFSK, -1);
   auto dialog =
       std::make_unique<PresetsDialog>(toolkit::Rect{22, 2, 57, 19}, "PRESET VALUES", link);
   uint8_t record[PresetRecord::kSize];
   dialog->getData(record);
-  EXPECT_EQ(record[0], 0xFF);
+  EXPECT_EQ(record[4], 0xFF);
+}
+
+TEST_F(PresetsDialogTest, AnEmptyAddressIsRefusedWithTheRangeMessage) {
+  // Given the address emptied, OK should refuse it as it refuses 64 (no frame carries -1),
+  // keep the presets, and take the address typed after the message.
+  field("");
+  input.key(toolkit::altCode('O'));
+  input.key(kb::kEnter);  // closes the message box
+  input.type("5");
+  input.key(toolkit::altCode('O'));
+  EXPECT_EQ(run(), toolkit::cmOK);
+  EXPECT_EQ(input.seen("The number must be between    0 and   63."), 1);
+  EXPECT_EQ(Presets().ReceiverAddress, 5);
 }
 
 TEST_F(PresetsDialogTest, EnterInAFieldCancelsBecauseCancelIsTheDefault) {

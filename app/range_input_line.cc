@@ -72,10 +72,11 @@ std::string RangeMessage(int16_t minValue, int16_t maxValue) {
 }
 
 RangeInputLine::RangeInputLine(const toolkit::Rect& bounds, int maxLen, int32_t minValue,
-                               int32_t maxValue)
+                               int32_t maxValue, EmptyField empty)
     : InputLine(bounds, maxLen),
       MinValue(static_cast<int16_t>(minValue)),
-      MaxValue(static_cast<int16_t>(maxValue)) {}
+      MaxValue(static_cast<int16_t>(maxValue)),
+      empty_(empty) {}
 
 void RangeInputLine::getData(std::span<uint8_t> record) {
   put32(record, text.empty() ? -1 : ParseFieldNumber(text).value_or(0));
@@ -89,15 +90,20 @@ void RangeInputLine::setData(std::span<const uint8_t> record) {
 
 bool RangeInputLine::valid(uint16_t command) {
   if (command == toolkit::cmCancel || command == toolkit::cmValid) return true;
-  if (text.empty()) setText("0");
-  const std::optional<int32_t> value = ParseFieldNumber(text);
-  if (!value || *value < MinValue || *value > MaxValue) {
-    select();
-    toolkit::messageBox(RangeMessage(MinValue, MaxValue), toolkit::mfError | toolkit::mfOKButton);
-    selectAll(true);
-    return false;
+  if (text.empty()) {
+    if (empty_ == EmptyField::kRefused) return refuse();
+    setText("0");
   }
+  const std::optional<int32_t> value = ParseFieldNumber(text);
+  if (!value || *value < MinValue || *value > MaxValue) return refuse();
   return InputLine::valid(command);
+}
+
+bool RangeInputLine::refuse() {
+  select();
+  toolkit::messageBox(RangeMessage(MinValue, MaxValue), toolkit::mfError | toolkit::mfOKButton);
+  selectAll(true);
+  return false;
 }
 
 }  // namespace pr2250

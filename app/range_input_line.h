@@ -19,10 +19,14 @@ std::optional<int32_t> ParseFieldNumber(std::string_view text);
 // liggen." in Dutch): each bound right-aligned in four characters (cut to four).
 std::string RangeMessage(int16_t minValue, int16_t maxValue);
 
+// Whether OK takes an empty line (stored as -1) or refuses it with the range message.
+enum class EmptyField { kAccepted, kRefused };
+
 class RangeInputLine : public toolkit::InputLine {
  public:
   // Keeps the low 16 bits of each bound.
-  RangeInputLine(const toolkit::Rect& bounds, int maxLen, int32_t minValue, int32_t maxValue);
+  RangeInputLine(const toolkit::Rect& bounds, int maxLen, int32_t minValue, int32_t maxValue,
+                 EmptyField empty = EmptyField::kAccepted);
 
   size_t dataSize() const override { return 4; }
   // Empty text gives -1; text that does not convert gives 0.
@@ -35,6 +39,11 @@ class RangeInputLine : public toolkit::InputLine {
 
   int16_t MinValue;
   int16_t MaxValue;
+
+ private:
+  bool refuse();
+
+  EmptyField empty_;
 };
 
 }  // namespace pr2250

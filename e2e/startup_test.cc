@@ -34,8 +34,7 @@ TEST_P(FatalStartTest, MissingPresetsGiveTheFatalBoxThenTheConsoleLineAndDefault
   EXPECT_EQ(console.dir().read("Plessey.SYS"), kDefaultPresets);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, FatalStartTest,
-                         ::testing::Values("C.UTF-8", "nl_NL.UTF-8"));
+INSTANTIATE_TEST_SUITE_P(Languages, FatalStartTest, ::testing::Values("C.UTF-8", "nl_NL.UTF-8"));
 
 TEST(StartupTest, NormalStartShowsTheScreenAndAltXLeaves) {
   Console console;
@@ -82,6 +81,41 @@ TEST(StartupTest, PresetsDialogChangesPortAndAddressForTheNextStart) {
   again.sendKeys({"M-x"});
   EXPECT_EQ(again.waitForExit(), 0);
 }
+
+struct EmptyAddressCase {
+  const char* lang;
+  const char* message;
+};
+
+class EmptyAddressTest : public ::testing::TestWithParam<EmptyAddressCase> {};
+
+TEST_P(EmptyAddressTest, IsRefusedWithTheRangeMessageAndTheDialogStays) {
+  // Given the address emptied, OK should show the range message and keep the dialog; the
+  // address typed after it is what the next start finds.
+  Console console;
+  PaneSetup pane;
+  pane.lang = GetParam().lang;
+  TmuxSession& tmux = console.start({}, pane);
+  ASSERT_TRUE(tmux.waitFor("Alt-X")) << tmux.screenText();
+  tmux.sendKeys({"M-p"});
+  ASSERT_TRUE(tmux.waitFor("PRESET VALUES")) << tmux.screenText();
+  tmux.sendKeys({"DC", "M-o"});  // the selected text goes, then OK
+  ASSERT_TRUE(tmux.waitFor(GetParam().message)) << tmux.screenText();
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForGone(GetParam().message)) << tmux.screenText();
+  EXPECT_NE(tmux.screenText().find("PRESET VALUES"), std::string::npos) << tmux.screenText();
+  tmux.typeText("9");
+  tmux.sendKeys({"M-o"});
+  ASSERT_TRUE(tmux.waitForGone("PRESET VALUES")) << tmux.screenText();
+  tmux.sendKeys({"M-x"});
+  ASSERT_EQ(tmux.waitForExit(), 0);
+  EXPECT_EQ(console.dir().read("Plessey.SYS"), presetsFile(9, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, EmptyAddressTest,
+    ::testing::Values(EmptyAddressCase{"C.UTF-8", "The number must be between    0 and   63."},
+                      EmptyAddressCase{"nl_NL.UTF-8", "Getal moet tussen    0 en   63 liggen."}));
 
 TEST(StartupTest, SerialLineIsSetTo4800OddParityTwoStopBitsRaw) {
   Console console;
