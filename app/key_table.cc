@@ -112,7 +112,8 @@ const std::vector<KeySection> kSections = {
           "Save the record. A mode that is not in the catalogue is refused (choose UNKNOWN "
           "when none fits). A new record for a frequency already in the database asks whether "
           "to overwrite it, then whether to keep its old comment. A new frequency is refused "
-          "when the database holds 16,380 frequencies or its file 32,768 records."},
+          "when the receiver cannot tune to it (above 29,999.99 kHz), or when the database "
+          "holds 16,380 frequencies or its file 32,768 records."},
          {"*Alt+D*",
           "Delete (a record from the database only): as *Del* in the FREQUENCY DATABASE list, "
           "for this dialog's frequency; on Yes the dialog closes."},

@@ -8,7 +8,9 @@
 #include "database/frequency_index.h"
 #include "database/frequency_record_file.h"
 #include "database_window/database_commands.h"
+#include "link/command_frame.h"
 #include "modes/mode_commands.h"
+#include "panel/format_frequency.h"
 #include "platform/system/heap.h"
 #include "platform/system/translation.h"
 #include "platform/toolkit/application.h"
@@ -42,6 +44,18 @@ std::string FrequencyExistsText() {
 }
 
 std::string KeepOldCommentText() { return centred(platform::screenText("Keep the old comment?")); }
+
+std::string FrequencyOutOfRangeText(int32_t hertz) {
+  // Translators: {frequency} stands for the refused frequency in the readout's dotted form.
+  std::string text = platform::screenText("The receiver cannot tune to {frequency} Hz:");
+  const std::string placeholder = "{frequency}";
+  const size_t at = text.find(placeholder);
+  std::string shown = FormatFrequency(hertz);
+  shown.erase(0, shown.find_first_not_of(' '));
+  if (shown.front() == '*') shown = std::to_string(hertz);
+  if (at != std::string::npos) text.replace(at, placeholder.size(), shown);
+  return centred(text) + "\r" + centred(platform::screenText("0 to 29.999.990 Hz."));
+}
 
 namespace {
 
@@ -120,6 +134,12 @@ bool SaveRecord(EntryDialog& dialog, IndexListView* list) {
   std::array<uint8_t, FrequencyRecord::kSize> bytes{};
   dialog.getData(bytes);
   FrequencyRecord record = FrequencyRecord::decode(bytes);
+  // A record the receiver would refuse is not made; one already in the file may be edited.
+  if (dialog.sourceRecord == nullptr &&
+      (record.frequency() < 0 || record.frequency() > kMaxFrequencyHz)) {
+    refuse(FrequencyOutOfRangeText(record.frequency()));
+    return false;
+  }
   IndexEntry entry;
   entry.Frequency = record.frequency();
   SetLengthPrefixedText(entry.ModeName, record.modeName());

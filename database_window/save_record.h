@@ -16,9 +16,12 @@ namespace pr2250 {
 // operator's language.
 std::string FrequencyExistsText();
 std::string KeepOldCommentText();
+// The refusal of a new record on a frequency outside 0..29,999,990 Hz.
+std::string FrequencyOutOfRangeText(int32_t hertz);
 
 // True when the record was written (and is on the disk). False, with both files
-// unchanged, when a control refuses cmValidateEntry, memory is short, the operator
+// unchanged, when a control refuses cmValidateEntry, a new record's frequency is outside
+// what the receiver takes, memory is short, the operator
 // declines to overwrite, the edited record's entry is gone, or a new frequency has no
 // place in the index or the record file. Needs RecordFile and FrequencyIndex; `list`
 // (may be nullptr) is redrawn or refocused. A failing disk is a run-time I/O error.

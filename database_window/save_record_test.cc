@@ -56,6 +56,13 @@ TEST(SaveRecordTextTest, QuestionsInTheOperatorsLanguageWithTheirMarks) {
        "\x03This frequency is already in the database.\r\x03Overwrite the old record?"},
       {"C.UTF-8", KeepOldCommentText, "\x03Keep the old comment?"},
       {"C.UTF-8", RecordChangedText, "\x03The record has changed.\r\r\x03 Save the changes?"},
+      {"C.UTF-8", [] { return FrequencyOutOfRangeText(99'999'000); },
+       "\x03The receiver cannot tune to 99.999.000 Hz:\r\x03"
+       "0 to 29.999.990 Hz."},
+      {"nl_NL.UTF-8", [] { return FrequencyOutOfRangeText(-10); },
+       "\x03"
+       "De ontvanger kan niet afstemmen op -10 Hz:\r\x03"
+       "0 tot en met 29.999.990 Hz."},
   };
   for (const Case& c : cases) {
     const platform::ScopedLanguage language(c.locale);
@@ -208,6 +215,42 @@ TEST_F(SaveRecordTest, FailingWriteIsARunTimeIoError) {
     EXPECT_EQ(f.file, kRecordFileName);
     EXPECT_EQ(f.code, 28);
   }
+}
+
+TEST_F(SaveRecordTest, ANewFrequencyTheReceiverCannotTakeIsRefusedAndTheDialogKept) {
+  // Given a panel frequency outside 0..29,999,990 Hz (typed, kept by the readout), Save
+  // should refuse it with both files unchanged; the highest frequency is saved.
+  struct Case {
+    int32_t hertz;
+    bool saved;
+  };
+  for (const Case c : {Case{99'999'000, false}, Case{30'000'000, false}, Case{-10, false},
+                       Case{29'999'990, true}, Case{0, true}}) {
+    SCOPED_TRACE(c.hertz);
+    const Bytes before = file();
+    screens.clear();
+    EntryDialog* d = openNew(Record(c.hertz, "FAX"));
+    EXPECT_EQ(save(d, c.saved ? std::vector<uint16_t>{} : std::vector<uint16_t>{kb::kEnter}),
+              c.saved);
+    EXPECT_EQ(seen("0 to 29.999.990 Hz."), !c.saved);
+    if (!c.saved) {
+      EXPECT_EQ(file(), before);
+      EXPECT_TRUE(isOpen(d));
+      app.desktop()->destroy(d);
+    }
+  }
+  EXPECT_TRUE(FrequencyIndex->find(29'999'990).found);
+  EXPECT_FALSE(FrequencyIndex->find(99'999'000).found);
+}
+
+TEST_F(SaveRecordTest, AnEditedRecordKeepsItsFrequencyFromTheFile) {
+  // A record already in the file on a frequency the receiver refuses may still be edited.
+  RecordFile.reset();
+  useRecords({Record(99'999'000, "CW", 0, "old")});
+  EntryDialog* d = openRecord(0);
+  d->commentMemo()->setText("new");
+  EXPECT_TRUE(save(d));
+  EXPECT_EQ(decoded(recordInFile(0)).frequency(), 99'999'000);
 }
 
 TEST_F(SaveRecordTest, FullIndexRefusesANewFrequencyBeforeWriting) {

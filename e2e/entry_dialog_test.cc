@@ -92,6 +92,45 @@ TEST_F(EntryDialogTest, NewRecordWithAChosenModeAndATwoLineComment) {
             expectedRecord(14'235'670, "RTTY-50", "Heard at dusk\r\nweak, fading"));
 }
 
+struct RefusedFrequencyCase {
+  const char* lang;
+  const char* refusal;
+};
+
+class RefusedFrequencyTest : public EntryDialogTest,
+                             public ::testing::WithParamInterface<RefusedFrequencyCase> {};
+
+TEST_P(RefusedFrequencyTest, SaveRefusesAFrequencyTheReceiverCannotTake) {
+  // Given 99999 typed (the readout keeps 99.999.000, no frame goes out), a new record
+  // for it should be refused on Save with the dialog kept, and nothing written.
+  start(PaneSetup{80, 25, "tmux-256color", GetParam().lang});
+  tmux_->sendKeys({"F6"});
+  tmux_->typeText("99999");
+  tmux_->sendKeys({"Enter"});
+  ASSERT_TRUE(tmux_->waitFor("99.999.000")) << tmux_->screenText();
+  tmux_->sendKeys({"F6", "IC"});
+  ASSERT_TRUE(tmux_->waitFor("DATABASE ENTRY")) << tmux_->screenText();
+  tmux_->typeText("USB");
+  ASSERT_TRUE(tmux_->waitFor("USB ")) << tmux_->screenText();
+  tmux_->sendKeys({"M-s"});
+  ASSERT_TRUE(tmux_->waitFor(GetParam().refusal)) << tmux_->screenText();
+  tmux_->sendKeys({"Enter"});
+  ASSERT_TRUE(tmux_->waitForGone(GetParam().refusal)) << tmux_->screenText();
+  EXPECT_NE(tmux_->screenText().find("DATABASE ENTRY"), std::string::npos) << tmux_->screenText();
+  EXPECT_NE(tmux_->screenText().find("99.999.000"), std::string::npos) << tmux_->screenText();
+  tmux_->sendKeys({"M-c", "n"});  // Cancel, and No to keeping the typed mode
+  ASSERT_TRUE(tmux_->waitForGone("DATABASE ENTRY")) << tmux_->screenText();
+  tmux_->sendKeys({"M-x"});
+  ASSERT_EQ(tmux_->waitForExit(), 0);
+  EXPECT_TRUE(console_.dir().read("LISTFREQ.HRD").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, RefusedFrequencyTest,
+    ::testing::Values(RefusedFrequencyCase{"C.UTF-8", "The receiver cannot tune to 99.999.000 Hz:"},
+                      RefusedFrequencyCase{"nl_NL.UTF-8",
+                                           "De ontvanger kan niet afstemmen op 99.999.000 Hz:"}));
+
 TEST_F(EntryDialogTest, FullModeNamesTypedInSmallLettersAreTheModesSaved) {
   start();
   tmux_->sendKeys({"IC"});  // a new record at the receiver's frequency
