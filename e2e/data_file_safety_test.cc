@@ -165,7 +165,7 @@ TEST(DataFileSafetyTest, AFifoAsADataFileIsNamedAtOnce) {
   TmuxSession tmux(console.command(), console.dir().path(), PaneSetup{.width = 200});
   ASSERT_TRUE(tmux.waitFor("Vital file missing.")) << tmux.screenText();
   tmux.sendKeys({"Enter"});
-  EXPECT_EQ(tmux.waitForExit(), 0);
+  EXPECT_EQ(tmux.waitForExit(), 1);
   EXPECT_TRUE(tmux.waitFor("LISTFREQ.HRD (not a regular file)")) << tmux.screenText();
   for (const char* command : {"list", "check", "export"}) {
     const ProcessResult r = runProcess({PR2250RC_DB_BINARY, "-C", console.dir().path(), command});
