@@ -26,14 +26,19 @@ constexpr double kLeastContrast = 2.0;
 constexpr uint8_t kShadowAttr = 0x08;  // what a window's shadow draws over
 constexpr uint8_t kScreenDefault = 0x07;
 
+using platform::BoldLook;
+
 struct TerminalClass {
   const char* name;
   ColourDepth depth;
+  BoldLook bold = BoldLook::kDark;
 };
+// 8-colour terminals draw the bold of a bright foreground dark or bright: both count.
 constexpr TerminalClass kClasses[] = {{"direct", ColourDepth::kDirect},
                                       {"256", ColourDepth::k256},
                                       {"16", ColourDepth::k16},
-                                      {"8", ColourDepth::k8}};
+                                      {"8", ColourDepth::k8},
+                                      {"8bold", ColourDepth::k8, BoldLook::kBright}};
 
 // Every attribute that carries text or a glyph: the application's palette (windows and
 // dialogs map into it) and the fixed colours of the views that keep their own.
@@ -55,9 +60,9 @@ std::set<uint8_t> shownAttributes() {
   return attrs;
 }
 
-double contrastOf(uint8_t attr, ColourDepth depth) {
-  return platform::contrastRatio(platform::shownRgb(attr & 0x0F, depth, true),
-                                 platform::shownRgb(attr >> 4 & 0x07, depth, false));
+double contrastOf(uint8_t attr, const TerminalClass& c) {
+  return platform::contrastRatio(platform::shownRgb(attr & 0x0F, c.depth, true, c.bold),
+                                 platform::shownRgb(attr >> 4 & 0x07, c.depth, false, c.bold));
 }
 
 struct Reading {
@@ -83,8 +88,8 @@ TEST(ColourContrastTest, EveryShownPairReachesTwoToOneOnEveryClassOfTerminal) {
     std::vector<Reading> before, after;
     for (const uint8_t attr : attrs) {
       const uint8_t drawn = platform::standInFor(attr, c.depth);
-      before.push_back({contrastOf(attr, c.depth), attr});
-      after.push_back({contrastOf(drawn, c.depth), attr});
+      before.push_back({contrastOf(attr, c), attr});
+      after.push_back({contrastOf(drawn, c), attr});
       EXPECT_GE(after.back().contrast, kLeastContrast)
           << "attribute " << std::hex << int{attr} << " drawn as " << int{drawn} << " at " << c.name
           << " colours";

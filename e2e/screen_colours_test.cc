@@ -2,7 +2,8 @@
 // The colours the console's screen reaches the terminal with, read back from tmux: the
 // titles of the focused and unfocused windows, the list's column header and the focused
 // box's title keep a contrast of at least 2:1 under tmux-256color, under xterm-direct (RGB)
-// and under screen (8 colours, where bold does not brighten), in xterm's default colours.
+// and under screen (8 colours, where bold may or may not brighten), in xterm's default colours;
+// so do the buttons' texts and hot letters.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +31,12 @@ struct Colour {
 struct Pen {
   Colour foreground, background;
   bool reverse = false;
+  bool bold = false;
 };
+
+// How the terminal draws bold on one of its eight colours: dark (a heavier face only),
+// or as the bright colour (xterm's default, and screen's).
+enum class BoldLook { kDark, kBright };
 
 struct ShownCell {
   std::string glyph;
@@ -50,14 +56,17 @@ uint32_t rgbOf(const Colour& c, bool foreground) {
   return c.value;
 }
 
-double contrastOf(const Pen& pen) {
-  uint32_t fg = rgbOf(pen.foreground, true);
+double contrastOf(const Pen& pen, BoldLook look = BoldLook::kDark) {
+  Colour shown = pen.foreground;
+  if (look == BoldLook::kBright && pen.bold && shown.kind == Colour::kIndexed && shown.value < 8) {
+    shown.value += 8;
+  }
+  uint32_t fg = rgbOf(shown, true);
   uint32_t bg = rgbOf(pen.background, false);
   if (pen.reverse) std::swap(fg, bg);
   return platform::contrastRatio(fg, bg);
 }
 
-// Bold is left out: where it does not brighten, it changes no colour.
 void applySgr(const std::string& parameters, Pen& pen) {
   std::vector<uint32_t> p;
   size_t start = 0;
@@ -72,6 +81,10 @@ void applySgr(const std::string& parameters, Pen& pen) {
     const uint32_t n = p[i];
     if (n == 0) {
       pen = Pen{};
+    } else if (n == 1) {
+      pen.bold = true;
+    } else if (n == 22) {
+      pen.bold = false;
     } else if (n == 7) {
       pen.reverse = true;
     } else if (n == 27) {
@@ -145,7 +158,8 @@ std::optional<Place> find(const std::vector<std::vector<ShownCell>>& cells, cons
   return std::nullopt;
 }
 
-// The lowest contrast among the letters of `text` where it stands on the screen.
+// The lowest contrast among the letters of `text` where it stands on the screen, in
+// both looks of bold.
 double lowestContrast(const std::vector<std::vector<ShownCell>>& cells, const std::string& text,
                       int fromColumn = 0) {
   const std::optional<Place> at = find(cells, text, fromColumn);
@@ -157,7 +171,9 @@ double lowestContrast(const std::vector<std::vector<ShownCell>>& cells, const st
   for (size_t k = 0; k < text.size(); ++k) {
     if (text[k] == ' ') continue;
     const ShownCell& cell = cells[at->row][at->column + k];
-    lowest = std::min(lowest, contrastOf(cell.pen));
+    for (const BoldLook look : {BoldLook::kDark, BoldLook::kBright}) {
+      lowest = std::min(lowest, contrastOf(cell.pen, look));
+    }
   }
   return lowest;
 }
@@ -189,6 +205,9 @@ TEST_P(ScreenColoursTest, TitlesHeaderAndFocusedBoxReachTwoToOne) {
   }
   EXPECT_GE(lowestContrast(cells, "Frequency   Transmission"), kLeastContrast);
   EXPECT_GE(lowestContrast(cells, "PLESSEY PR 2250 REMOTE CONTROL"), kLeastContrast);
+  // The default button with its hot letter, and a normal one.
+  EXPECT_GE(lowestContrast(cells, "Add Receiver Freq."), kLeastContrast);
+  EXPECT_GE(lowestContrast(cells, "Tune Receiver"), kLeastContrast);
 
   // F6 focuses the panel: its title, its focused box's title and the passive database title.
   tmux.sendKeys({"F6"});

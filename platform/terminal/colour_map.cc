@@ -62,14 +62,16 @@ constexpr StandIn kStandIns16[] = {
     {0x37, 0x30},  // a cyan window's passive frame and title
     {0x3A, 0x30},  // a cyan window's close icon
 };
-// Where bold does not brighten, every bright foreground is its dark colour; the
-// stand-ins keep the bright bit, so they are bold where bold shows.
+// A bright foreground is sent as its dark colour in bold, which one terminal draws dark
+// and another bright: each stand-in reads in both looks. Those that keep the bright bit
+// are bold.
 constexpr StandIn kStandIns8[] = {
     {0x08, 0x07},  // shadow: dark grey on black is black on black
     {0x7A, 0x70}, {0x7E, 0x74}, {0x7F, 0x71},
     {0x2F, 0x29},  // selected button, input selection, focused list line, digit cursor
-    {0x2E, 0x2C},  // hot letter of a button, marked scan cursor
-    {0x2B, 0x2D},  // default button's text
+    {0x2E, 0x24},  // hot letter of a button, marked scan cursor
+    {0x2B, 0x25},  // default button's text
+    {0x28, 0x21},  // disabled item in the selected menu entry
     {0x3F, 0x39}, {0x3E, 0x3C}, {0x37, 0x30},
     {0x3A, 0x30}, {0x1C, 0x4F},  // bright red on blue: a fault, as white on red
 };
@@ -149,13 +151,14 @@ uint32_t xtermRgb(int index) {
   return grey << 16 | grey << 8 | grey;
 }
 
-uint32_t shownRgb(int pcColour, ColourDepth depth, bool foreground) {
+uint32_t shownRgb(int pcColour, ColourDepth depth, bool foreground, BoldLook bold) {
   switch (depth) {
     case ColourDepth::kDirect:
       return vgaRgb(pcColour);
     case ColourDepth::k256:
       return xtermRgb(nearest256(pcColour));
     case ColourDepth::k8:
+      if (foreground && bold == BoldLook::kBright) break;
       return kXterm16[cursesColour(pcColour & 7)];
     case ColourDepth::k16:
     case ColourDepth::kMonochrome:

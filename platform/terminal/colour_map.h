@@ -30,11 +30,17 @@ int nearest256(int pcColour);
 // The RGB value of entry `index` of xterm's 256-colour table (0-15: xterm's defaults).
 uint32_t xtermRgb(int index);
 
+// How an 8-colour terminal draws the bold it is given for a bright foreground: in the
+// dark colour (bold as a heavier face only), or in the bright one (xterm's default, and
+// screen's).
+enum class BoldLook { kDark, kBright };
+
 // The RGB value a terminal of `depth` shows for PC colour `pcColour` as a foreground
 // (or as a background): the VGA value (direct), the 256 table's nearest (256), or
-// xterm's default colours, which is what most terminals ship (16; 8, where bold need
-// not brighten, so a bright foreground is its dark colour).
-uint32_t shownRgb(int pcColour, ColourDepth depth, bool foreground);
+// xterm's default colours, which is what most terminals ship (16; 8, where a bright
+// foreground is drawn as `bold` says).
+uint32_t shownRgb(int pcColour, ColourDepth depth, bool foreground,
+                  BoldLook bold = BoldLook::kDark);
 
 // WCAG's contrast ratio of two 0xRRGGBB colours, 1 to 21.
 double contrastRatio(uint32_t one, uint32_t other);
