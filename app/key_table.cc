@@ -70,6 +70,9 @@ const std::vector<KeySection> kSections = {
          {"*Enter*, *Alt+A*, *Ins*",
           "Add the receiver's frequency: opens a DATABASE ENTRY dialog."},
          {"*Alt+T*", "Tune the receiver to the focused entry."},
+         {"*0*-*9*, *.*",
+          "Type a frequency in kilohertz: the RECEIVER CONTROL panel takes the focus and the "
+          "entry, as after *F6*, and *Enter* sends it."},
          {"*Space*, double click, *Alt+V*", "View or edit the focused entry's record."},
          {"*Del*",
           "Delete the focused entry's frequency: \"Delete 14.235.670 USB ...?\" (with the "

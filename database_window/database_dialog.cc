@@ -43,6 +43,12 @@ void fillIn(std::string& text, std::string_view placeholder, const std::string& 
   if (at != std::string::npos) text.replace(at, placeholder.size(), value);
 }
 
+// A digit or '.' (Alt and Ctrl with them type no character): a frequency in kilohertz.
+bool startsFrequencyEntry(const toolkit::KeyDownEvent& key) {
+  const uint8_t ch = key.charCode();
+  return (ch >= '0' && ch <= '9') || ch == '.';
+}
+
 ScanEntryKey scanKey(const IndexEntry& entry) { return {entry.Frequency, entry.modeName()}; }
 
 // The SCAN SELECTION dialog, run modally on the desktop and destroyed when it ends; it
@@ -185,6 +191,11 @@ void DatabaseDialog::handleEvent(Event& event) {
   } else if (event.what == toolkit::evKeyDown && event.keyDown.keyCode == toolkit::kb::kIns) {
     openEntry(false);
     clearEvent(event);
+  } else if (event.what == toolkit::evKeyDown && startsFrequencyEntry(event.keyDown)) {
+    // Type to tune: the digits go to the control panel, as if F6 had been pressed first.
+    toolkit::KeyDownEvent key = event.keyDown;
+    clearEvent(event);
+    if (owner() != nullptr) toolkit::message(owner(), toolkit::evBroadcast, cmTypeFrequency, &key);
   } else if (event.what == toolkit::evBroadcast &&
              event.message.command == toolkit::cmListItemSelected &&
              event.message.infoPtr == static_cast<toolkit::ListViewer*>(list)) {

@@ -177,6 +177,38 @@ TEST_F(DatabaseDialogTest, APlainLetterPressesNoButton) {
   EXPECT_TRUE(frames().empty());
 }
 
+// Given the database window focused, a typed frequency should go to the panel's entry,
+// which takes the focus, and Enter send it there, as if F6 had come first; from a button
+// or the check box too. The list then follows the receiver.
+TEST_F(DatabaseDialogTest, TypedDigitsTuneThroughThePanel) {
+  const struct {
+    const char* where;
+    std::string typed;
+    int32_t hertz;
+  } cases[] = {{"list", "6000", 6'000'000},
+               {"button", "4500.00", 4'500'000},
+               {"check box", "7000", 7'000'000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    dialog->select();
+    if (std::string(c.where) == "list") dialog->list->select();
+    if (std::string(c.where) == "button") key(kb::kTab);
+    if (std::string(c.where) == "check box") dialog->tuneWhileScrolling->select();
+    run();
+    clearFrames();
+    ASSERT_TRUE(dialog->getState(toolkit::sfFocused));
+    type(c.typed);
+    EXPECT_TRUE(panel->getState(toolkit::sfFocused)) << "the panel took the focus";
+    EXPECT_TRUE(panel->entryActive());
+    EXPECT_EQ(panel->frequencyReadout()->frequency(), c.hertz);
+    EXPECT_TRUE(frames().empty()) << "nothing before Enter";
+    key(kb::kEnter);
+    EXPECT_EQ(frames(), std::vector<Frame>{defaultFrameAt(c.hertz)});
+    EXPECT_EQ(dialog->list->focusedEntry()->Frequency, c.hertz) << "the list follows";
+    EXPECT_EQ(app->desktop()->current(), panel) << "Enter opened no entry dialog";
+  }
+}
+
 TEST_F(DatabaseDialogTest, TuneWhileScrollingSendsAFramePerLinePassedWhenChecked) {
   key(kb::kDown);
   EXPECT_TRUE(frames().empty()) << "unchecked";

@@ -235,6 +235,15 @@ void ControlPanel::handleEvent(toolkit::Event& event) {
       case cmGetPanelData:
         putPanelDataIntoRecordBuffer();
         break;
+      case cmTypeFrequency:
+        if (event.message.infoPtr != nullptr) {
+          const toolkit::KeyDownEvent key =
+              *static_cast<const toolkit::KeyDownEvent*>(event.message.infoPtr);
+          clearEvent(event);
+          select();
+          handleTypedEntry(key);
+        }
+        break;
       default:
         break;
     }

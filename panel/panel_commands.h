@@ -17,5 +17,8 @@ inline constexpr uint16_t cmRefreshPanel = 3011;
 inline constexpr uint16_t cmFrequencyMoved = 3012;
 // A panel control -> its dialog: the control's value changed.
 inline constexpr uint16_t cmPanelChanged = 3014;
+// Database dialog -> desktop: a digit or '.' typed in the database window; the panel takes
+// the focus and the key (a toolkit::KeyDownEvent, the info) into its frequency entry.
+inline constexpr uint16_t cmTypeFrequency = 3026;
 
 }  // namespace pr2250
