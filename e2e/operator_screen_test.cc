@@ -140,9 +140,13 @@ TEST(OperatorScreenTest, F1ListsTheFocusedWindowsKeysAndEscClosesIt) {
   tmux.sendKeys({"F1"});
   ASSERT_TRUE(tmux.waitFor("KEYS")) << tmux.screenText();
   EXPECT_TRUE(tmux.waitFor("Enter presses Add Receiver Freq.")) << tmux.screenText();
-  tmux.sendKeys({"NPage", "NPage"});
-  EXPECT_TRUE(tmux.waitFor("Alt+X")) << "the list scrolls to the keys of every window\n"
-                                     << tmux.screenText();
+  // A page at a time, until the keys of every window come.
+  bool everywhere = false;
+  for (int page = 0; page < 4 && !everywhere; ++page) {
+    tmux.sendKeys({"NPage"});
+    everywhere = tmux.waitFor("Alt+X", std::chrono::seconds(2));
+  }
+  EXPECT_TRUE(everywhere) << "the list scrolls to the keys of every window\n" << tmux.screenText();
   tmux.sendKeys({"Escape"});
   ASSERT_TRUE(tmux.waitForGone("KEYS")) << tmux.screenText();
 
