@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system/fake_clock.h"
 #include "platform/system/scoped_language.h"
 
 namespace pr2250 {

@@ -9,6 +9,7 @@
 
 #include "link/serial_link.h"
 #include "platform/serial/fake_serial_device.h"
+#include "platform/system/fake_clock.h"
 
 namespace pr2250 {
 

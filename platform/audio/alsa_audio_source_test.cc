@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "platform/system/fake_clock.h"
 #include "platform/system/temp_dir.h"
 
 namespace platform {

@@ -17,6 +17,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/system/fake_clock.h"
+
 namespace platform {
 namespace {
 

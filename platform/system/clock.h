@@ -36,24 +36,4 @@ class SystemClock : public Clock {
   void sleepUntilMs(int64_t deadline) override;
 };
 
-// A clock that a test sets; sleeping advances it instead of waiting.
-class FakeClock : public Clock {
- public:
-  int64_t monotonicMs() const override { return ms_; }
-  LocalDateTime localNow() const override;
-  void sleepUntilMs(int64_t deadline) override {
-    if (deadline > ms_) advanceMs(deadline - ms_);
-  }
-
-  // Sets the wall-clock time shown at the current monotonic instant.
-  void setLocal(const LocalDateTime& t);
-  // Moves both clocks forward.
-  void advanceMs(int64_t ms) { ms_ += ms; }
-
- private:
-  int64_t ms_ = 1'000'000;
-  int64_t localOriginMs_ = 1'000'000;  // monotonic instant at which local_ held
-  LocalDateTime local_{1995, 5, 25, 10, 0, 0, 0};
-};
-
 }  // namespace platform

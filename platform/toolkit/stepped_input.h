@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/system/clock.h"
+#include "platform/system/fake_clock.h"
 #include "platform/toolkit/headless.h"
 #include "platform/toolkit/input.h"
 #include "platform/toolkit/keys.h"
