@@ -122,6 +122,14 @@ bool applyAudioField(std::string_view tag, int64_t value, ConsoleState* state) {
   return true;
 }
 
+// The index of a "com1" .. "com4" tag; none for any other.
+std::optional<size_t> comPortTag(std::string_view tag) {
+  if (tag.size() != 4 || !tag.starts_with("com") || tag[3] < '1' || tag[3] > '4') {
+    return std::nullopt;
+  }
+  return static_cast<size_t>(tag[3] - '1');
+}
+
 bool printableLine(std::string_view line) {
   for (unsigned char c : line)
     if (c < 0x20 || c == 0x7F) return false;
@@ -152,6 +160,14 @@ bool applyField(std::string_view tag, std::string_view value, ConsoleState* stat
     if (tag != f.tag) continue;
     int64_t number = 0;
     return parseBounded(value, f.min, f.max, &number) && applyAudioField(tag, number, state);
+  }
+  if (const std::optional<size_t> port = comPortTag(tag)) {
+    std::string path;
+    if (value.empty() || !unescapePath(value, &path) || path.find('\0') != std::string::npos) {
+      return false;
+    }
+    state->comPorts[*port] = std::move(path);
+    return true;
   }
   if (tag == "scan-lockout") {
     std::pair<int32_t, std::string> lockout;
@@ -199,6 +215,12 @@ std::string EncodeConsoleState(const ConsoleState& state) {
   for (const auto& [frequency, mode] : state.lockouts)
     if (!mode.empty() && printableLine(mode))
       text += "scan-lockout " + std::to_string(frequency) + " " + mode + "\n";
+  for (size_t port = 0; port < state.comPorts.size(); ++port) {
+    const std::optional<std::string>& path = state.comPorts[port];
+    if (path && !path->empty() && path->find('\0') == std::string::npos) {
+      text += "com" + std::to_string(port + 1) + " " + escapePath(*path) + "\n";
+    }
+  }
   for (const auto& [tag, value] : state.otherFields) text += tag + " " + value + "\n";
   return text;
 }
@@ -244,6 +266,30 @@ std::optional<ConsoleState> LoadConsoleState(const std::string& path,
   if (why.empty()) return state;
   *warning = path + ": the last run's state is ignored (" + why + ")";
   return std::nullopt;
+}
+
+ComPortMap ComPortsToUse(const ComPortMap& commandLine, const std::array<bool, 4>& named,
+                         const ConsoleState* kept) {
+  ComPortMap ports = commandLine;
+  if (kept == nullptr) return ports;
+  for (size_t port = 0; port < ports.size(); ++port) {
+    if (!named[port] && kept->comPorts[port]) ports[port] = *kept->comPorts[port];
+  }
+  return ports;
+}
+
+std::array<std::optional<std::string>, 4> ComPortsToKeep(const ComPortMap& commandLine,
+                                                         const std::array<bool, 4>& named,
+                                                         const ConsoleState* kept) {
+  std::array<std::optional<std::string>, 4> ports;
+  for (size_t port = 0; port < ports.size(); ++port) {
+    if (named[port]) {
+      ports[port] = commandLine[port];
+    } else if (kept != nullptr) {
+      ports[port] = kept->comPorts[port];
+    }
+  }
+  return ports;
 }
 
 std::string ConsoleStatePath(const std::string& stateFolder, const std::string& canonicalFolder) {

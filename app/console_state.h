@@ -6,6 +6,7 @@
 // folder itself, so a copy of the folder taken back to DOS carries nothing new.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "link/panel_data.h"
+#include "link/serial_link.h"
 
 namespace pr2250 {
 
@@ -31,8 +33,20 @@ struct ConsoleState {
   std::optional<int16_t> maxHoldSeconds;  // "audio-max-hold": seconds, 0 (none) to 99
   // "scan-lockout": frequency in hertz, one blank, the mode; one field per entry.
   std::vector<std::pair<int32_t, std::string>> lockouts;
+  // "com1" .. "com4": the device a --comN option last gave the COM port, any byte but NUL.
+  std::array<std::optional<std::string>, 4> comPorts;
   std::vector<std::pair<std::string, std::string>> otherFields;  // unknown tags, in order
 };
+
+// The devices of COM1..COM4 for this run: each one the command line names, else the one
+// kept from an earlier run, else the default.
+ComPortMap ComPortsToUse(const ComPortMap& commandLine, const std::array<bool, 4>& named,
+                         const ConsoleState* kept);
+// What the state keeps of this run's ports: each one the command line names, and each
+// one kept before that it does not name.
+std::array<std::optional<std::string>, 4> ComPortsToKeep(const ComPortMap& commandLine,
+                                                         const std::array<bool, 4>& named,
+                                                         const ConsoleState* kept);
 
 inline constexpr const char* kConsoleStateHeader = "pr2250rc state 1";
 inline constexpr size_t kMaxConsoleStateBytes = 64 * 1024;

@@ -103,12 +103,52 @@ TEST(ConsoleStateTest, RefusesDamagedOrForeignText) {
       {head + "scan-lockout 40000000 AM\n", "line 3: bad scan-lockout"},
       {head + "scan-mode A\tB\n", "line 3: not a field"},
       {"pr2250rc state 1\nfolder /a\\x4\n", "line 2: bad folder"},
+      {head + "com1 \n", "line 3: bad com1"},
+      {head + "com2 /dev/x\\x00y\n", "line 3: bad com2"},
+      {head + "com3 /dev/\\q\n", "line 3: bad com3"},
       {"pr2250rc state 1\nfolder /a\\y41\n", "line 2: bad folder"},
   };
   for (const auto& c : cases) {
     ConsoleState state;
     EXPECT_EQ(DecodeConsoleState(c.text, &state), c.why) << c.text;
   }
+}
+
+TEST(ConsoleStateTest, KeepsTheDevicesTheCommandLineGaveTheComPorts) {
+  const char* const text =
+      "pr2250rc state 1\n"
+      "folder /a\n"
+      "com1 /dev/ttyUSB0\n"
+      "com4 /dev/serial/by-id/usb-FTDI odd\\x0Aname\n"
+      "com5 /dev/x\n";
+  ConsoleState state;
+  ASSERT_EQ(DecodeConsoleState(text, &state), "");
+  EXPECT_EQ(state.comPorts[0], "/dev/ttyUSB0");
+  EXPECT_FALSE(state.comPorts[1]);
+  EXPECT_FALSE(state.comPorts[2]);
+  EXPECT_EQ(state.comPorts[3], "/dev/serial/by-id/usb-FTDI odd\nname");
+  ASSERT_EQ(state.otherFields.size(), 1u) << "com5 is no COM port of this console";
+  EXPECT_EQ(EncodeConsoleState(state), text);
+}
+
+// A path given now replaces the kept one and is kept; a kept one not named is used and
+// kept again; without either, the default, and nothing kept.
+TEST(ConsoleStateTest, ThePortsOfARunComeFromTheCommandLineThenTheKeptState) {
+  ComPortMap commandLine = defaultComPorts();
+  commandLine[2] = "/dev/ttyACM0";
+  const std::array<bool, 4> named{false, false, true, false};
+  ConsoleState kept;
+  kept.comPorts[0] = "/dev/ttyUSB1";
+  kept.comPorts[2] = "/dev/ttyUSB0";
+  EXPECT_EQ(ComPortsToUse(commandLine, named, &kept),
+            (ComPortMap{"/dev/ttyUSB1", "/dev/ttyS1", "/dev/ttyACM0", "/dev/ttyS3"}));
+  EXPECT_EQ(ComPortsToKeep(commandLine, named, &kept),
+            (std::array<std::optional<std::string>, 4>{"/dev/ttyUSB1", std::nullopt, "/dev/ttyACM0",
+                                                       std::nullopt}));
+  EXPECT_EQ(ComPortsToUse(commandLine, named, nullptr), commandLine) << "nothing kept";
+  EXPECT_EQ(ComPortsToKeep(commandLine, named, nullptr),
+            (std::array<std::optional<std::string>, 4>{std::nullopt, std::nullopt, "/dev/ttyACM0",
+                                                       std::nullopt}));
 }
 
 TEST(ConsoleStateTest, EachDataFolderHasAFileOfItsOwn) {

@@ -59,11 +59,12 @@ void endOnIoFailure(const platform::IoFailure& failure) {
 // The COM port the presets select and every one the command line names may be opened
 // at once; none of them may be the terminal the console runs on. Empty when none is,
 // else the line that refuses the start.
-std::string ownTerminalRefusal(const pr2250::CommandLine& options, platform::DataDir& dataDir) {
+std::string ownTerminalRefusal(const pr2250::CommandLine& options, const pr2250::ComPortMap& ports,
+                               platform::DataDir& dataDir) {
   pr2250::PresetRecord presets;
   (void)pr2250::LoadPresets(dataDir, presets);
-  for (size_t port = 0; port < options.comPorts.size(); ++port) {
-    const std::string& path = options.comPorts[port];
+  for (size_t port = 0; port < ports.size(); ++port) {
+    const std::string& path = ports[port];
     if ((options.comOverridden[port] || port == presets.SerialPort) &&
         platform::isOwnTerminal(path)) {
       const std::string number = std::to_string(port + 1);
@@ -192,6 +193,10 @@ int main(int argc, char** argv) {
   }
   pr2250::ConsoleState finalState;
   finalState.folder = canonicalFolder;
+  const pr2250::ConsoleState* kept = restoredState ? &*restoredState : nullptr;
+  const pr2250::ComPortMap comPorts =
+      pr2250::ComPortsToUse(options.comPorts, options.comOverridden, kept);
+  finalState.comPorts = pr2250::ComPortsToKeep(options.comPorts, options.comOverridden, kept);
 
   platform::SystemClock clock;
   platform::RealDataDir dataDir(options.dataDirectory);
@@ -199,12 +204,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pr2250rc: %s\n", refusal.c_str());
     return 1;
   }
-  if (const std::string refusal = ownTerminalRefusal(options, dataDir); !refusal.empty()) {
+  if (const std::string refusal = ownTerminalRefusal(options, comPorts, dataDir);
+      !refusal.empty()) {
     std::fprintf(stderr, "pr2250rc: %s\n", refusal.c_str());
     return 1;
   }
   platform::RealSerialDevice serialDevice;
-  pr2250::SerialLink serialLink(clock, serialDevice, options.comPorts);
+  pr2250::SerialLink serialLink(clock, serialDevice, comPorts);
 
   std::string error;
   std::unique_ptr<platform::TcpServer> rigctlServer;
@@ -260,7 +266,8 @@ int main(int argc, char** argv) {
   }
   terminal->restore();
   for (const std::string& warning : shutdownWarnings) printLine(warning);
-  if (started) keepState(statePath, finalState);
+  // A fresh start leaves what the earlier runs kept as they kept it.
+  if (started && !options.noRestore) keepState(statePath, finalState);
   if (!started) printVitalFileMissing(dataDir);
   // The operator's last setting reaches the receiver even when it was not due yet.
   serialLink.flush();

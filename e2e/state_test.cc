@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The console's state across runs end to end: the panel's last setting shown and sent at
-// the next start, the marked modes and the dwell time kept for the next scan, a fresh
-// start with --no-restore, and a damaged state file ignored with one line.
+// the next start, the marked modes and the dwell time kept for the next scan, the devices
+// --comN gave, a fresh start with --no-restore that leaves the kept state alone, and a
+// damaged state file ignored with one line.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,67 @@ TEST_F(StateTest, NoRestoreAndADamagedFileStartAsTheFirstRunDid) {
     const std::string warning = "the last run's state is ignored (line 2: bad panel)";
     EXPECT_EQ(tmux.joinedText().find(warning) != std::string::npos, damaged) << tmux.joinedText();
   }
+}
+
+std::string contentsOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(StateTest, NoRestoreNeitherReadsNorWritesTheKeptState) {
+  // Given a kept setting and mark, a --no-restore run that tunes elsewhere should leave the
+  // file as it was, so that the next start restores the first run's setting.
+  runOnceAndQuit();
+  const std::string kept = contentsOf(stateFile());
+  TmuxSession& fresh = console_.start({"--no-restore"});
+  ASSERT_TRUE(fresh.waitFor("10.000.000")) << fresh.screenText();
+  EXPECT_TRUE(console_.line().read(kQuiet).empty()) << "nothing sent at start";
+  fresh.typeText("7000");
+  fresh.sendKeys({"Enter"});
+  EXPECT_EQ(nextHertz(), 7'000'000);
+  fresh.sendKeys({"M-x"});
+  ASSERT_EQ(fresh.waitForExit(), 0);
+  EXPECT_EQ(contentsOf(stateFile()), kept);
+
+  TmuxSession& again = console_.start();
+  EXPECT_EQ(nextHertz(), 14'235'670);
+  again.sendKeys({"M-s"});
+  EXPECT_TRUE(again.waitFor("Dwell-time  3")) << again.screenText();
+  again.sendKeys({"Escape"});
+  again.sendKeys({"M-x"});
+  EXPECT_EQ(again.waitForExit(), 0);
+}
+
+TEST_F(StateTest, TheDeviceAComPortWasGivenIsKeptForTheNextStart) {
+  // Given a run with --com1 on the line, a start without it should send the kept setting
+  // there, show the device on the status line and in PRESET VALUES; a path given again
+  // replaces the kept one.
+  runOnceAndQuit();
+  const std::string line = console_.line().slavePath();
+  {
+    TmuxSession plain({PR2250RC_BINARY}, console_.dir().path());
+    EXPECT_EQ(nextHertz(), 14'235'670) << "the kept setting reached the kept device";
+    ASSERT_TRUE(plain.waitFor("COM1 " + line)) << plain.screenText();
+    EXPECT_EQ(plain.screenText().find("no such device"), std::string::npos) << plain.screenText();
+    plain.sendKeys({"M-p"});
+    ASSERT_TRUE(plain.waitFor("PRESET VALUES")) << plain.screenText();
+    // The line under the COM buttons, beside the status line's.
+    EXPECT_TRUE(plain.waitFor(line + " ")) << plain.screenText();
+    const std::string screen = plain.screenText();
+    EXPECT_NE(screen.find(line), screen.rfind(line)) << screen;
+    plain.sendKeys({"Escape"});
+    ASSERT_TRUE(plain.waitForGone("PRESET VALUES")) << plain.screenText();
+    plain.sendKeys({"M-x"});
+    ASSERT_EQ(plain.waitForExit(), 0);
+  }
+  {
+    TmuxSession other({PR2250RC_BINARY, "--com1", "/dev/ttyNONE9"}, console_.dir().path());
+    EXPECT_TRUE(other.waitFor("COM1 /dev/ttyNONE9: no such device")) << other.screenText();
+    other.sendKeys({"M-x"});
+    ASSERT_EQ(other.waitForExit(), 0);
+  }
+  EXPECT_NE(contentsOf(stateFile()).find("com1 /dev/ttyNONE9\n"), std::string::npos)
+      << contentsOf(stateFile());
 }
 
 }  // namespace
