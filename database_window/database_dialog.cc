@@ -17,6 +17,7 @@
 #include "database_window/database_commands.h"
 #include "database_window/entry_dialog.h"
 #include "database_window/find_field.h"
+#include "link/panel_data.h"
 #include "panel/database_dialog_ref.h"
 #include "panel/format_frequency.h"
 #include "panel/panel_commands.h"
@@ -50,6 +51,13 @@ bool startsFrequencyEntry(const toolkit::KeyDownEvent& key) {
 }
 
 ScanEntryKey scanKey(const IndexEntry& entry) { return {entry.Frequency, entry.modeName()}; }
+
+// How the receiver hears the record it was just tuned to.
+TunedReception receptionOf(const FrequencyRecord& record) {
+  constexpr uint16_t kAmModeIndex = 2;  // USB, LSB, AM, ISB, CW, FSK
+  const PanelData panel = decodePanelData(record.Panel);
+  return {panel.mode == kAmModeIndex, panel.filter};
+}
 
 // The SCAN SELECTION dialog, run modally on the desktop and destroyed when it ends; it
 // resets `scanPosition` when a scan starts.
@@ -234,7 +242,7 @@ bool DatabaseDialog::scanStep(bool forward) {
       list->showPosition(position);
       tuneTo(position);
       scanHeldPosition = position;
-      if (TheSquelch != nullptr) TheSquelch->tuned(scanKey(*entry));
+      if (TheSquelch != nullptr) TheSquelch->tuned(scanKey(*entry), receptionOf(RecordBuffer));
       scanPosition = static_cast<int16_t>(forward ? position + 1 : position - 1);
       return true;
     }

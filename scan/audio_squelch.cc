@@ -2,6 +2,8 @@
 // The squelch's blocks, per-entry floors and hold rule.
 #include "scan/audio_squelch.h"
 
+#include <algorithm>
+
 namespace pr2250 {
 
 AudioSquelch::AudioSquelch(platform::AudioSource& source, const platform::Clock& clock)
@@ -46,7 +48,7 @@ void AudioSquelch::judge(double levelDb, int64_t nowMs) {
   lastSignalMs_ = nowMs;
 }
 
-void AudioSquelch::tuned(const ScanEntryKey& entry) {
+void AudioSquelch::tuned(const ScanEntryKey& entry, TunedReception) {
   if (entry_ && detector_.floorDb()) floors_[*entry_] = *detector_.floorDb();
   entry_ = entry;
   // An entry not heard before starts from the floor of the one before: a signal already
@@ -80,6 +82,20 @@ bool AudioSquelch::holding() const {
   const int64_t now = clock_.monotonicMs();
   if (maxHoldRunOut(now)) return false;
   return now - *lastSignalMs_ < int64_t{settings_.hangSeconds} * 1000;
+}
+
+std::optional<int64_t> AudioSquelch::holdEndMs() const {
+  if (!holding()) return std::nullopt;
+  int64_t end = *lastSignalMs_ + int64_t{settings_.hangSeconds} * 1000;
+  if (settings_.maxHoldSeconds > 0) {
+    end = std::min(end, *firstSignalMs_ + int64_t{settings_.maxHoldSeconds} * 1000);
+  }
+  return end;
+}
+
+std::optional<int64_t> AudioSquelch::heldForMs() const {
+  if (!holding()) return std::nullopt;
+  return clock_.monotonicMs() - *firstSignalMs_;
 }
 
 bool AudioSquelch::holdAtTick() {

@@ -42,6 +42,15 @@ struct ScanEntryKey {
 // The entries locked out of the scan: the scan skips them until the marks are cleared.
 inline std::set<ScanEntryKey> ScanLockouts;
 
+// How the receiver hears the entry it was tuned to, as far as judging its audio goes.
+struct TunedReception {
+  // AM: under the receiver's AGC a carrier quiets the audio instead of raising it.
+  bool envelopeDetector = false;
+  // The IF filter's index (0.1, 0.3, 1.2, 8.0 kHz, spares): the band noise comes through
+  // each with a shape of its own.
+  uint16_t filter = 3;
+};
+
 class AudioSquelch {
  public:
   // Blocks this long after a step are not judged: the receiver is still tuning, and
@@ -55,7 +64,7 @@ class AudioSquelch {
   void service();
   // The scan tuned `entry`: a new visit, judged against that entry's floor (for an entry
   // not heard before, the floor of the entry before).
-  void tuned(const ScanEntryKey& entry);
+  void tuned(const ScanEntryKey& entry, TunedReception reception = {});
   // The scan ended or paused: nothing is held any more.
   void leave();
   void setSettings(const AudioScanSettings& settings);
@@ -68,6 +77,11 @@ class AudioSquelch {
   bool holdAtTick();
   // The same question without ending a hold: what the status line shows.
   bool holding() const;
+  // While holding: when the hold ends unless more signal is heard (monotonic ms), the
+  // hang time after the last signal or the maximum hold, whichever comes first.
+  std::optional<int64_t> holdEndMs() const;
+  // While holding: how long since the signal was first heard on this visit.
+  std::optional<int64_t> heldForMs() const;
   bool capturing() const { return source_.capturing(); }
   const std::string& lostReason() const { return source_.lostReason(); }
   // The latest block's level above the held entry's floor; none before one was judged.
