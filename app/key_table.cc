@@ -154,7 +154,7 @@ const std::vector<KeySection> kSections = {
           "afresh. Letters never press a button here: use *Alt* with the letter."},
          {"*Alt+D*, then *Up*, *Down*",
           "Set the dwell time, 1 to 15 seconds. The dialog opens with the dwell time it last "
-          "closed with (1 the first time)."},
+          "closed with (1 the first time, 2 with *--audio*)."},
          {"*Alt+S*",
           "Start the scan: every database entry of a marked mode is tuned in turn, from the "
           "first, forward, dwelling the dwell time on each; the first is tuned at once. The "

@@ -79,6 +79,7 @@ RemoteApp::RemoteApp(toolkit::Environment env, AppServices services)
     squelch_ = std::make_unique<AudioSquelch>(*services_.audioSource, clock());
     TheSquelch = squelch_.get();
   }
+  UseScanDefaults(squelch_ != nullptr);
   const bool filesOk = loadFiles();
   services_.serialLink.InitSerialPort(Presets().SerialPort);
   if (!filesOk) {
@@ -151,10 +152,19 @@ void RemoteApp::collectState(ConsoleState& state) {
   for (int i = 0; i < ModeCount(); ++i)
     if (ModeSelectedAt(i)) state.scanModes.push_back(ModeNameAt(i));
   state.dwellTime = LastDwellTime;
-  state.stopOnSignal = LastAudioSettings.stopOnSignal;
-  state.marginDb = LastAudioSettings.marginDb;
-  state.hangSeconds = LastAudioSettings.hangSeconds;
-  state.maxHoldSeconds = LastAudioSettings.maxHoldSeconds;
+  if (squelch_ != nullptr) {
+    state.stopOnSignal = LastAudioSettings.stopOnSignal;
+    state.marginDb = LastAudioSettings.marginDb;
+    state.hangSeconds = LastAudioSettings.hangSeconds;
+    state.maxHoldSeconds = LastAudioSettings.maxHoldSeconds;
+  } else if (const ConsoleState* kept = services_.restoredState; kept != nullptr) {
+    // A run without audio cannot change them: only kept ones are kept, so that the first
+    // run that listens starts from the listening defaults.
+    state.stopOnSignal = kept->stopOnSignal;
+    state.marginDb = kept->marginDb;
+    state.hangSeconds = kept->hangSeconds;
+    state.maxHoldSeconds = kept->maxHoldSeconds;
+  }
   for (const ScanEntryKey& key : ScanLockouts) state.lockouts.emplace_back(key.frequency, key.mode);
 }
 
@@ -179,6 +189,10 @@ void RemoteApp::handleEvent(Event& event) {
     clearEvent(event);
   } else if (event.what == toolkit::evBroadcast && event.message.command == cmScanTimerStop) {
     if (clockGadget != nullptr) clockGadget->stopScanTimer();
+    clearEvent(event);
+  } else if (event.what == toolkit::evBroadcast && event.message.command == cmScanTimerNextAt) {
+    const auto* dueMs = static_cast<const int64_t*>(event.message.infoPtr);
+    if (clockGadget != nullptr && dueMs != nullptr) clockGadget->setNextTickMs(*dueMs);
     clearEvent(event);
   } else if (event.what == toolkit::evCommand && event.message.command == cmPresets) {
     openPresets();
@@ -218,9 +232,10 @@ void RemoteApp::idle() {
   Application::idle();
   services_.serialLink.resume();
   if (heapGadget != nullptr) heapGadget->Update();
+  // The audio read so far is judged before a tick asks whether the entry is held.
+  if (squelch_ != nullptr) squelch_->service();
   if (clockGadget != nullptr) clockGadget->Update();
   if (rigctl_ != nullptr) rigctl_->service();
-  if (squelch_ != nullptr) squelch_->service();
   updateStatusNotice();
 }
 
@@ -275,6 +290,7 @@ std::optional<AudioReport> RemoteApp::audioReport() const {
   audio.marginDb = squelch_->settings().marginDb;
   audio.stopOnSignal = squelch_->settings().stopOnSignal;
   audio.held = squelch_->holding();
+  audio.heldSeconds = static_cast<int>(squelch_->heldForMs().value_or(0) / 1000);
   return audio;
 }
 

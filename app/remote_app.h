@@ -66,9 +66,10 @@ class RemoteApp : public toolkit::Application {
 
   void handleEvent(toolkit::Event& event) override;
   // The toolkit's idle work, then a frame waiting for its time or the serial line, then
-  // the memory figure, then the clock (and the scan tick).
+  // the memory figure, the audio heard, the clock (and the scan tick) and rigctld.
   void idle() override;
-  // The clock's next update, or sooner a frame's time or a try at a stalled serial line.
+  // The clock's next update (or scan tick), or sooner a frame's time, a try at a stalled
+  // serial line or the audio's next read.
   std::optional<int64_t> nextDeadlineMs() override;
   void screenResized(toolkit::Point size) override;
 

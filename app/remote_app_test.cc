@@ -276,6 +276,39 @@ TEST_F(RemoteAppTest, WithoutAKeptStateTheStartSendsNothingAndTheShutdownKeepsTh
   EXPECT_TRUE(final.scanModes.empty());
 }
 
+TEST_F(RemoteAppTest, WithoutAKeptStateAScanThatListensStartsFromLongerDwellAndHangTimes) {
+  // Given no kept state, a run with audio should open the scan dialog at a dwell time of
+  // 2 s and a hang time of 5 s, one without audio at 1 s; the maximum hold is 90 s. A run
+  // without audio keeps no audio settings of its own.
+  platform::FakeAudioSource source;
+  struct Case {
+    platform::AudioSource* audio;
+    int16_t dwellTime;
+    AudioScanSettings settings;
+    std::optional<int16_t> keptHang;
+  };
+  const Case cases[] = {{&source, 2, {true, 6, 5, 90}, 5}, {nullptr, 1, {true, 6, 3, 90}, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.audio != nullptr ? "with audio" : "without audio");
+    LastDwellTime = 9;
+    LastAudioSettings = {false, 1, 1, 1};
+    ConsoleState final;
+    {
+      RemoteApp app({env.screen, env.input, env.clock},
+                    {dir, link, nullptr, nullptr, nullptr, &final, c.audio});
+      app.processPendingInput();
+      EXPECT_EQ(LastDwellTime, c.dwellTime);
+      EXPECT_EQ(LastAudioSettings, c.settings);
+      env.input.key(toolkit::kb::kAltX);
+      app.run();
+    }
+    EXPECT_EQ(final.dwellTime, c.dwellTime);
+    EXPECT_EQ(final.hangSeconds, c.keptHang);
+  }
+  LastDwellTime = 1;
+  LastAudioSettings = {};
+}
+
 // Given a frame waiting for a stalled line, the loop should wake by its next try, and
 // the idle callback hand it over once the line moves again.
 TEST_F(RemoteAppTest, FrameWaitingForTheLineGoesFromTheIdleCallback) {

@@ -139,7 +139,10 @@ void addAudioParts(const AudioReport& audio, StatusNotice& notice) {
     return;
   }
   notice.parts.push_back({" " + levelBar(audio.aboveFloorDb, audio.marginDb), kRankMode});
-  if (audio.stopOnSignal) notice.parts.push_back({audio.held ? kHeld : kListening, kRankPosition});
+  if (!audio.stopOnSignal) return;
+  notice.parts.push_back({audio.held ? kHeld : kListening, kRankPosition});
+  if (audio.held)
+    notice.parts.push_back({" " + std::to_string(audio.heldSeconds) + " s", kRankMode});
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ struct AudioReport {
   std::optional<double> aboveFloorDb;  // the latest block's level above the floor
   double marginDb = 6;
   bool stopOnSignal = true;
-  bool held = false;  // a signal keeps the scan on the entry
+  bool held = false;    // a signal keeps the scan on the entry
+  int heldSeconds = 0;  // while held: whole seconds since the signal was first heard
 };
 
 // Where a scan stands, as the status line tells it.
@@ -48,7 +49,7 @@ std::string levelBar(std::optional<double> aboveFloorDb, double marginDb);
 
 // "SCAN 3/12 8.456.500 FAX  Space=pause \x18\x19=reverse Esc=stop", or "SCAN paused 3/12
 // ..." while paused; short of room the key hints go first (reversing first of them), then
-// the mode, then the frequency. With audio the level bar and "held" or "listening" follow
+// the mode, then the frequency. With audio the level bar and "held 12 s" or "listening" follow
 // the mode, and "L=lock out" joins the hints; a lost device reads "audio lost (why): dwell
 // stepping".
 NoticeOffer scanNotice(const ScanReport& report,

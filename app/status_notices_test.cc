@@ -131,6 +131,7 @@ TEST(ScanNoticeTest, AListeningScanShowsTheLevelBarAndWhyItHolds) {
   AudioReport held;
   held.aboveFloorDb = 9.5;
   held.held = true;
+  held.heldSeconds = 12;
   AudioReport quiet;
   AudioReport notStopping;
   notStopping.stopOnSignal = false;
@@ -146,8 +147,10 @@ TEST(ScanNoticeTest, AListeningScanShowsTheLevelBarAndWhyItHolds) {
   };
   const Case cases[] = {
       {held, 100,
-       "SCAN 3/12 8.456.500 FAX" + bar + " held  Space=pause \x18\x19=reverse Esc=stop L=lock out"},
-      {held, 47, "SCAN 3/12 8.456.500 FAX" + bar + " held"},
+       "SCAN 3/12 8.456.500 FAX" + bar +
+           " held 12 s  Space=pause \x18\x19=reverse Esc=stop L=lock out"},
+      {held, 47, "SCAN 3/12 8.456.500 FAX" + bar + " held 12 s"},
+      {held, 42, "SCAN 3/12 8.456.500 FAX" + bar + " held"},
       {held, 30, "SCAN 3/12 8.456.500 FAX held"},
       {quiet, 47, "SCAN 3/12 8.456.500 FAX" + emptyBar + " listening"},
       {notStopping, 40, "SCAN 3/12 8.456.500 FAX" + emptyBar},

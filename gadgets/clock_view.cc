@@ -64,11 +64,8 @@ void ClockView::storeTick(const platform::LocalDateTime& now, int64_t mono) {
   LastTick.setTime(static_cast<uint16_t>(now.hour), static_cast<uint16_t>(now.minute),
                    static_cast<uint16_t>(now.second));
   if (!lastTickMs_) {
-    // The first tick comes at once, part-way through a second; counting the interval
-    // from the next whole second keeps the first entry of a scan for a whole dwell time
-    // and the later ticks on the clock's seconds. The reading's second began at most
-    // 10 ms before its hundredths say, so this is never early.
-    lastTickMs_ = now.hundredths > 0 ? mono - 10 * now.hundredths + 1000 : mono;
+    // The first tick comes at once: the first entry is held the whole interval from it.
+    lastTickMs_ = mono;
   } else if (mono - *lastTickMs_ < 2 * intervalMs()) {
     // On time: the next one is due an interval after this one was, however late the
     // loop woke, so that the ticks keep their step.
@@ -80,6 +77,13 @@ void ClockView::storeTick(const platform::LocalDateTime& now, int64_t mono) {
 
 void ClockView::startScanTimer(int16_t dwellTime) {
   TickInterval = dwellTime < 0 ? int16_t{0} : dwellTime;
+}
+
+void ClockView::setNextTickMs(int64_t dueMs) {
+  if (TickInterval == 0) return;
+  // Kept as the instant the interval counts from, so that a tick sent on time at
+  // dueMs puts the one after it a whole interval later.
+  lastTickMs_ = dueMs - intervalMs();
 }
 
 void ClockView::stopScanTimer() {

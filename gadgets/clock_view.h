@@ -51,6 +51,9 @@ class ClockView : public toolkit::View {
   // The scan dialog's start: the interval becomes `dwellTime` seconds (a negative
   // one counts as 0, no ticks); the time of the last tick is kept.
   void startScanTimer(int16_t dwellTime);
+  // The next tick comes at `dueMs` (monotonic ms) instead, and the later ones every
+  // interval after it; nothing while no interval is set.
+  void setNextTickMs(int64_t dueMs);
   // The scan dialog's stop: no tick since, and no ticks.
   void stopScanTimer();
 

@@ -122,8 +122,7 @@ TEST_F(ClockViewTest, TicksOnceEvenWhenUpdateRunsManyTimesASecond) {
     env.clock.advanceMs(10);
     clock.Update();
   }
-  // The first tick came 10 ms into 10:00:00, so the interval counts from 10:00:01.
-  EXPECT_EQ(recorder->ticks, (std::vector<std::string>{"10:00:00", "10:00:03", "10:00:05"}));
+  EXPECT_EQ(recorder->ticks, (std::vector<std::string>{"10:00:00", "10:00:02", "10:00:04"}));
 }
 
 TEST_F(ClockViewTest, StopThenStartTicksAtTheFirstUpdateThenEveryInterval) {
@@ -142,23 +141,44 @@ TEST_F(ClockViewTest, StopThenStartTicksAtTheFirstUpdateThenEveryInterval) {
             (std::vector<std::string>{"10:00:00", "10:00:07", "10:00:19", "10:00:31"}));
 }
 
-TEST_F(ClockViewTest, FirstTickPartWayThroughASecondCountsFromTheNextWholeSecond) {
-  // Given a start at 10:15:59.90 with an interval of 1, should tick at once and next at
-  // 10:16:01, so that the first entry is held for a whole second; across midnight too.
-  for (const auto& [start, expected] :
-       {std::pair{timeOfDay(10, 15, 59, 90), std::vector<std::string>{"10:15:59", "10:16:01"}},
-        std::pair{timeOfDay(23, 59, 59, 50), std::vector<std::string>{"23:59:59", "00:00:01"}}}) {
-    recorder->ticks.clear();
+// Given a start part-way through a second, the first interval should still be exactly
+// the interval, counted from the first tick; across midnight too.
+TEST_F(ClockViewTest, TheFirstIntervalIsExactlyTheIntervalFromTheFirstTick) {
+  for (const platform::LocalDateTime& start :
+       {timeOfDay(10, 15, 59, 90), timeOfDay(23, 59, 59, 50), timeOfDay(10, 0, 0, 1)}) {
+    SCOPED_TRACE(start.hundredths);
+    std::vector<int64_t> tickMs;
+    recorder->onTick = [&] { tickMs.push_back(env.clock.monotonicMs()); };
     clock.stopScanTimer();
     env.clock.setLocal(start);
-    clock.startScanTimer(1);
-    clock.Update();
-    for (int i = 0; i < 20; ++i) {
-      env.clock.advanceMs(100);
+    clock.startScanTimer(2);
+    const int64_t startMs = env.clock.monotonicMs();
+    for (int i = 0; i < 500; ++i) {
       clock.Update();
+      env.clock.advanceMs(10);
     }
-    EXPECT_EQ(recorder->ticks, expected);
+    EXPECT_EQ(tickMs, (std::vector<int64_t>{startMs, startMs + 2000, startMs + 4000}));
   }
+}
+
+// Given a tick moved to a chosen instant, should tick then, and a whole interval after.
+TEST_F(ClockViewTest, ANextTickSetElsewhereRestartsTheInterval) {
+  startAt(timeOfDay(10, 0, 0));
+  std::vector<int64_t> tickMs;
+  recorder->onTick = [&] { tickMs.push_back(env.clock.monotonicMs()); };
+  const int64_t start = env.clock.monotonicMs();
+  clock.startScanTimer(3);
+  for (int tenth = 0; tenth <= 100; ++tenth) {
+    if (tenth == 15) clock.setNextTickMs(start + 1700);  // sooner than due
+    if (tenth == 40) clock.setNextTickMs(start + 6200);  // later than due
+    clock.Update();
+    env.clock.advanceMs(100);
+  }
+  EXPECT_EQ(tickMs, (std::vector<int64_t>{start, start + 1700, start + 6200, start + 9200}));
+  clock.stopScanTimer();
+  clock.setNextTickMs(start);
+  clock.Update();
+  EXPECT_EQ(tickMs.size(), 4u) << "no tick without an interval";
 }
 
 TEST_F(ClockViewTest, StartWhileRunningKeepsTheLastTick) {
@@ -283,8 +303,7 @@ TEST_F(ClockLoopTest, TicksInsideAModalDialog) {
   };
   clock.startScanTimer(4);
   app.desktop()->execView(dialog);
-  // Started 250 ms into 10:00:00: the interval counts from 10:00:01.
-  EXPECT_EQ(inner->ticks, (std::vector<std::string>{"10:00:00", "10:00:05", "10:00:09"}));
+  EXPECT_EQ(inner->ticks, (std::vector<std::string>{"10:00:00", "10:00:04", "10:00:08"}));
 }
 
 TEST_F(ClockLoopTest, WakesForEachTickAcrossAClockSetBack) {
@@ -297,7 +316,7 @@ TEST_F(ClockLoopTest, WakesForEachTickAcrossAClockSetBack) {
   runLoopFor(5000);
   ASSERT_GE(tickMs.size(), 5u);
   for (size_t i = 1; i < tickMs.size(); ++i) {
-    EXPECT_EQ(tickMs[i] - tickMs[i - 1], 2000 + (i == 1 ? 750 : 0)) << i;
+    EXPECT_EQ(tickMs[i] - tickMs[i - 1], 2000) << i;
   }
 }
 

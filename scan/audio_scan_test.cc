@@ -28,25 +28,44 @@ class AudioScanApp : public ScanTestApp {
  public:
   using ScanTestApp::ScanTestApp;
   void idle() override {
-    ScanTestApp::idle();
     TheSquelch->service();
+    ScanTestApp::idle();
   }
 };
 
 // Tells the squelch of every step, as the database dialog does, with the scan position
-// as the entry's frequency; notes lockouts.
+// as the entry's frequency; notes lockouts, and each step's time in ms after `originMs`.
 class TuningRecorder : public StepRecorder {
  public:
-  using StepRecorder::StepRecorder;
+  TuningRecorder(const platform::Clock& clock, ScanLog& log)
+      : StepRecorder(clock, log), clock_(clock), originMs_(clock.monotonicMs()) {}
   void handleEvent(toolkit::Event& event) override {
     const bool step =
         event.what == toolkit::evBroadcast &&
         (event.message.command == cmScanNext || event.message.command == cmScanPrevious);
     const int16_t position = scanPosition;
     StepRecorder::handleEvent(event);
-    if (step) TheSquelch->tuned({position, "USB"});
+    if (!step) return;
+    TheSquelch->tuned({position, "USB"});
+    stepMs.push_back(clock_.monotonicMs() - originMs_);
   }
+  std::vector<int64_t> stepMs;
+
+ private:
+  const platform::Clock& clock_;
+  int64_t originMs_;
 };
+
+// The steps came at these times, each within `slackMs` after or a slice before: a hold
+// ends with the last block judged a signal, which the detector places to a slice.
+void ExpectStepsAt(const std::vector<int64_t>& actual, const std::vector<int64_t>& expected,
+                   int64_t slackMs = 0) {
+  ASSERT_EQ(actual.size(), expected.size()) << ::testing::PrintToString(actual);
+  for (size_t i = 0; i < actual.size(); ++i) {
+    EXPECT_GE(actual[i], expected[i] - (slackMs > 0 ? kSliceMs : 0)) << "step " << i;
+    EXPECT_LE(actual[i], expected[i] + slackMs) << "step " << i;
+  }
+}
 
 // One run of the scan: fresh clock, screen, script, audio and squelch.
 struct Rig {
@@ -88,8 +107,8 @@ struct Rig {
     feed(t, endMs, false);
     script.keyAt(endMs, kb::kEsc);
   }
-  // Marks USB and starts at 30 ms: the first step comes at once, the next at 10:00:02
-  // (the first entry has a whole dwell time), then one a second.
+  // Marks USB and starts at 30 ms: the first step comes at once, then one a dwell time
+  // (1 s) after the step before, unless the entry is held.
   void startAt30() {
     script.keyAt(10, kb::kPgDn);
     script.keyAt(20, kb::kEnter);
@@ -130,7 +149,7 @@ TEST(AudioScanTest, TheDialogGainsTheSignalControlsBelowItsButtons) {
     const std::pair<int, const char*> rows[] = {
         {15, "         Exit         \xDC"}, {17, " [X] Stop on signal    "},
         {18, " Margin      6   dB    "},    {19, " Hang time   3   s.    "},
-        {20, " Max hold    0   s.    "},
+        {20, " Max hold    90  s.    "},
     };
     for (const auto& [row, text] : rows) {
       EXPECT_EQ(rig.screen.text(kDialogAt.x + 1, kDialogAt.y + row, 23), text) << "row " << row;
@@ -141,38 +160,45 @@ TEST(AudioScanTest, TheDialogGainsTheSignalControlsBelowItsButtons) {
   EXPECT_EQ(LastAudioSettings, AudioScanSettings{});
 }
 
+// An entry where nothing is heard is left a dwell time after the step that tuned it; one
+// held is left when the hang time after the last signal (or the maximum hold) runs out,
+// and the next entry's dwell time counts from that step.
 TEST(AudioScanTest, HoldsWhileASignalLastsAndStepsTheHangTimeAfter) {
   struct Case {
     const char* what;
     std::vector<std::pair<int64_t, int64_t>> tones;
     AudioScanSettings settings;
     int64_t endMs;
-    ScanLog steps;
+    std::vector<int64_t> stepsMs;
   };
-  const ScanLog plain = {"10:00:00 next 0", "10:00:02 next 1", "10:00:03 next 2", "10:00:04 next 3",
-                         "10:00:05 next 4"};
+  const std::vector<int64_t> plain = {30, 1030, 2030, 3030, 4030, 5030};
   const Case cases[] = {
       {"no signal: a step every dwell time", {}, {}, 5500, plain},
-      {"a tone from 2.5 to 5.2 s: held, then a step at the first tick 3 s after",
+      {"a tone from 2.5 to 5.2 s: held, then a step 3 s after it, and a dwell time on",
        {{2500, 5200}},
        {},
        9500,
-       {"10:00:00 next 0", "10:00:02 next 1", "10:00:09 next 2"}},
+       {30, 1030, 2030, 8200, 9200}},
       {"a second tone restarts the hang time",
        {{2500, 3500}, {5000, 6000}},
        {},
        9500,
-       {"10:00:00 next 0", "10:00:02 next 1", "10:00:09 next 2"}},
+       {30, 1030, 2030, 9000}},
       {"a hang time of 1 s",
        {{2500, 5200}},
        {true, 6, 1, 0},
        8500,
-       {"10:00:00 next 0", "10:00:02 next 1", "10:00:07 next 2", "10:00:08 next 3"}},
+       {30, 1030, 2030, 6200, 7200, 8200}},
+      {"a hang time longer than the dwell time, after a short tone",
+       {{2500, 2800}},
+       {true, 6, 3, 0},
+       7000,
+       {30, 1030, 2030, 5800, 6800}},
       {"the maximum hold moves on, and the next entry holds afresh",
        {{2500, 12500}},
        {true, 6, 3, 4},
        12500,
-       {"10:00:00 next 0", "10:00:02 next 1", "10:00:07 next 2", "10:00:12 next 3"}},
+       {30, 1030, 2030, 6600, 10900}},
       {"not stopping on signals: plain dwell stepping",
        {{2500, 5200}},
        {false, 6, 3, 0},
@@ -187,18 +213,19 @@ TEST(AudioScanTest, HoldsWhileASignalLastsAndStepsTheHangTimeAfter) {
     rig.startAt30();
     rig.program(c.tones, c.endMs);
     rig.runDialog();
-    EXPECT_EQ(rig.steps(), c.steps);
+    ExpectStepsAt(rig.database.stepMs, c.stepsMs, 200);
   }
 }
 
-TEST(AudioScanTest, LKeyLocksTheHeldEntryOutAndMovesOn) {
+TEST(AudioScanTest, LKeyLocksTheHeldEntryOutAndTheNextEntryHasAWholeDwellTime) {
   Rig rig;
   rig.startAt30();
-  rig.program({{2500, 8000}}, 5500);
+  rig.program({{2500, 4300}}, 5900);
   rig.script.keyAt(4200, 'L');
   rig.runDialog();
-  EXPECT_EQ(rig.steps(), ScanLog({"10:00:00 next 0", "10:00:02 next 1", "10:00:04 lock out",
-                                  "10:00:04 next 2"}));
+  EXPECT_EQ(rig.steps(), ScanLog({"10:00:00 next 0", "10:00:01 next 1", "10:00:02 next 2",
+                                  "10:00:04 lock out", "10:00:04 next 3", "10:00:05 next 4"}));
+  ExpectStepsAt(rig.database.stepMs, {30, 1030, 2030, 4200, 5200});
 }
 
 TEST(AudioScanTest, ALostDeviceMeansDwellSteppingUntilItReturns) {
@@ -214,8 +241,9 @@ TEST(AudioScanTest, ALostDeviceMeansDwellSteppingUntilItReturns) {
   rig.script.doAt(6500, [&] { rig.source.bringBack(); });
   rig.runDialog();
   // Held at 3; stepping at 4, 5 and 6 while lost; back at 6.5, the tone holds again.
-  EXPECT_EQ(rig.steps(), ScanLog({"10:00:00 next 0", "10:00:02 next 1", "10:00:04 next 2",
-                                  "10:00:05 next 3", "10:00:06 next 4"}));
+  EXPECT_EQ(rig.steps(), ScanLog({"10:00:00 next 0", "10:00:01 next 1", "10:00:02 next 2",
+                                  "10:00:04 next 3", "10:00:05 next 4", "10:00:06 next 5"}));
+  ExpectStepsAt(rig.database.stepMs, {30, 1030, 2030, 4030, 5030, 6030});
 }
 
 TEST(AudioScanTest, TheFloorIsFollowedBeforeTheFirstStep) {

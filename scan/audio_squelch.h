@@ -22,9 +22,9 @@ namespace pr2250 {
 // What the operator sets for a scan that stops on a signal.
 struct AudioScanSettings {
   bool stopOnSignal = true;
-  int16_t marginDb = 6;        // 1..15
-  int16_t hangSeconds = 3;     // 1..15
-  int16_t maxHoldSeconds = 0;  // 0: no maximum; else 1..99
+  int16_t marginDb = 6;         // 1..15
+  int16_t hangSeconds = 3;      // 1..15
+  int16_t maxHoldSeconds = 90;  // 0: no maximum; else 1..99
   friend bool operator==(const AudioScanSettings&, const AudioScanSettings&) = default;
 };
 

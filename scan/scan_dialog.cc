@@ -28,6 +28,9 @@ constexpr int16_t kMaxMarginDb = 15;
 constexpr int16_t kMaxHangSeconds = 15;
 constexpr int16_t kMaxHoldSeconds = 99;
 
+constexpr int16_t kListeningDwellTime = 2;
+constexpr int16_t kListeningHangSeconds = 5;
+
 bool isCommand(const Event& event, uint16_t command) {
   return event.what == toolkit::evCommand && event.message.command == command;
 }
@@ -43,6 +46,12 @@ void toApplication(uint16_t command, void* info = nullptr) {
 }
 
 }  // namespace
+
+void UseScanDefaults(bool listening) {
+  LastDwellTime = listening ? kListeningDwellTime : int16_t{1};
+  LastAudioSettings = {};
+  if (listening) LastAudioSettings.hangSeconds = kListeningHangSeconds;
+}
 
 ScanDialog::ScanDialog(const Rect& bounds, std::string title, int16_t& scanPosition)
     : Dialog(bounds, title.substr(0, kMaxTitle)),
@@ -139,8 +148,19 @@ void ScanDialog::step() {
   toolkit::message(TheDatabaseDialog, toolkit::evBroadcast, forward_ ? cmScanNext : cmScanPrevious);
 }
 
+void ScanDialog::nextTickAt(int64_t dueMs) { toApplication(cmScanTimerNextAt, &dueMs); }
+
+int64_t ScanDialog::nowMs() { return toolkit::Application::running()->clock().monotonicMs(); }
+
+int64_t ScanDialog::dwellMs() const { return int64_t{dwellTime_} * 1000; }
+
 void ScanDialog::tick() {
-  if (TheSquelch != nullptr && TheSquelch->holdAtTick()) return;
+  if (TheSquelch != nullptr && TheSquelch->holdAtTick()) {
+    // The entry is left the moment the hold ends, and looked at again a dwell time on at
+    // the latest, so that a device lost meanwhile turns the scan into dwell stepping.
+    nextTickAt(std::min(*TheSquelch->holdEndMs(), nowMs() + dwellMs()));
+    return;
+  }
   step();
 }
 
@@ -148,6 +168,8 @@ void ScanDialog::lockOutHeld() {
   if (steps_ == 0) return;
   toolkit::message(TheDatabaseDialog, toolkit::evBroadcast, cmScanLockOut);
   step();
+  // The entry tuned now has its whole dwell time.
+  nextTickAt(nowMs() + dwellMs());
 }
 
 void ScanDialog::pauseOrResume() {

@@ -25,6 +25,11 @@ namespace pr2250 {
 // one opens with it, and the console keeps it from one run to the next.
 inline int16_t LastDwellTime = 1;
 
+// The dwell time and signal settings a run starts from before any kept ones: a scan that
+// listens (`listening`) dwells 2 s, since after the settle time 1 s leaves too little
+// audio to tell a weak signal, and hangs 5 s, since fading speech dips longer than 3 s.
+void UseScanDefaults(bool listening);
+
 class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
  public:
   // The texts the dialog shows.
@@ -78,6 +83,10 @@ class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
   void takeAudioSettings();
   // A tick: a step, unless the squelch holds the entry.
   void tick();
+  // The timer's next tick comes at `dueMs` (monotonic), the later ones a dwell time apart.
+  void nextTickAt(int64_t dueMs);
+  static int64_t nowMs();
+  int64_t dwellMs() const;
   void lockOutHeld();
 
   int16_t dwellTime_ = 1;

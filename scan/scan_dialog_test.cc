@@ -170,8 +170,8 @@ TEST_F(ScanDialogTest, RunsPausesResumesReversesAndStops) {
   });
   script.keyAt(4000, kb::kTab);
   for (int i = 0; i < 4; ++i) script.keyAt(4100 + i, kb::kUp);
-  script.keyAt(6000, kb::kSpace);
-  script.doAt(6100, [&] {
+  script.keyAt(6400, kb::kSpace);
+  script.doAt(6500, [&] {
     EXPECT_FALSE(visible());
     EXPECT_FALSE(shows("SCAN SELECTION"));
     EXPECT_EQ(dialog->dwellTime(), 5);
@@ -181,11 +181,12 @@ TEST_F(ScanDialogTest, RunsPausesResumesReversesAndStops) {
   script.doAt(16400, [&] { EXPECT_FALSE(visible()); });
 
   EXPECT_EQ(runDialog(), toolkit::cmCancel);
-  // The start came part-way through 10:00:00, so the first entry holds until 10:00:02.
-  EXPECT_EQ(
-      log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:02 next 1", "10:00:03 previous 2",
-                    "10:00:03 timer off", "10:00:06 timer 5", "10:00:06 previous 1",
-                    "10:00:11 previous 0", "10:00:16 next -1", "10:00:16 timer off"}));
+  // A step at the start (0.3 s) and at the resume (6.4 s), each a whole dwell time before
+  // the next: 1.3 s and 11.4 s.
+  EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:01 next 1",
+                          "10:00:02 next 2", "10:00:03 previous 3", "10:00:03 timer off",
+                          "10:00:06 timer 5", "10:00:06 previous 2", "10:00:11 previous 1",
+                          "10:00:16 next 0", "10:00:16 timer off"}));
   EXPECT_FALSE(ScanActive);
 }
 
@@ -208,7 +209,7 @@ TEST_F(ScanDialogTest, SpaceWithoutAStartedScanDoesNothing) {
   script.keyAt(5000, kAltS);
   script.keyAt(5500, kAltE);
   EXPECT_EQ(runDialog(), toolkit::cmCancel);
-  EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:02 previous 1",
+  EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:01 previous 1",
                           "10:00:02 timer off", "10:00:05 timer 1", "10:00:05 next 0",
                           "10:00:05 timer off"}));
   // CW joined USB in the second flagging.
@@ -260,8 +261,8 @@ TEST_F(ScanDialogTest, AStartFlaggingNothingWhileRunningStopsTheScan) {
   script.doAt(3200, [&] { EXPECT_TRUE(visible()); });
   script.keyAt(9000, kb::kEsc);
   EXPECT_EQ(runDialog(), toolkit::cmCancel);
-  EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:02 next 1",
-                          "10:00:02 timer off", "10:00:09 timer off"}));
+  EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:01 next 1",
+                          "10:00:02 next 2", "10:00:02 timer off", "10:00:09 timer off"}));
   EXPECT_EQ(ScanMarks(*FrequencyIndex), (std::vector<uint16_t>{0, 0, 0, 0}));
 }
 
@@ -284,8 +285,8 @@ TEST_F(ScanDialogTest, ClearAllSelectedUnmarksAndLeavesTheRunningTickAlone) {
   script.doAt(2700, [&] { EXPECT_TRUE(visible()); });
   script.keyAt(4000, kb::kEsc);
   EXPECT_EQ(runDialog(), toolkit::cmCancel);
-  EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:02 next 1",
-                          "10:00:02 timer off", "10:00:04 timer off"}));
+  EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:01 next 1",
+                          "10:00:02 next 2", "10:00:02 timer off", "10:00:04 timer off"}));
   EXPECT_EQ(ScanMarks(*FrequencyIndex), (std::vector<uint16_t>{1, 1, 1, 0}));
 }
 
@@ -321,8 +322,8 @@ TEST_F(ScanDialogTest, TheHiddenDialogTakesNoClicksAndRefusesTheKeyboardMove) {
   script.keyAt(1500, kb::kCtrlF5);
   script.keyAt(2500, kb::kEsc);
   EXPECT_EQ(runDialog(), toolkit::cmCancel);
-  EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:02 next 1",
-                          "10:00:02 timer off"}));
+  EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:01 next 1",
+                          "10:00:02 next 2", "10:00:02 timer off"}));
 }
 
 TEST_F(ScanDialogTest, ADialogDestroyedWhileRunningLeavesNoTickBehind) {

@@ -104,7 +104,7 @@ class TimedScript : public toolkit::Input {
 };
 
 // The console's timer relay and clock gadget on a headless screen; notes each timer
-// start ("timer 3") and stop ("timer off").
+// start ("timer 3") and stop ("timer off"), not the tick moved by the scan.
 class ScanTestApp : public toolkit::Application {
  public:
   ScanTestApp(toolkit::Environment env, ScanLog& log) : Application(env), log_(log) {
@@ -119,6 +119,9 @@ class ScanTestApp : public toolkit::Application {
     } else if (event.what == toolkit::evBroadcast && event.message.command == cmScanTimerStop) {
       clockView->stopScanTimer();
       log_.push_back(clockText(clock()) + " timer off");
+      clearEvent(event);
+    } else if (event.what == toolkit::evBroadcast && event.message.command == cmScanTimerNextAt) {
+      clockView->setNextTickMs(*static_cast<const int64_t*>(event.message.infoPtr));
       clearEvent(event);
     }
     Application::handleEvent(event);
