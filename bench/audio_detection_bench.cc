@@ -12,24 +12,23 @@
 
 namespace {
 
+using pr2250::BandAnalyser;
+using pr2250::BandBlock;
 using pr2250::SignalDetector;
-using pr2250::SpeechBandLevel;
 using pr2250::SyntheticAudio;
 
 constexpr int kEvents = 200;
 constexpr double kNoiseDbfs = -40;
 
 // Counts the signals' starts in `samples`, fed through `level` and `detector`.
-int onsets(const std::vector<int16_t>& samples, SpeechBandLevel& level, SignalDetector& detector) {
-  std::vector<double> levels;
-  level.feed(samples, levels);
+int onsets(const std::vector<int16_t>& samples, BandAnalyser& level, SignalDetector& detector) {
   int count = 0;
   bool was = false;
-  for (double l : levels) {
-    const bool signal = detector.observe(l).signal;
+  level.feed(samples, [&](const BandBlock& block) {
+    const bool signal = detector.observe(block).signal;
     if (signal && !was) ++count;
     was = signal;
-  }
+  });
   return count;
 }
 
@@ -39,7 +38,7 @@ enum class Kind { kTone, kSpeech };
 // never heard as a signal.
 int misses(Kind kind, double snrDb, int rate) {
   SyntheticAudio audio(rate, kNoiseDbfs, 7);
-  SpeechBandLevel level(rate);
+  BandAnalyser level(rate);
   SignalDetector detector;
   onsets(audio.noise(2000), level, detector);
   int missed = 0;
@@ -55,7 +54,7 @@ int misses(Kind kind, double snrDb, int rate) {
 // above the noise) twice a second on average.
 int falseHoldsPerHour(int rate, bool crashes) {
   SyntheticAudio audio(rate, kNoiseDbfs, 11);
-  SpeechBandLevel level(rate);
+  BandAnalyser level(rate);
   SignalDetector detector;
   std::mt19937 random(5);
   std::bernoulli_distribution crash(2.0 / 100);  // per 10 ms
@@ -75,12 +74,13 @@ int falseHoldsPerHour(int rate, bool crashes) {
 double nanosecondsPerSample(int rate) {
   SyntheticAudio audio(rate, kNoiseDbfs, 3);
   const std::vector<int16_t> samples = audio.noise(10'000);
-  SpeechBandLevel level(rate);
-  std::vector<double> levels;
+  BandAnalyser level(rate);
+  double sum = 0;
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 10; ++i) level.feed(samples, levels);
+  for (int i = 0; i < 10; ++i) level.feed(samples, [&](const BandBlock& b) { sum += b.levelDb; });
   const double ns =
       std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  if (sum > 0) std::printf(" ");  // keeps the work from being optimised away
   return ns / (10.0 * static_cast<double>(samples.size()));
 }
 

@@ -250,6 +250,7 @@ TEST(AudioScanTest, TheFloorIsFollowedBeforeTheFirstStep) {
   // A tone that begins as the scan starts is heard on the first entry: the noise before
   // the start set the floor.
   Rig rig;
+  rig.clock.advanceMs(2000);
   rig.source.queue(rig.audio.noise(2000));
   rig.squelch.service();
   rig.squelch.tuned({1, "USB"});

@@ -7,7 +7,10 @@
 namespace pr2250 {
 
 AudioSquelch::AudioSquelch(platform::AudioSource& source, const platform::Clock& clock)
-    : source_(source), clock_(clock), level_(source.rate()) {
+    : source_(source),
+      clock_(clock),
+      analyser_(source.rate()),
+      settledMs_(clock.monotonicMs() + kSettleMs) {
   setSettings(settings_);
 }
 
@@ -24,39 +27,58 @@ void AudioSquelch::service() {
     aboveFloor_.reset();
     return;
   }
-  // Back from a loss: the meter starts afresh; a rate that changed needs a new filter.
-  if (!wasCapturing) {
-    level_ = SpeechBandLevel(source_.rate());
-    detector_.restart(entry_ ? std::optional<double>(detector_.floorDb()) : std::nullopt);
-  }
-  levels_.clear();
-  level_.feed(samples_, levels_);
   const int64_t now = clock_.monotonicMs();
-  for (const double level : levels_) judge(level, now);
+  // Back from a loss: the card starts afresh, perhaps at another rate.
+  if (!wasCapturing) {
+    analyser_ = BandAnalyser(source_.rate());
+    detector_.skip();
+    settledMs_ = std::max(settledMs_, now + kSettleMs);
+  }
+  analyser_.feed(samples_, [&](const BandBlock& block) { judge(block, now); });
 }
 
-void AudioSquelch::judge(double levelDb, int64_t nowMs) {
+void AudioSquelch::judge(const BandBlock& block, int64_t nowMs) {
   // Digital silence is a device giving nothing (a plugin between two files, a muted
-  // input): judged, it would pull the floor down under the band's noise.
-  if (nowMs < visitStartMs_ + kSettleMs || levelDb <= kSilenceDb) return;
+  // input, a short read padded with zeros): judged, it would pull the floor down.
+  if (block.silent) {
+    detector_.skip();
+    return;
+  }
+  if (nowMs < settledMs_) {
+    detector_.listen(block);
+    return;
+  }
   // Without an entry held (before the scan's first step, or after it) the floor is still
   // followed, so that the first entry starts from the band's noise.
-  const BlockVerdict v = detector_.observe(levelDb);
+  const BlockVerdict v = detector_.observe(block);
   aboveFloor_ = v.levelDb - v.floorDb;
   if (!entry_ || !v.signal) return;
   if (!firstSignalMs_) firstSignalMs_ = nowMs;
   lastSignalMs_ = nowMs;
 }
 
-void AudioSquelch::tuned(const ScanEntryKey& entry, TunedReception) {
-  if (entry_ && detector_.floorDb()) floors_[*entry_] = *detector_.floorDb();
+void AudioSquelch::keepFloor() {
+  if (!detector_.floor()) return;
+  if (entry_) floors_[*entry_] = *detector_.floor();
+  bandFloors_[reception_.filter] = *detector_.floor();
+}
+
+void AudioSquelch::tuned(const ScanEntryKey& entry, TunedReception reception) {
+  keepFloor();
   entry_ = entry;
-  // An entry not heard before starts from the floor of the one before: a signal already
-  // on it when it is tuned is still heard as one.
-  const auto known = floors_.find(entry);
-  detector_.restart(known == floors_.end() ? detector_.floorDb()
-                                           : std::optional<double>(known->second));
-  visitStartMs_ = clock_.monotonicMs();
+  reception_ = reception;
+  std::optional<NoiseFloor> start;
+  if (const auto known = floors_.find(entry); known != floors_.end()) {
+    start = known->second;
+  } else if (const auto band = bandFloors_.find(reception.filter); band != bandFloors_.end()) {
+    start = band->second;
+  } else if (detector_.floor()) {
+    // Through a filter not heard before: the level heard last, the shape still to learn.
+    start = NoiseFloor{detector_.floor()->levelDb, {}};
+  }
+  detector_.restart(std::move(start), reception.envelopeDetector);
+  const int64_t now = clock_.monotonicMs();
+  settledMs_ = std::max(settledMs_, now + kSettleMs);
   firstSignalMs_.reset();
   lastSignalMs_.reset();
   released_ = false;
@@ -64,9 +86,10 @@ void AudioSquelch::tuned(const ScanEntryKey& entry, TunedReception) {
 }
 
 void AudioSquelch::leave() {
-  if (entry_ && detector_.floorDb()) floors_[*entry_] = *detector_.floorDb();
+  keepFloor();
   entry_.reset();
-  visitStartMs_ = clock_.monotonicMs();
+  detector_.restart(detector_.floor(), false);
+  settledMs_ = std::max(settledMs_, clock_.monotonicMs() + kSettleMs);
   firstSignalMs_.reset();
   lastSignalMs_.reset();
   aboveFloor_.reset();

@@ -53,9 +53,9 @@ struct TunedReception {
 
 class AudioSquelch {
  public:
-  // Blocks this long after a step are not judged: the receiver is still tuning, and
-  // its AGC settling.
-  static constexpr int64_t kSettleMs = 250;
+  // Blocks this long after a step, or after the device opened, are not judged: the
+  // receiver is still tuning and its AGC settling, or the sound card starting.
+  static constexpr int64_t kSettleMs = 500;
 
   // Both must outlive the squelch.
   AudioSquelch(platform::AudioSource& source, const platform::Clock& clock);
@@ -63,7 +63,7 @@ class AudioSquelch {
   // Reads the audio the source has and judges its blocks. For every idle call.
   void service();
   // The scan tuned `entry`: a new visit, judged against that entry's floor (for an entry
-  // not heard before, the floor of the entry before).
+  // not heard before, the band's recent floor through the same filter).
   void tuned(const ScanEntryKey& entry, TunedReception reception = {});
   // The scan ended or paused: nothing is held any more.
   void leave();
@@ -89,23 +89,26 @@ class AudioSquelch {
   std::optional<int64_t> dueMs() const { return source_.dueMs(); }
 
  private:
-  void judge(double levelDb, int64_t nowMs);
+  void judge(const BandBlock& block, int64_t nowMs);
+  void keepFloor();
   bool maxHoldRunOut(int64_t nowMs) const;
 
   platform::AudioSource& source_;
   const platform::Clock& clock_;
   AudioScanSettings settings_;
-  SpeechBandLevel level_;
+  BandAnalyser analyser_;
   SignalDetector detector_;
-  std::map<ScanEntryKey, double> floors_;
+  std::map<ScanEntryKey, NoiseFloor> floors_;
+  // The latest floor heard through each IF filter: where an entry not heard before starts.
+  std::map<uint16_t, NoiseFloor> bandFloors_;
   std::optional<ScanEntryKey> entry_;
-  int64_t visitStartMs_ = 0;
+  TunedReception reception_;
+  int64_t settledMs_ = 0;                 // blocks before this are not judged
   std::optional<int64_t> firstSignalMs_;  // on this visit
   std::optional<int64_t> lastSignalMs_;   // on this visit
   bool released_ = false;                 // the maximum hold ran out on this visit
   std::optional<double> aboveFloor_;
   std::vector<int16_t> samples_;
-  std::vector<double> levels_;
 };
 
 // The squelch of the run, when the console captures audio; null otherwise. Borrowed.

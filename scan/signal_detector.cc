@@ -1,69 +1,136 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The speech-band filter, the block levels and the floor's tracking.
+// The flatness of the recent spectrum, the judging of a block and the floor's following.
 #include "scan/signal_detector.h"
 
+#include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace pr2250 {
 namespace {
 
-constexpr double kLowHz = 300;
-constexpr double kHighHz = 3000;
-// The floor falls to a quieter block at once, nearly; it rises to louder noise within
-// a couple of seconds, and under a signal by so little that a carrier heard for many
-// minutes is still a signal.
-constexpr double kFallWeight = 0.3;
-constexpr double kRiseWeight = kBlockMs / 2000.0;
-constexpr double kRiseUnderSignalWeight = kBlockMs / 300000.0;
+// The spectrum judged is the mean of this many blocks (100 ms), which brings band noise's
+// flatness near 0.9 and keeps a tone's or a voice's well under it.
+constexpr size_t kHistoryBlocks = 5;
+constexpr size_t kFewestBlocksJudged = 3;
+constexpr double kFlatNoise = 0.7;
+// How fast the floor follows, per block: noise within a couple of seconds at any level;
+// what is neither noise nor a signal (a weak one, or noise through a new filter) within
+// some ten seconds; the quieting of an AM entry slowly, so that a drop of the band's noise
+// alone ends as a hold does.
+constexpr double kNoiseWeight = 0.05;
+constexpr double kUnsureWeight = 0.005;
+constexpr double kQuietingWeight = 0.0004;
+// An AM entry quiet for this many blocks (300 ms) holds a carrier; a shorter dip is a fade.
+constexpr int kQuietingBlocks = 15;
+constexpr double kShapeLearningDb = 1;
+constexpr double kTiny = 1e-30;
+
+// The geometric mean over the arithmetic mean of power / shape: 1 when the two agree.
+double flatnessAgainst(const std::vector<float>& power, const std::vector<float>* shape) {
+  double logSum = 0;
+  double sum = 0;
+  for (size_t i = 0; i < power.size(); ++i) {
+    const double s = shape != nullptr ? std::max<double>((*shape)[i], 1e-6) : 1.0;
+    const double x = power[i] / s + kTiny;
+    logSum += std::log(x);
+    sum += x;
+  }
+  const auto n = static_cast<double>(power.size());
+  return std::exp(logSum / n) / (sum / n);
+}
 
 }  // namespace
 
-SpeechBandLevel::SpeechBandLevel(int rate) : blockSamples_(rate * kBlockMs / 1000) {
-  // Second-order Butterworth sections, bilinear transform (RBJ's cookbook forms).
-  const double q = std::numbers::sqrt2 / 2;
-  const auto section = [&](double hz, bool high) {
-    const double w = 2 * std::numbers::pi * hz / rate;
-    const double alpha = std::sin(w) / (2 * q);
-    const double c = std::cos(w);
-    const double a0 = 1 + alpha;
-    const double b1 = high ? -(1 + c) : 1 - c;
-    const double b0 = high ? (1 + c) / 2 : (1 - c) / 2;
-    return Biquad{b0 / a0, b1 / a0, b0 / a0, -2 * c / a0, (1 - alpha) / a0};
-  };
-  highPass_ = section(kLowHz, true);
-  lowPass_ = section(kHighHz, false);
+void SignalDetector::restart(std::optional<NoiseFloor> floor, bool envelopeDetector) {
+  floor_ = std::move(floor);
+  envelopeDetector_ = envelopeDetector;
+  run_ = 0;
+  quietRun_ = 0;
 }
 
-void SpeechBandLevel::feed(std::span<const int16_t> samples, std::vector<double>& levels) {
-  for (const int16_t s : samples) {
-    const double y = lowPass_.run(highPass_.run(s / 32768.0));
-    sum_ += y * y;
-    if (++filled_ < blockSamples_) continue;
-    const double power = sum_ / blockSamples_;
-    levels.push_back(power > 0 ? std::max(10 * std::log10(power), kSilenceDb) : kSilenceDb);
-    sum_ = 0;
-    filled_ = 0;
+std::optional<double> SignalDetector::floorDb() const {
+  if (!floor_) return std::nullopt;
+  return floor_->levelDb;
+}
+
+void SignalDetector::skip() {
+  historyCount_ = 0;
+  run_ = 0;
+  quietRun_ = 0;
+}
+
+void SignalDetector::listen(const BandBlock& block) { remember(block); }
+
+void SignalDetector::remember(const BandBlock& block) {
+  const size_t n = block.spectrum.size();
+  if (historySum_.size() != n) {
+    history_.assign(kHistoryBlocks, std::vector<float>(n, 0.0F));
+    historySum_.assign(n, 0.0F);
+    historyCount_ = 0;
+  }
+  std::copy(block.spectrum.begin(), block.spectrum.end(), history_[historyNext_].begin());
+  historyNext_ = (historyNext_ + 1) % kHistoryBlocks;
+  historyCount_ = std::min(historyCount_ + 1, kHistoryBlocks);
+  // Summed afresh: a running sum would drift across levels 30 dB apart.
+  std::fill(historySum_.begin(), historySum_.end(), 0.0F);
+  for (size_t b = 0; b < historyCount_; ++b) {
+    const std::vector<float>& past =
+        history_[(historyNext_ + kHistoryBlocks - 1 - b) % kHistoryBlocks];
+    for (size_t i = 0; i < n; ++i) historySum_[i] += past[i];
   }
 }
 
-void SignalDetector::restart(std::optional<double> floorDb) {
-  floor_ = floorDb;
-  run_ = 0;
+double SignalDetector::flatness() const {
+  if (historyCount_ < kFewestBlocksJudged || historySum_.empty()) return 1;
+  const std::vector<float>* shape =
+      floor_ && floor_->shape.size() == historySum_.size() ? &floor_->shape : nullptr;
+  const double asHeard = flatnessAgainst(historySum_, nullptr);
+  return shape == nullptr ? asHeard : std::max(asHeard, flatnessAgainst(historySum_, shape));
 }
 
-BlockVerdict SignalDetector::observe(double levelDb) {
-  if (!floor_) floor_ = levelDb;
+void SignalDetector::follow(const BandBlock& block, double levelWeight, double shapeWeight) {
+  NoiseFloor& f = *floor_;
+  f.levelDb += (block.levelDb - f.levelDb) * levelWeight;
+  const size_t n = block.spectrum.size();
+  if (n == 0 || shapeWeight == 0) return;
+  double mean = 0;
+  for (const float p : block.spectrum) mean += p;
+  mean /= static_cast<double>(n);
+  if (mean <= 0) return;
+  if (f.shape.size() != n) f.shape.assign(n, 1.0F);
+  for (size_t i = 0; i < n; ++i) {
+    f.shape[i] += static_cast<float>((block.spectrum[i] / mean - f.shape[i]) * shapeWeight);
+  }
+}
+
+BlockVerdict SignalDetector::observe(const BandBlock& block) {
+  remember(block);
+  if (!floor_) floor_ = NoiseFloor{block.levelDb, {}};
   BlockVerdict v;
-  v.levelDb = levelDb;
-  v.floorDb = *floor_;
-  v.aboveMargin = levelDb >= *floor_ + settings_.marginDb;
-  run_ = v.aboveMargin ? run_ + 1 : 0;
-  v.signal = run_ >= settings_.minBlocks;
-  const double weight = levelDb < *floor_ ? kFallWeight
-                        : v.aboveMargin   ? kRiseUnderSignalWeight
-                                          : kRiseWeight;
-  *floor_ += (levelDb - *floor_) * weight;
+  v.levelDb = block.levelDb;
+  v.floorDb = floor_->levelDb;
+  v.flatness = flatness();
+  const bool structured = v.flatness < kFlatNoise;
+  const bool quieting = envelopeDetector_ && v.levelDb <= v.floorDb - settings_.marginDb;
+  // Once heard, a signal stays heard down to half the margin: a steady one near the
+  // margin would otherwise slip under it now and then and be taken into the floor.
+  const double needed = run_ > 0 ? settings_.marginDb / 2 : settings_.marginDb;
+  const bool raised = v.levelDb >= v.floorDb + needed;
+  const bool heard = structured && (raised || (envelopeDetector_ && !quieting));
+  run_ = heard ? run_ + 1 : 0;
+  quietRun_ = quieting ? quietRun_ + 1 : 0;
+  v.looksLikeSignal = heard || quieting;
+  v.signal = run_ >= settings_.minBlocks || quietRun_ >= kQuietingBlocks;
+  if (quieting) {
+    follow(block, kQuietingWeight, kQuietingWeight);
+  } else if (!structured || v.levelDb < v.floorDb) {
+    follow(block, kNoiseWeight, kNoiseWeight);
+  } else if (!heard) {
+    // Neither noise nor a signal: a weak signal, or noise through a filter whose shape is
+    // still to learn. The shape learns only from what is no louder than the floor, so
+    // that a steady tone under the margin does not become part of the noise.
+    follow(block, kUnsureWeight, v.levelDb < v.floorDb + kShapeLearningDb ? kUnsureWeight : 0);
+  }
   return v;
 }
 

@@ -1,75 +1,77 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Telling a signal from the band's noise in the receiver's audio: the level of each
-// 20 ms block in the speech band (300 to 3,000 Hz), against a noise floor that follows
-// the quiet blocks; a signal is the level above the floor by a margin for 100 ms.
+// Telling a signal from the band's noise in the receiver's audio. Band noise is flat
+// across the speech band (once the shape the IF filter gives it is taken out); a beat
+// note, speech, CW, RTTY and fax tones are not. A block is judged by its level against
+// the noise floor and by how flat the spectrum of the last few blocks is, so that the
+// floor can follow noise at whatever level, quickly, and never follows a signal.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <vector>
+
+#include "scan/band_analyser.h"
 
 namespace pr2250 {
 
-inline constexpr int kBlockMs = 20;
-// The level of digital silence (and anything quieter): no audio at all, not a floor.
-inline constexpr double kSilenceDb = -120;
-
-// The mean power of each 20 ms block of the band-passed audio, in dB below full scale.
-class SpeechBandLevel {
- public:
-  // `rate` in samples per second, 8000 to 48000.
-  explicit SpeechBandLevel(int rate);
-  // Feeds samples; appends the level of every block they complete to `levels`.
-  void feed(std::span<const int16_t> samples, std::vector<double>& levels);
-  int blockSamples() const { return blockSamples_; }
-
- private:
-  struct Biquad {
-    double b0, b1, b2, a1, a2;
-    double z1 = 0, z2 = 0;
-    double run(double x) {
-      const double y = b0 * x + z1;
-      z1 = b1 * x - a1 * y + z2;
-      z2 = b2 * x - a2 * y;
-      return y;
-    }
-  };
-  Biquad highPass_;
-  Biquad lowPass_;
-  int blockSamples_;
-  int filled_ = 0;
-  double sum_ = 0;
+// The band's noise as one entry hears it: the level of its blocks and the shape of their
+// spectrum over the band's bins (mean 1; empty means flat).
+struct NoiseFloor {
+  double levelDb = 0;
+  std::vector<float> shape;
 };
 
 struct DetectorSettings {
   double marginDb = 6;
-  int minBlocks = 5;  // 100 ms
+  int minBlocks = 3;  // 60 ms
 };
 
 // What one block told.
 struct BlockVerdict {
   double levelDb = 0;
   double floorDb = 0;
-  bool aboveMargin = false;
-  bool signal = false;  // above the margin for minBlocks blocks in a row, this one too
+  // Of the last few blocks' spectrum, the flatter of as heard and against the floor's
+  // shape: about 0.9 for band noise, lower the more the power sits in a few bins.
+  double flatness = 1;
+  bool looksLikeSignal = false;  // this block alone
+  bool signal = false;           // for long enough in a row, this block too
 };
 
 class SignalDetector {
  public:
   explicit SignalDetector(DetectorSettings settings = {}) : settings_(settings) {}
 
-  // A new entry: its floor as last left (none: the first block sets it) and no run.
-  void restart(std::optional<double> floorDb);
-  BlockVerdict observe(double levelDb);
-  std::optional<double> floorDb() const { return floor_; }
+  // A new entry: the floor it starts from (none: the first block sets the level, flat),
+  // and whether the receiver's envelope detector hears it (AM), where a carrier quiets
+  // the audio under the AGC instead of raising it. The spectral history goes on.
+  void restart(std::optional<NoiseFloor> floor, bool envelopeDetector = false);
+  // Judges a block, and follows the floor by it.
+  BlockVerdict observe(const BandBlock& block);
+  // A block heard but not judged (the receiver settling): it only joins the history.
+  void listen(const BandBlock& block);
+  // Made-up audio (digital silence): the history starts afresh after it.
+  void skip();
+
+  const std::optional<NoiseFloor>& floor() const { return floor_; }
+  std::optional<double> floorDb() const;
   void setMarginDb(double marginDb) { settings_.marginDb = marginDb; }
   const DetectorSettings& settings() const { return settings_; }
 
  private:
+  void remember(const BandBlock& block);
+  double flatness() const;
+  void follow(const BandBlock& block, double levelWeight, double shapeWeight);
+
   DetectorSettings settings_;
-  std::optional<double> floor_;
+  bool envelopeDetector_ = false;
+  std::optional<NoiseFloor> floor_;
+  // The last few blocks' spectra, a ring of which historyCount_ are filled; their sum.
+  std::vector<std::vector<float>> history_;
+  size_t historyNext_ = 0;
+  size_t historyCount_ = 0;
+  std::vector<float> historySum_;
   int run_ = 0;
+  int quietRun_ = 0;
 };
 
 }  // namespace pr2250

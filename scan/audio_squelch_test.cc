@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The squelch on the band's worst habits, fed 20 ms at a time on the fake clock: dips of
+// every depth and length (digital silence too) at the start of the capture, after a retune
+// and after a step of the noise; silent starts; entries whose floors must not poison each
+// other; the quieting of an AM entry.
+#include "scan/audio_squelch.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/audio/fake_audio_source.h"
+#include "scan/synthetic_audio.h"
+
+namespace pr2250 {
+namespace {
+
+constexpr int kRate = 8000;
+constexpr double kNoiseDbfs = -40;
+constexpr int64_t kSliceMs = 20;
+constexpr double kSilence = -999;  // a dip to digital silence
+
+struct Rig {
+  Rig() { squelch.setSettings({true, 6, 1, 0}); }
+  // Feeds `ms` of audio made by `make` slice by slice, the clock moving with it; returns
+  // the times (ms since the rig began) at which the squelch held.
+  std::vector<int64_t> feed(int ms, const std::function<std::vector<int16_t>(int)>& make) {
+    std::vector<int64_t> held;
+    for (int t = 0; t < ms; t += kSliceMs) {
+      clock.advanceMs(kSliceMs);
+      source.queue(make(kSliceMs));
+      squelch.service();
+      if (squelch.holding()) held.push_back(clock.monotonicMs() - origin);
+    }
+    return held;
+  }
+  std::vector<int64_t> noise(int ms) {
+    return feed(ms, [&](int n) { return audio.noise(n); });
+  }
+  std::vector<int64_t> dip(double depthDb, int ms) {
+    return feed(ms, [&](int n) {
+      if (depthDb == kSilence)
+        return std::vector<int16_t>(static_cast<size_t>(n * kRate / 1000), 0);
+      audio.setNoiseDbfs(noiseDbfs - depthDb);
+      std::vector<int16_t> out = audio.noise(n);
+      audio.setNoiseDbfs(noiseDbfs);
+      return out;
+    });
+  }
+  int64_t now() const { return clock.monotonicMs() - origin; }
+
+  platform::FakeClock clock;
+  int64_t origin = clock.monotonicMs();
+  platform::FakeAudioSource source{kRate};
+  double noiseDbfs = kNoiseDbfs;
+  SyntheticAudio audio{kRate, kNoiseDbfs};
+  AudioSquelch squelch{source, clock};
+};
+
+TEST(AudioSquelchTest, SteadyNoiseIsNoiseWithin3SAfterAnyDip) {
+  enum class When {
+    kCaptureStart,
+    kAfterRetune,
+    kAfterStepUp8,
+    kAfterStepUp20,
+    kAfterStepDown8,
+    kAfterStepDown20
+  };
+  const When whens[] = {When::kCaptureStart,  When::kAfterRetune,    When::kAfterStepUp8,
+                        When::kAfterStepUp20, When::kAfterStepDown8, When::kAfterStepDown20};
+  const double depths[] = {6, 10, 20, 30, kSilence};
+  const int lengths[] = {20, 100, 300, 1000, 3000};
+  for (const When when : whens) {
+    for (const double depth : depths) {
+      for (const int length : lengths) {
+        SCOPED_TRACE(testing::Message() << "context " << static_cast<int>(when) << ", dip " << depth
+                                        << " dB for " << length << " ms");
+        Rig rig;
+        rig.squelch.tuned({7'000'000, "USB"});
+        if (when != When::kCaptureStart) rig.noise(5000);
+        if (when == When::kAfterRetune) rig.squelch.tuned({7'100'000, "USB"});
+        const double steps[] = {0, 0, 8, 20, -8, -20};
+        const double step = steps[static_cast<int>(when)];
+        if (step != 0) {
+          rig.noiseDbfs = kNoiseDbfs + step;
+          rig.audio.setNoiseDbfs(rig.noiseDbfs);
+        }
+        std::vector<int64_t> held = rig.dip(depth, length);
+        const int64_t dipEnd = rig.now();
+        for (const int64_t t : rig.noise(15'000)) held.push_back(t);
+        // Held at all is a false hold; what the goal demands is none from 3 s on.
+        const int64_t lastAllowed = dipEnd + 3000 + 1000;
+        for (const int64_t t : held) EXPECT_LE(t, lastAllowed);
+        EXPECT_TRUE(held.empty()) << held.size() << " slices held, first at " << held.front();
+      }
+    }
+  }
+}
+
+TEST(AudioSquelchTest, ACaptureThatStartsSilentOrPartlySilentHoldsNothing) {
+  // A sound card whose first periods are zeros, whole or in part (a short read padded).
+  Rig rig;
+  rig.squelch.tuned({7'000'000, "USB"});
+  std::vector<int64_t> held = rig.feed(
+      1000, [](int n) { return std::vector<int16_t>(static_cast<size_t>(n * kRate / 1000), 0); });
+  int slice = 0;
+  for (const int64_t t : rig.feed(2000, [&](int n) {
+         std::vector<int16_t> out = rig.audio.noise(n);
+         if (++slice % 3 == 0)
+           std::fill(out.begin() + static_cast<long>(out.size()) / 2, out.end(), 0);
+         return out;
+       })) {
+    held.push_back(t);
+  }
+  for (const int64_t t : rig.noise(10'000)) held.push_back(t);
+  EXPECT_TRUE(held.empty());
+  EXPECT_NEAR(rig.squelch.levelAboveFloorDb().value_or(99), 0, 3);
+}
+
+TEST(AudioSquelchTest, ANewEntryStartsFromTheBandsFloorThroughItsFilter) {
+  // Given a 30 dB dip left on one entry's floor, a new entry still hears the band's noise
+  // as noise, and a tone as a signal from the end of the settle time.
+  Rig rig;
+  rig.squelch.tuned({7'000'000, "USB"}, {false, 3});
+  rig.noise(3000);
+  rig.squelch.tuned({7'100'000, "USB"}, {false, 3});
+  rig.dip(30, 3000);
+  rig.squelch.tuned({7'200'000, "USB"}, {false, 3});
+  EXPECT_TRUE(rig.noise(5000).empty());
+  rig.squelch.tuned({7'300'000, "USB"}, {false, 3});
+  const std::vector<int64_t> held = rig.feed(2000, [&](int n) { return rig.audio.tone(n, 10); });
+  ASSERT_FALSE(held.empty());
+  EXPECT_LE(held.front() - (rig.now() - 2000), AudioSquelch::kSettleMs + 100);
+}
+
+TEST(AudioSquelchTest, AnAmEntryHoldsWhileACarrierQuietsTheAudio) {
+  Rig rig;
+  rig.squelch.tuned({6'000'000, "AM"}, {true, 3});
+  rig.noise(3000);
+  EXPECT_FALSE(rig.squelch.holding());
+  rig.noiseDbfs = kNoiseDbfs - 10;
+  rig.audio.setNoiseDbfs(rig.noiseDbfs);
+  const std::vector<int64_t> held = rig.noise(5000);
+  ASSERT_FALSE(held.empty());
+  EXPECT_LE(held.front() - (rig.now() - 5000), 400);
+  rig.noiseDbfs = kNoiseDbfs;
+  rig.audio.setNoiseDbfs(rig.noiseDbfs);
+  rig.noise(1000);
+  EXPECT_FALSE(rig.squelch.holding()) << "the carrier's end ends the hold after the hang time";
+}
+
+}  // namespace
+}  // namespace pr2250
