@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/audio/fake_audio_source.h"
+#include "platform/system/fake_clock.h"
 #include "scan/synthetic_audio.h"
 
 namespace pr2250 {
