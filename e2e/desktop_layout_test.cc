@@ -4,6 +4,7 @@
 // beyond column 223.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -114,6 +115,27 @@ class DesktopLayoutTest : public ::testing::Test {
     EXPECT_EQ(cellText(row(*tmux_, 32), width - 38, 10), (nameOf(k) + "   ").substr(0, 10));
   }
 
+  // Wider than any fixed row: every column is drawn (and under AddressSanitizer no
+  // drawing read past a buffer, or the console would not end cleanly).
+  void expectEveryColumnDrawn(int width, int height) {
+    TmuxSession& tmux = start(width, height);
+    ASSERT_TRUE(tmux.waitFor(" STATION ")) << tmux.screenText();
+    expectList(std::min(height - 17, kEntries), true);
+    expectWholePanel(width);
+    expectStation(width, 0);
+    // Beyond the comment the list's row is blank up to its frame.
+    const int blank = width - 43 - (kCommentColumn + 30);
+    EXPECT_EQ(cellText(row(tmux, kListRow), kCommentColumn + 30, blank), std::string(blank, ' '));
+    // Under the STATION box the desktop shows its pattern to the last column.
+    std::string pattern;
+    for (int x = 0; x < 40; ++x) pattern += "\u2592";
+    EXPECT_EQ(cellText(row(tmux, 40), width - 40, 40), pattern) << tmux.screenText();
+    // The status line is blank between its keys and the free memory at its right end.
+    const int gap = width - 120;
+    EXPECT_EQ(cellText(row(tmux, height - 1), 100, gap), std::string(gap, ' '));
+    EXPECT_EQ(tmux.screenText().find("\ufffd"), std::string::npos) << "no replacement characters";
+  }
+
   Console console_;
   TmuxSession* tmux_ = nullptr;
 };
@@ -135,6 +157,10 @@ TEST_F(DesktopLayoutTest, At200x60TheListShows43EntriesWithCommentsAndThePanelIs
   expectWholePanel(200);
   expectStation(200, 0);
 }
+
+TEST_F(DesktopLayoutTest, At300x80EveryColumnIsDrawn) { expectEveryColumnDrawn(300, 80); }
+
+TEST_F(DesktopLayoutTest, At1000x50EveryColumnIsDrawn) { expectEveryColumnDrawn(1000, 50); }
 
 TEST_F(DesktopLayoutTest, ALiveResizeFrom80x25To120x40AndBackReflowsAtOnce) {
   TmuxSession& tmux = start(80, 25);

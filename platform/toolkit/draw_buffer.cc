@@ -6,21 +6,35 @@
 
 namespace toolkit {
 
+Cell& DrawBuffer::at(int i) {
+  if (static_cast<size_t>(i) >= cells_.size()) cells_.resize(static_cast<size_t>(i) + 1);
+  return cells_[static_cast<size_t>(i)];
+}
+
+const Cell* DrawBuffer::row(int width) const {
+  if (width > 0 && static_cast<size_t>(width) > cells_.size()) {
+    cells_.resize(static_cast<size_t>(width));
+  }
+  return cells_.data();
+}
+
 void DrawBuffer::moveChar(int indent, uint8_t ch, uint8_t attr, int count) {
-  for (int i = std::max(indent, 0); i < indent + count && i < kMaxWidth; ++i) {
-    if (ch != 0) cells_[i].ch = ch;
-    if (attr != 0) cells_[i].attr = attr;
+  for (int i = std::max(indent, 0); i < indent + count; ++i) {
+    Cell& cell = at(i);
+    if (ch != 0) cell.ch = ch;
+    if (attr != 0) cell.attr = attr;
   }
 }
 
 int DrawBuffer::moveStr(int indent, std::string_view text, uint8_t attr, int maxWidth) {
   int n = 0;
   for (char c : text) {
+    if (n >= maxWidth) break;
     const int i = indent + n;
-    if (n >= maxWidth || i >= kMaxWidth) break;
     if (i >= 0) {
-      cells_[i].ch = static_cast<uint8_t>(c);
-      if (attr != 0) cells_[i].attr = attr;
+      Cell& cell = at(i);
+      cell.ch = static_cast<uint8_t>(c);
+      if (attr != 0) cell.attr = attr;
     }
     ++n;
   }
@@ -36,11 +50,8 @@ int DrawBuffer::moveCStr(int indent, std::string_view text, uint16_t attrs) {
       continue;
     }
     const int i = indent + n;
-    if (i >= kMaxWidth) break;
-    if (i >= 0) {
-      cells_[i].ch = static_cast<uint8_t>(c);
-      cells_[i].attr = static_cast<uint8_t>(high ? attrs >> 8 : attrs & 0xFF);
-    }
+    if (i >= 0)
+      at(i) = {static_cast<uint8_t>(c), static_cast<uint8_t>(high ? attrs >> 8 : attrs & 0xFF)};
     ++n;
   }
   return n;
@@ -48,17 +59,16 @@ int DrawBuffer::moveCStr(int indent, std::string_view text, uint16_t attrs) {
 
 void DrawBuffer::moveBuf(int indent, const Cell* cells, int count) {
   for (int k = 0; k < count; ++k) {
-    const int i = indent + k;
-    if (i >= 0 && i < kMaxWidth) cells_[i] = cells[k];
+    if (indent + k >= 0) at(indent + k) = cells[k];
   }
 }
 
 void DrawBuffer::putAttribute(int indent, uint8_t attr) {
-  if (indent >= 0 && indent < kMaxWidth) cells_[indent].attr = attr;
+  if (indent >= 0) at(indent).attr = attr;
 }
 
 void DrawBuffer::putChar(int indent, uint8_t ch) {
-  if (indent >= 0 && indent < kMaxWidth) cells_[indent].ch = ch;
+  if (indent >= 0) at(indent).ch = ch;
 }
 
 int cstrLen(std::string_view text) {

@@ -46,7 +46,7 @@ void ScrollBar::draw() {
   if (n > 2) b.moveChar(thumbPos(), c.thumb, controls, 1);
   // A vertical bar writes cell k of the row into its row k.
   if (vertical()) {
-    writeBuf(0, 0, 1, n, b.data());
+    writeBuf(0, 0, 1, n, b.row(n));
   } else {
     writeLine(0, 0, n, 1, b);
   }

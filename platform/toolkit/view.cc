@@ -112,7 +112,7 @@ void View::writeBuf(int x, int y, int w, int h, const Cell* cells) {
 
 void View::writeLine(int x, int y, int w, int h, const DrawBuffer& buffer) {
   if (canvas_ == nullptr) return;
-  for (int row = 0; row < h; ++row) canvas_->put(*this, x, y + row, buffer.data(), w);
+  for (int row = 0; row < h; ++row) canvas_->put(*this, x, y + row, buffer.row(w), w);
 }
 
 void View::writeChar(int x, int y, uint8_t ch, uint8_t attr, int count) {
