@@ -107,7 +107,8 @@ const std::vector<KeySection> kSections = {
      "capitals and opens the SELECT TRANSMISSION MODE list by itself once five characters are "
      "typed into an empty field; *Down* or *Alt+Down* opens it at once, at the text typed so "
      "far. In the list, typed letters (in either case) go on finding a mode from what the field "
-     "holds, so a full name typed into the field finds that name; *Backspace* takes typed "
+     "holds, so a full name typed into the field finds that name (a first letter that leads "
+     "nowhere from there starts a new search); *Backspace* takes typed "
      "letters back, *Enter* or a double click chooses the mode, and *Esc* leaves the field as "
      "typed. *Tab* moves to the comment: 80 characters, *Enter* starts a new line.",
      {
@@ -133,7 +134,10 @@ const std::vector<KeySection> kSections = {
      "",
      {
          {"*Up*, *Down*, *PgUp*, *PgDn*, *Home*, *End*", "Move in the list of modes."},
-         {"letters", "Go on finding a mode from what the mode field holds, in either case."},
+         {"letters",
+          "Go on finding a mode from what the mode field holds, in either case; a first "
+          "letter that no mode continues it with starts a new search (_volme_ then _usb_ "
+          "finds USB)."},
          {"*Backspace*", "Take typed letters back."},
          {"*Enter*, double click", "Choose the mode for the field."},
          {"*Esc*", "Leave the field as typed."},

@@ -158,6 +158,35 @@ TEST_F(EntryDialogTest, FullModeNamesTypedInSmallLettersAreTheModesSaved) {
   EXPECT_EQ(std::string(file.begin() + 1, file.begin() + 1 + file[0]), "STANAG-4539");
 }
 
+class SearchAfreshTest : public EntryDialogTest,
+                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SearchAfreshTest, ALetterThatLeadsNowhereFromTheFieldsTextSearchesAfresh) {
+  // Given the list opened from "volme" (VOLMET focused), "usb" should find USB: VOLMEU
+  // leads nowhere, so U starts a new search; Enter writes USB.
+  start(PaneSetup{80, 25, "tmux-256color", GetParam()});
+  tmux_->sendKeys({"IC"});
+  ASSERT_TRUE(tmux_->waitFor("DATABASE ENTRY")) << tmux_->screenText();
+  tmux_->typeText("volme");
+  ASSERT_TRUE(tmux_->waitFor("SELECT TRANSMISSION MODE")) << tmux_->screenText();
+  ASSERT_TRUE(tmux_->waitFor("VOLMET")) << tmux_->screenText();
+  tmux_->typeText("usb");
+  ASSERT_TRUE(tmux_->waitFor("USB ")) << tmux_->screenText();
+  tmux_->sendKeys({"Enter"});
+  ASSERT_TRUE(tmux_->waitForGone("SELECT TRANSMISSION MODE")) << tmux_->screenText();
+  EXPECT_EQ(cell(*tmux_, kModeFieldRow, kModeFieldColumn, 7), "USB    ") << tmux_->screenText();
+  tmux_->sendKeys({"M-s"});
+  ASSERT_TRUE(tmux_->waitForGone("DATABASE ENTRY")) << tmux_->screenText();
+  tmux_->sendKeys({"M-x"});
+  ASSERT_EQ(tmux_->waitForExit(), 0);
+  const Bytes file = console_.dir().read("LISTFREQ.HRD");
+  ASSERT_EQ(file.size(), 121u);
+  EXPECT_EQ(std::string(file.begin() + 1, file.begin() + 1 + file[0]), "USB");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SearchAfreshTest,
+                         ::testing::Values("C.UTF-8", "nl_NL.UTF-8"));
+
 TEST_F(EntryDialogTest, DownOpensTheModeListAtTheTextTypedSoFar) {
   start();
   tmux_->sendKeys({"IC"});

@@ -135,7 +135,15 @@ INSTANTIATE_TEST_SUITE_P(
         OpeningCase{"DownOnAnEmptyFieldOpensAtTheTop", {kb::kDown}, {}, 0, 0, "AM"},
         OpeningCase{"DownOpensAtTheTextTypedSoFar", keys("sit", {kb::kDown}), {}, 11, 3, "SITOR-A"},
         OpeningCase{"AltDownDoesTheSame", keys("RTTY", {kb::kAltDown}), keys("-7"), 10, 6,
-                    "RTTY-75"}),
+                    "RTTY-75"},
+        OpeningCase{"ALetterThatLeadsNowhereFromTheFieldsTextSearchesAfresh", keys("SITOR"),
+                    keys("USB"), 15, 3, "USB"},
+        OpeningCase{"SoItDoesFromTheCommonBeginning", keys("SITOZ"), keys("U"), 14, 1, "UNKNOWN"},
+        OpeningCase{"AfreshFindingNothingKeepsTheSeed", keys("SITOR"), keys("X"), 11, 5, "SITOR-A"},
+        OpeningCase{"ALetterTypedInTheListKeepsThePrefix", keys("SITOR"), keys("-U"), 11, 6,
+                    "SITOR-A"},
+        OpeningCase{"AfterBackspaceTheListsOwnPrefixCounts", keys("SITOR"),
+                    keys("", {kb::kBack, toolkit::keyCodeOfChar('U')}), 11, 4, "SITOR-A"}),
     [](const ::testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ModeFieldTest, EnterCopiesTheWholeNameSelectedAndEndsTheDialog) {

@@ -51,6 +51,7 @@ ModeSelectList::ModeSelectList(const toolkit::Rect& bounds, int numCols,
 void ModeSelectList::bindCatalogue() {
   newList(ModeCount(), [](int item) { return ModeNameAt(item); });
   searchPos = 0;
+  seeded_ = false;
 }
 
 void ModeSelectList::choose() {
@@ -80,6 +81,7 @@ void ModeSelectList::handleEvent(Event& event) {
   }
   if (focused != oldFocus) {
     searchPos = 0;
+    seeded_ = false;
     placeCursor();
   }
   if (event.what == toolkit::evBroadcast && event.message.command == toolkit::cmReceivedFocus &&
@@ -92,9 +94,10 @@ void ModeSelectList::handleEvent(Event& event) {
 }
 
 void ModeSelectList::search(uint16_t keyCode) {
-  const int oldFocus = focused;
   std::string current = focused >= 0 && focused < range ? ModeNameAt(focused) : std::string();
   const int oldPos = searchPos;
+  const bool seeded = seeded_;
+  seeded_ = false;
   if (keyCode == toolkit::kb::kBack) {
     if (searchPos == 0) return;
     --searchPos;
@@ -105,21 +108,33 @@ void ModeSelectList::search(uint16_t keyCode) {
     // Capitals, as the mode field types them.
     current.push_back(static_cast<char>(upper(static_cast<uint8_t>(keyCode & 0xFF))));
   }
-  const int v = FindMode(current).position;
-  if (v >= range || !prefixMatches(ModeNameAt(v), current, searchPos)) {
+  if (focusPrefix(current)) return;
+  searchPos = oldPos;
+  // The field's text was the operator's start, not a choice made in the list: a letter
+  // that leads nowhere from it begins a new search.
+  if (seeded && keyCode != toolkit::kb::kBack) {
+    searchPos = 1;
+    if (focusPrefix(current.substr(current.size() - 1))) return;
     searchPos = oldPos;
-    return;
   }
-  if (v != oldFocus) {
+  seeded_ = seeded;
+}
+
+bool ModeSelectList::focusPrefix(const std::string& prefix) {
+  const int v = FindMode(prefix).position;
+  if (v >= range || !prefixMatches(ModeNameAt(v), prefix, searchPos)) return false;
+  if (v != focused) {
     focusItem(v);
     topItem = v;
   }
   placeCursor();
   drawView();
+  return true;
 }
 
 void ModeSelectList::continueSearch(const std::string& typed) {
   searchPos = focused >= 0 && focused < range ? commonPrefixLength(typed, ModeNameAt(focused)) : 0;
+  seeded_ = searchPos > 0;
   placeCursor();
 }
 

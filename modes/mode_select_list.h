@@ -22,7 +22,8 @@ class ModeSelectList : public toolkit::ListBox {
   void bindCatalogue();
   void handleEvent(toolkit::Event& event) override;
   // Takes over what was typed into the field as the search prefix: as much of it as
-  // begins the focused name, so that typing on in the list extends it.
+  // begins the focused name, so that typing on in the list extends it. A first letter
+  // typed in the list that no name continues it with starts the search afresh instead.
   void continueSearch(const std::string& typed);
 
   int searchPos = 0;  // length of the search prefix; 0 after ordinary navigation
@@ -31,6 +32,13 @@ class ModeSelectList : public toolkit::ListBox {
  private:
   void choose();
   void search(uint16_t keyCode);
+  // Focuses the first mode that begins with `prefix` (searchPos characters of it); false,
+  // with nothing changed, when no mode does.
+  bool focusPrefix(const std::string& prefix);
+
+  // The prefix is still the one taken over from the field: no key of the list's own has
+  // changed it yet.
+  bool seeded_ = false;
   // The text cursor stands after the search prefix on the focused row.
   void placeCursor();
 };
