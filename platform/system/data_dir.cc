@@ -11,42 +11,41 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "platform/system/io_failure.h"
+#include "platform/system/link_walk.h"
 
 namespace platform {
 namespace {
 
-constexpr int kMaxLinkHops = 40;  // as the kernel's own limit
+// A walk and an open that find different files (the name changed in between) are tried
+// again this many times before the open is given up.
+constexpr int kOpenAttempts = 3;
 
 // The DOS read-only attribute: a file nobody may write. Checked by hand because the
 // program may run as root, for whom open() ignores the permission bits.
 bool readOnly(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
-IoStatus refuseReadOnly(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && readOnly(st)) return {EACCES};
-  return {};
-}
-
-std::string parentFolder(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A new or renamed name must reach the disk too, not only the file's contents.
-IoStatus syncFolderOf(const std::string& path) {
-  const int dirFd = ::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// A new or renamed name in `folder` (any descriptor of it) must reach the disk too, not
+// only the file's contents.
+IoStatus syncFolderAt(int folder) {
+  const int dirFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return {errno};
   const int synced = ::fsync(dirFd);
   const int error = errno;
   ::close(dirFd);
   return synced == 0 ? IoStatus{} : IoStatus{error};
+}
+
+// Why the end of a chain of links may not be written, truncated, replaced or deleted: a
+// read-only file, or a link another owner made.
+IoStatus refuseWriting(const LinkEnd& end) {
+  if (end.exists && readOnly(end.status)) return {EACCES};
+  if (end.foreignLink) return {kForeignLink};
+  return {};
 }
 
 class PosixFile : public File {
@@ -104,15 +103,18 @@ class PosixFile : public File {
 };
 
 // The new contents are written to NAME.new beside the file they replace and renamed
-// over it at commit().
+// over it at commit(), both names taken in the one folder held open since the start.
 class PosixReplacingFile : public ReplacingFile {
  public:
-  PosixReplacingFile(int fd, std::string tempPath, std::string finalPath)
-      : file_(fd), tempPath_(std::move(tempPath)), finalPath_(std::move(finalPath)) {}
+  PosixReplacingFile(int fd, UniqueFd folder, std::string tempName, std::string finalName)
+      : file_(fd),
+        folder_(std::move(folder)),
+        tempName_(std::move(tempName)),
+        finalName_(std::move(finalName)) {}
   ~PosixReplacingFile() override {
     if (!committed_) {
       (void)file_.close();
-      ::unlink(tempPath_.c_str());
+      ::unlinkat(folder_.get(), tempName_.c_str(), 0);
     }
   }
 
@@ -130,16 +132,19 @@ class PosixReplacingFile : public ReplacingFile {
   IoStatus commit() override {
     if (IoStatus s = file_.sync(); !s.ok()) return s;
     if (IoStatus s = file_.close(); !s.ok()) return s;
-    if (::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) return {errno};
+    if (::renameat(folder_.get(), tempName_.c_str(), folder_.get(), finalName_.c_str()) != 0) {
+      return {errno};
+    }
     committed_ = true;
-    (void)syncFolderOf(finalPath_);
+    (void)syncFolderAt(folder_.get());
     return {};
   }
 
  private:
   PosixFile file_;
-  std::string tempPath_;
-  std::string finalPath_;
+  UniqueFd folder_;
+  std::string tempName_;
+  std::string finalName_;
   bool committed_ = false;
 };
 
@@ -149,9 +154,9 @@ class PosixReplacingFile : public ReplacingFile {
 // leaves the old file as it was.
 class InPlaceReplacingFile : public ReplacingFile {
  public:
-  // `exists`: the file is there to be rewritten; otherwise commit() creates it, refusing
-  // any name that appeared meanwhile.
-  InPlaceReplacingFile(std::string path, bool exists) : path_(std::move(path)), exists_(exists) {}
+  // `end`: the file to rewrite, which commit() writes only while it is still the file
+  // found then; where none existed, commit() creates it, refusing any name that appeared.
+  explicit InPlaceReplacingFile(LinkEnd end) : end_(std::move(end)) {}
 
   IoStatus readAt(int64_t offset, std::span<uint8_t> out, size_t* got) override {
     *got = 0;
@@ -186,23 +191,26 @@ class InPlaceReplacingFile : public ReplacingFile {
   IoStatus commit() override {
     if (closed_) return {EBADF};
     closed_ = true;
-    const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | (exists_ ? 0 : O_CREAT | O_EXCL);
-    const int fd = ::open(path_.c_str(), flags, 0666);
+    const int flags =
+        O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (end_.exists ? 0 : O_CREAT | O_EXCL);
+    const int fd = ::openat(end_.folder.get(), end_.name.c_str(), flags, 0666);
     if (fd < 0) return {errno};
     PosixFile file(fd);
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0) return {errno};
+    if (end_.exists && !SameFile(opened, end_)) return {EAGAIN};
     // Writing before truncating keeps the old bytes beyond the new end until the new
     // ones are all there; a file of the same length (Plessey.SYS) is never short.
     if (IoStatus s = file.writeAt(0, bytes_); !s.ok()) return s;
     if (::ftruncate(fd, static_cast<off_t>(bytes_.size())) != 0) return {errno};
     if (IoStatus s = file.sync(); !s.ok()) return s;
     if (IoStatus s = file.close(); !s.ok()) return s;
-    if (!exists_) (void)syncFolderOf(path_);
+    if (!end_.exists) (void)syncFolderAt(end_.folder.get());
     return {};
   }
 
  private:
-  std::string path_;
-  bool exists_;
+  LinkEnd end_;
   std::vector<uint8_t> bytes_;
   bool closed_ = false;
 };
@@ -231,64 +239,41 @@ IoStatus openPath(const std::string& path, int flags, std::unique_ptr<File>* fil
   return {};
 }
 
-// The file a chain of symbolic links at `path` ends at: `path` itself when it is no
-// link; for a dangling link, the name its file would have.
-IoStatus followLinks(const std::string& path, std::string* target) {
-  std::string current = path;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat st;
-    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      *target = current;
-      return {};
-    }
-    char link[PATH_MAX];
-    const ssize_t n = ::readlink(current.c_str(), link, sizeof link);
-    if (n < 0) return {errno};
-    if (n == 0) return {ENOENT};
-    if (static_cast<size_t>(n) == sizeof link) return {ENAMETOOLONG};
-    const std::string next(link, static_cast<size_t>(n));
-    current = next.front() == '/' ? next : join(parentFolder(current), next);
+// Opens the file at `path` for reading and writing: the end of its links, judged before
+// it is opened (a read-only file, a link of another owner and anything but a regular file
+// are refused unopened) and checked after to be the file judged. With `create`, a missing
+// file is made, never through a link of another, and a found one is emptied.
+IoStatus openForWriting(const std::string& path, bool create, std::unique_ptr<File>* file) {
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    LinkEnd end;
+    if (IoStatus s = FollowLinks(path, &end); !s.ok()) return s;
+    if (IoStatus s = refuseWriting(end); !s.ok()) return s;
+    if (end.exists && !S_ISREG(end.status.st_mode)) return {kNotRegularFile};
+    if (!end.exists && !create) return {ENOENT};
+    const int flags =
+        O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (end.exists ? 0 : O_CREAT | O_EXCL);
+    UniqueFd fd(::openat(end.folder.get(), end.name.c_str(), flags, 0666));
+    // The name changed since the walk: a link or another file took its place.
+    if (!fd && (errno == ELOOP || errno == EEXIST || errno == ENOENT)) continue;
+    if (!fd) return {errno};
+    struct stat opened;
+    if (::fstat(fd.get(), &opened) != 0) return {errno};
+    if (end.exists && !SameFile(opened, end)) continue;
+    if (create && end.exists && ::ftruncate(fd.get(), 0) != 0) return {errno};
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    *file = std::make_unique<PosixFile>(fd.release());
+    return {};
   }
-  return {ELOOP};
-}
-
-// Whether the chain of links at `path` may be written through: every link in it is owned
-// by the owner of the file it ends at (for a file still to be made, by us, who would own
-// it). Another user's link could otherwise make us truncate or replace any file.
-IoStatus checkLinkOwners(const std::string& path) {
-  std::string target;
-  if (IoStatus s = followLinks(path, &target); !s.ok()) return s;
-  if (target == path) return {};
-  struct stat end;
-  const uid_t owner = ::stat(target.c_str(), &end) == 0 ? end.st_uid : ::geteuid();
-  std::string current = path;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat st;
-    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
-    if (st.st_uid != owner) return {kForeignLink};
-    char link[PATH_MAX];
-    const ssize_t n = ::readlink(current.c_str(), link, sizeof link);
-    if (n <= 0 || static_cast<size_t>(n) == sizeof link) return {ENOENT};
-    const std::string next(link, static_cast<size_t>(n));
-    current = next.front() == '/' ? next : join(parentFolder(current), next);
-  }
-  return {ELOOP};
-}
-
-// The path of a data file that is to be written, truncated, replaced or deleted, or why
-// it may not be: a read-only file, or a link another owner made.
-IoStatus writablePath(const std::string& path) {
-  if (IoStatus s = refuseReadOnly(path); !s.ok()) return s;
-  return checkLinkOwners(path);
+  return {EAGAIN};
 }
 
 // A NAME.new left by a run that was killed while replacing NAME: a plain file of ours
 // with no other name. Anything else at that name is left alone.
-void removeStaleReplacement(const std::string& temp) {
+void removeStaleReplacement(int folder, const std::string& temp) {
   struct stat st;
-  if (::lstat(temp.c_str(), &st) != 0) return;
+  if (::fstatat(folder, temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
   if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1) {
-    ::unlink(temp.c_str());
+    ::unlinkat(folder, temp.c_str(), 0);
   }
 }
 
@@ -327,9 +312,7 @@ std::string RealDataDir::resolve(const std::string& name) const {
 }
 
 IoStatus RealDataDir::openExisting(const std::string& name, std::unique_ptr<File>* file) {
-  const std::string path = resolve(name);
-  if (IoStatus s = writablePath(path); !s.ok()) return s;
-  return openPath(path, O_RDWR, file);
+  return openForWriting(resolve(name), false, file);
 }
 
 IoStatus RealDataDir::openReadOnly(const std::string& name, std::unique_ptr<File>* file) {
@@ -337,9 +320,7 @@ IoStatus RealDataDir::openReadOnly(const std::string& name, std::unique_ptr<File
 }
 
 IoStatus RealDataDir::create(const std::string& name, std::unique_ptr<File>* file) {
-  const std::string path = resolve(name);
-  if (IoStatus s = writablePath(path); !s.ok()) return s;
-  return openPath(path, O_RDWR | O_CREAT | O_TRUNC, file);
+  return openForWriting(resolve(name), true, file);
 }
 
 IoStatus RealDataDir::beginReplace(const std::string& name, std::unique_ptr<ReplacingFile>* file) {
@@ -353,48 +334,47 @@ IoStatus RealDataDir::beginReplaceBeside(const std::string& name,
 
 IoStatus RealDataDir::startReplacing(const std::string& name, bool inPlaceAllowed,
                                      std::unique_ptr<ReplacingFile>* file) {
-  const std::string found = resolve(name);
-  if (IoStatus s = writablePath(found); !s.ok()) return s;
   // A data file that is a symbolic link stays one: the file it leads to is replaced.
-  std::string target;
-  if (IoStatus s = followLinks(found, &target); !s.ok()) return s;
-  struct stat old;
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && S_ISDIR(old.st_mode)) return {EISDIR};
-  if (exists && !S_ISREG(old.st_mode)) return {kNotRegularFile};
+  LinkEnd end;
+  if (IoStatus s = FollowLinks(resolve(name), &end); !s.ok()) return s;
+  if (IoStatus s = refuseWriting(end); !s.ok()) return s;
+  if (end.exists && S_ISDIR(end.status.st_mode)) return {EISDIR};
+  if (end.exists && !S_ISREG(end.status.st_mode)) return {kNotRegularFile};
 
-  std::string temp = target;
+  std::string temp = end.name;
   temp.append(kReplacementSuffix);
-  removeStaleReplacement(temp);
+  removeStaleReplacement(end.folder.get(), temp);
   // O_EXCL|O_NOFOLLOW: whatever else holds the name (a planted link above all) is
   // neither followed nor touched.
-  const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd = ::openat(end.folder.get(), temp.c_str(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd >= 0) {
-    if (exists) takeOwnerAndMode(fd, old);
-    *file = std::make_unique<PosixReplacingFile>(fd, temp, target);
+    if (end.exists) takeOwnerAndMode(fd, end.status);
+    *file = std::make_unique<PosixReplacingFile>(fd, std::move(end.folder), std::move(temp),
+                                                 std::move(end.name));
     return {};
   }
   // No file can go beside the old one (a read-only folder, a full disk, a name taken by
   // something not ours): the file is rewritten in place instead, where that may be.
-  if (!inPlaceAllowed || (!exists && errno != EEXIST)) return {errno};
-  *file = std::make_unique<InPlaceReplacingFile>(target, exists);
+  if (!inPlaceAllowed || (!end.exists && errno != EEXIST)) return {errno};
+  *file = std::make_unique<InPlaceReplacingFile>(std::move(end));
   return {};
 }
 
 IoStatus RealDataDir::remove(const std::string& name) {
-  const std::string path = resolve(name);
-  if (IoStatus s = writablePath(path); !s.ok()) return s;
   // Through a symbolic link the file it leads to goes and the link stays, so that the
   // file written again later under the name is put where the link leads.
-  std::string target;
-  if (IoStatus s = followLinks(path, &target); !s.ok()) return s;
-  return ::unlink(target.c_str()) == 0 ? IoStatus{} : IoStatus{errno};
+  LinkEnd end;
+  if (IoStatus s = FollowLinks(resolve(name), &end); !s.ok()) return s;
+  if (IoStatus s = refuseWriting(end); !s.ok()) return s;
+  if (!end.exists) return {ENOENT};
+  return ::unlinkat(end.folder.get(), end.name.c_str(), 0) == 0 ? IoStatus{} : IoStatus{errno};
 }
 
 IoStatus RealDataDir::syncFolder(const std::string& name) {
-  std::string target;
-  if (IoStatus s = followLinks(resolve(name), &target); !s.ok()) return s;
-  return syncFolderOf(target);
+  LinkEnd end;
+  if (IoStatus s = FollowLinks(resolve(name), &end); !s.ok()) return s;
+  return syncFolderAt(end.folder.get());
 }
 
 IoStatus RealDataDir::fileSize(const std::string& name, int64_t* bytes) {
@@ -406,10 +386,9 @@ IoStatus RealDataDir::fileSize(const std::string& name, int64_t* bytes) {
 
 std::string RealDataDir::foreignLink(const std::string& name) const {
   const std::string path = resolve(name);
-  if (checkLinkOwners(path).code != kForeignLink) return {};
-  std::string target;
-  (void)followLinks(path, &target);
-  return path + " -> " + target;
+  LinkEnd end;
+  if (!FollowLinks(path, &end).ok() || !end.foreignLink) return {};
+  return path + " -> " + end.path;
 }
 
 bool RealDataDir::exists(const std::string& name) {

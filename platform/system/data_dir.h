@@ -78,7 +78,9 @@ class DataDir {
 // folder is scanned for a name that differs only in letter case; a missing file is
 // created under the name the caller gives. Only regular files are opened (anything else
 // is kNotRegularFile, at once: a FIFO does not block), and a data file that is a link is
-// written through only when the link's owner owns its file too (else kForeignLink). A replacement
+// written through only when every link on the way was made by its file's owner or by root
+// (else kForeignLink); the links are followed one step at a time and what is written is
+// checked to be the file judged, whatever another user swaps meanwhile. A replacement
 // is written to NAME.new, created afresh (a leftover of ours from a killed run is removed first;
 // anything else at that name, such as a planted link, is neither followed nor touched); where that
 // cannot be created (a read-only folder, a full disk, a name taken), the file is

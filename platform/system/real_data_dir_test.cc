@@ -233,5 +233,25 @@ TEST(RealDataDir, ALinkToAnotherOwnersFileIsReadButNeverWrittenThrough) {
   EXPECT_EQ(elsewhere.read("victim"), Bytes{9});
 }
 
+// Given the operator's own link that passes through a link to a folder made by another
+// owner, should refuse writing as for another owner's link to the file itself: that
+// folder link decides where the write goes.
+TEST(RealDataDir, ALinkToAFolderMadeByAnotherOwnerIsNeverWrittenThrough) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a link of another owner needs root";
+  TempDir temp;
+  TempDir elsewhere;
+  elsewhere.write("victim", {1, 2, 3});
+  std::filesystem::create_symlink(elsewhere.path(), temp.file("folder"));
+  ASSERT_EQ(::lchown(temp.file("folder").c_str(), 65534, 65534), 0);
+  std::filesystem::create_symlink("folder/victim", temp.file("Plessey.SYS"));
+  RealDataDir dir(temp.path());
+  std::unique_ptr<File> file;
+  EXPECT_EQ(dir.openExisting("Plessey.SYS", &file).code, kForeignLink);
+  EXPECT_EQ(replaceWith(dir, "Plessey.SYS", {9}).code, kForeignLink);
+  EXPECT_EQ(elsewhere.read("victim"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(dir.foreignLink("Plessey.SYS"),
+            temp.file("Plessey.SYS") + " -> " + elsewhere.file("victim"));
+}
+
 }  // namespace
 }  // namespace platform
