@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rigctld server end to end: Hamlib's own clients (rigctl and the Python bindings)
 // tune the console, whose frames are read off the pseudo-terminal COM port and whose
-// panel is read off the screen; raw clients pipeline, half-close, stay silent and send
+// panel is read off the screen; raw clients pipeline, half-close, fill every place and send
 // lines meant to break it.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/console.h"
@@ -313,23 +312,23 @@ TEST_F(RigctldTest, TenThousandPipelinedCommandsAreAllAnswered) {
   EXPECT_EQ(client.receive(10'000), expected);
 }
 
-TEST_F(RigctldTest, SixteenSilentClientsMakeRoomAfterThirtySeconds) {
-  std::vector<std::unique_ptr<RawClient>> silent;
+// The console's server holds sixteen clients; when a silent one makes room is the
+// server's rule, tested on a fake clock beside it.
+TEST_F(RigctldTest, SeventeenthClientIsRefusedWhileSixteenAreHeard) {
+  std::vector<std::unique_ptr<RawClient>> heard;
   for (int i = 0; i < 16; ++i) {
-    silent.push_back(std::make_unique<RawClient>(port_));
-    ASSERT_TRUE(silent.back()->connected());
+    heard.push_back(std::make_unique<RawClient>(port_));
+    ASSERT_TRUE(heard.back()->connected());
   }
   // Each is served (and so holds its place) before the next test of the limit.
-  for (auto& client : silent) {
+  for (auto& client : heard) {
     client->send("\\chk_vfo\n");
     ASSERT_EQ(client->receive(1), "0\n");
   }
-  const auto heard = std::chrono::steady_clock::now();
   RawClient refused(port_);
   EXPECT_TRUE(refused.closedByServer());
-  std::this_thread::sleep_until(heard + std::chrono::milliseconds(30'500));
-  EXPECT_NE(rigctl({"f"}).find("10000000"), std::string::npos);
-  EXPECT_TRUE(silent.front()->closedByServer());
+  heard.front()->send("f\n");
+  EXPECT_EQ(heard.front()->receive(1), "10000000\n");
 }
 
 TEST(RigctldAddress, NonLoopbackAddressIsWarnedAboutAtTheStart) {

@@ -8,13 +8,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <map>
-#include <thread>
 #include <utility>
 
 #include "platform/system/fake_clock.h"
@@ -209,7 +209,12 @@ TEST_F(TcpServerTest, ClientThatReadsAFloodOfRepliesIsNeverCutOff) {
 TEST_F(TcpServerTest, ServesOnlyWhatPollFoundReady) {
   const int fd = connectTo(server->port());
   ASSERT_EQ(send(fd, "abc", 3, 0), 3);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The client waits to be accepted: the listening socket polls ready, and the server
+  // is not told.
+  std::vector<pollfd> fds;
+  server->appendPollFds(fds);
+  ASSERT_EQ(poll(fds.data(), fds.size(), 10'000), 1);
+  ASSERT_TRUE(fds.front().revents & POLLIN);
   server->service(handler);
   EXPECT_EQ(server->clientCount(), 0u) << "accepted without a poll";
   ASSERT_TRUE(serveUntil([&] { return server->clientCount() == 1; }));
