@@ -230,6 +230,12 @@ void RemoteApp::openPresets() {
 
 void RemoteApp::idle() {
   Application::idle();
+  services_.serialLink.watchDevice();
+  // A receiver behind a device that came late has had nothing yet: it gets the setting the
+  // screen shows.
+  if (services_.serialLink.takeDeviceAppeared() && controlPanel_ != nullptr) {
+    (void)controlPanel_->sendFrame();
+  }
   services_.serialLink.resume();
   if (heapGadget != nullptr) heapGadget->Update();
   // The audio read so far is judged before a tick asks whether the entry is held.
@@ -296,6 +302,9 @@ std::optional<AudioReport> RemoteApp::audioReport() const {
 
 std::optional<int64_t> RemoteApp::nextDeadlineMs() {
   std::optional<int64_t> deadline = services_.serialLink.resumeDueMs();
+  if (const std::optional<int64_t> watchDue = services_.serialLink.deviceWatchDueMs()) {
+    deadline = deadline ? std::min(*deadline, *watchDue) : *watchDue;
+  }
   if (squelch_ != nullptr) {
     if (const std::optional<int64_t> audioDue = squelch_->dueMs()) {
       deadline = deadline ? std::min(*deadline, *audioDue) : *audioDue;

@@ -23,6 +23,7 @@ using Bytes = std::vector<uint8_t>;
 // The panel's default setting (FSK, 1.2 kHz, medium AGC, BFO 128) at 7 and 8 MHz.
 const Bytes kFrameAt7MHz{0xBF, 0x00, 0x00, 0x70, 0xB0, 0x08, 0x00, 0x80};
 const Bytes kFrameAt8MHz{0xBF, 0x00, 0x00, 0x80, 0xB0, 0x08, 0x00, 0x80};
+const Bytes kFrameAt10MHz{0xBF, 0x00, 0x00, 0x00, 0xB1, 0x08, 0x00, 0x80};
 
 // Types a frequency in kilohertz on the panel and ends it with Enter.
 void tuneTo(TmuxSession& tmux, const std::string& kilohertz) {
@@ -128,9 +129,10 @@ void PrintTo(const PlugInCase& c, std::ostream* out) { *out << c.name; }
 
 class LatePlugInTest : public ::testing::TestWithParam<PlugInCase> {};
 
-TEST_P(LatePlugInTest, WorksAndCountsOnlyTheFramesLostBefore) {
-  // Given a device that appears only after start-up (a link made to the line), the next
-  // frame should reach it, and the exit count only a frame sent before it appeared.
+TEST_P(LatePlugInTest, GetsTheSettingUnaskedAndCountsOnlyTheFramesLostBefore) {
+  // Given a device that appears only after start-up (a link made to the line), it should
+  // get the setting the screen shows without a key, within a few seconds, and the next
+  // frame too; the exit count only a frame sent before it appeared.
   Console console;
   const std::string late = console.dir().file("ttyLATE");
   TmuxSession& tmux = console.start({"--com1", late});
@@ -139,7 +141,13 @@ TEST_P(LatePlugInTest, WorksAndCountsOnlyTheFramesLostBefore) {
     tuneTo(tmux, "7000");
     ASSERT_TRUE(tmux.waitFor(" 7.000.000")) << tmux.screenText();
   }
+  ASSERT_TRUE(tmux.waitFor("no such device")) << tmux.screenText();
   ASSERT_EQ(symlink(console.line().slavePath().c_str(), late.c_str()), 0);
+  EXPECT_EQ(console.line().read(kFrameWait, kFrameSize),
+            GetParam().frameBeforePlugIn ? kFrameAt7MHz : kFrameAt10MHz)
+      << "the shown setting, sent once the device opened";
+  EXPECT_TRUE(console.line().read(kQuiet).empty()) << "once";
+  EXPECT_TRUE(tmux.waitForGone("no such device")) << tmux.screenText();
   tuneTo(tmux, "8000");
   EXPECT_EQ(console.line().read(kFrameWait, kFrameSize), kFrameAt8MHz);
 
@@ -158,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
     Link, LatePlugInTest,
     ::testing::Values(PlugInCase{"BeforeTheFirstFrame", false, ""},
                       PlugInCase{"AfterAFrameWasLost", true,
-                                 ": 1 of 2 frames not sent (No such file or directory)"}),
+                                 ": 1 of 3 frames not sent (No such file or directory)"}),
     [](const ::testing::TestParamInfo<PlugInCase>& info) { return info.param.name; });
 
 struct OwnTerminalCase {

@@ -38,6 +38,7 @@ void SerialLink::InitSerialPort(uint16_t portIndex) {
       dropUnfinished();
       device_.close();
       standing_ = openFailure_;
+      watchFromNow();
     }
   } else {
     dropUnfinished();
@@ -45,6 +46,9 @@ void SerialLink::InitSerialPort(uint16_t portIndex) {
     path_ = ports_[portIndex];
     device_.close();
     openFailure_ = {};
+    watchDueMs_.reset();
+    lastQueueBytes_.reset();
+    queueGrewAtMs_.reset();
     (void)ensureOpen();
     // Another device: what held up the old one no longer tells how this one stands.
     standing_ = openFailure_;
@@ -67,7 +71,46 @@ bool SerialLink::ensureOpen() {
   }
   const platform::SerialStatus status = device_.open(path_, kReceiverLine);
   openFailure_ = status.ok() ? Failure{} : Failure{path_, status.error, status.code};
+  if (status.ok()) {
+    watchDueMs_.reset();
+  } else {
+    watchFromNow();
+  }
   return status.ok();
+}
+
+void SerialLink::watchFromNow() { watchDueMs_ = clock_.monotonicMs() + kDeviceWatchMs; }
+
+void SerialLink::watchDevice() {
+  if (!watchDueMs_ || clock_.monotonicMs() < *watchDueMs_ || device_.isOpen()) return;
+  if (!ensureOpen()) return;
+  // The device is back: what kept frames from it no longer stands.
+  standing_ = {};
+  deviceAppeared_ = true;
+}
+
+std::optional<int64_t> SerialLink::deviceWatchDueMs() const {
+  if (device_.isOpen()) return std::nullopt;
+  return watchDueMs_;
+}
+
+bool SerialLink::takeDeviceAppeared() { return std::exchange(deviceAppeared_, false); }
+
+bool SerialLink::queueMoves(int queuedBytes) {
+  const int64_t now = clock_.monotonicMs();
+  // After a pause the earlier readings tell nothing of how the line moves now.
+  if (lastQueueReadMs_ && now - *lastQueueReadMs_ > kQueueWaitMs + kLongestRetryMs) {
+    lastQueueBytes_.reset();
+    queueGrewAtMs_.reset();
+  }
+  lastQueueReadMs_ = now;
+  if (queuedBytes == 0 || (lastQueueBytes_ && queuedBytes < *lastQueueBytes_)) {
+    queueGrewAtMs_.reset();
+  } else if (lastQueueBytes_ && queuedBytes > *lastQueueBytes_ && !queueGrewAtMs_) {
+    queueGrewAtMs_ = now;
+  }
+  lastQueueBytes_ = queuedBytes;
+  return !queueGrewAtMs_ || now - *queueGrewAtMs_ < kStallShownMs;
 }
 
 void SerialLink::SendCommandFrame(const CommandFrame& frame) {
@@ -141,7 +184,14 @@ void SerialLink::handOver() {
     lose(openFailure_);
     return;
   }
-  if (device_.outputQueueBytes() > 0) {
+  const int queued = device_.outputQueueBytes();
+  if (!queueMoves(queued)) {
+    // Our bytes stay in the queue: a frame pushed after them would only wait there too.
+    lineRefused_ = true;
+    waitForLine();
+    return;
+  }
+  if (queued > 0) {
     const int64_t now = clock_.monotonicMs();
     if (!queueBusySinceMs_) queueBusySinceMs_ = now;
     const int64_t busyMs = now - *queueBusySinceMs_;
@@ -181,6 +231,7 @@ bool SerialLink::settle(const platform::WriteResult& result) {
     lineRefused_ = false;
     lose({path_, result.error, result.code});
     device_.close();
+    watchFromNow();
     return false;
   }
   if (!unfinished_.empty()) {
@@ -211,10 +262,10 @@ void SerialLink::lose(Failure why) {
 LinkState SerialLink::linkState() const {
   LinkState state{portIndex_, path_, standing_.reason, standing_.code};
   if (state.failing()) return state;
-  if (frameWaiting() && waitingSinceMs_ &&
-      clock_.monotonicMs() - *waitingSinceMs_ >= kStallShownMs) {
-    state.reason = kLineStalled;
-  }
+  const int64_t now = clock_.monotonicMs();
+  const bool lineWait = waitingSinceMs_ && now - *waitingSinceMs_ >= kStallShownMs;
+  const bool queueStuck = queueGrewAtMs_ && now - *queueGrewAtMs_ >= kStallShownMs;
+  if (frameWaiting() && (lineWait || queueStuck)) state.reason = kLineStalled;
   return state;
 }
 

@@ -33,9 +33,14 @@ inline constexpr const char* kLineStalled = "line stalled";
 // The reason given when no COM port was selected.
 inline constexpr const char* kNoPortSelected = "no serial port selected";
 
-// A frame that has waited this long for a line that takes nothing makes the line
-// count as stalled on the operator's screen.
+// A frame that has waited this long for a line that takes nothing, or for a device queue
+// that holds our bytes and does not shrink, makes the line count as stalled on the
+// operator's screen.
 inline constexpr int64_t kStallShownMs = 1000;
+
+// A selected device that could not be opened, or failed, is tried again this often, so
+// that an adapter plugged in later is found without waiting for a key.
+inline constexpr int64_t kDeviceWatchMs = 1000;
 
 // How the link stands now, as the operator's screen tells it.
 struct LinkState {
@@ -75,6 +80,15 @@ class SerialLink {
   void resume();
   // When resume() should run next (monotonic ms); none while nothing waits.
   std::optional<int64_t> resumeDueMs() const;
+
+  // Tries the selected device again when it is closed for a failure and its time came (every
+  // kDeviceWatchMs). Never waits.
+  void watchDevice();
+  // When watchDevice() should run next; none while the device is open or no port selected.
+  std::optional<int64_t> deviceWatchDueMs() const;
+  // True once after watchDevice() opened a device that had been missing or failed: the
+  // receiver behind it has not had the current setting yet.
+  bool takeDeviceAppeared();
   bool frameWaiting() const { return waiting_.has_value() || !unfinished_.empty(); }
   // When the newest frame, asked before its time, is due; none when no frame waits for
   // its time (it went, or waits only for the line).
@@ -126,6 +140,11 @@ class SerialLink {
   void dropUnfinished();
   // The line took nothing or not all: try again a little later, then less often.
   void waitForLine();
+  // Notes a reading of the device's queue; false once our bytes have stayed in it,
+  // unshrunk, for kStallShownMs: the line does not move.
+  bool queueMoves(int queuedBytes);
+  // The device closed for a failure: watch for it to come back.
+  void watchFromNow();
 
   platform::Clock& clock_;
   platform::SerialDevice& device_;
@@ -147,7 +166,13 @@ class SerialLink {
   Failure latestFailure_;  // of the latest frame lost
   // Why frames have not gone out since the last one that did; empty reason: none.
   Failure standing_;
-  std::optional<int64_t> waitingSinceMs_;  // since when a frame waits for the line
+  std::optional<int64_t> waitingSinceMs_;   // since when a frame waits for the line
+  std::optional<int> lastQueueBytes_;       // the device queue's latest reading
+  std::optional<int64_t> lastQueueReadMs_;  // and when it was taken
+  // Since when the queue holds more than it did, without having shrunk since.
+  std::optional<int64_t> queueGrewAtMs_;
+  std::optional<int64_t> watchDueMs_;  // when the closed device is tried again
+  bool deviceAppeared_ = false;
 };
 
 }  // namespace pr2250

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "link/serial_link_fixture.h"
 
@@ -203,6 +204,81 @@ TEST_F(SerialLinkTest, QueueThatNeverEmptiesHoldsTheFrameABoundedTime) {
   EXPECT_GE(clock_.monotonicMs(), start + 100);
   EXPECT_LE(clock_.monotonicMs(), start + 400);
   EXPECT_EQ(link_.failureReport(), "");
+}
+
+// Given continuous tuning onto a device whose queue keeps every byte (a line that stopped
+// while the driver still takes bytes), the status should say "line stalled" within 2 s of
+// the first frame that cannot go out, no more frames should pile into the queue from then
+// on, and once the queue moves the newest frame should go and the stall clear.
+TEST_F(SerialLinkTest, QueueThatDoesNotDrainIsAStalledLine) {
+  link_.InitSerialPort(2);
+  device_.stopDraining();
+  const int64_t start = clock_.monotonicMs();
+  link_.SendCommandFrame(frameOf(0x80));
+  ASSERT_EQ(device_.writes().size(), 1u);
+  const int64_t firstHeld = start + kFrameMs;  // the next frame finds 8 bytes queued
+  std::optional<int64_t> shownAt;
+  uint8_t first = 0x81;
+  for (int64_t t = firstHeld; t < start + 4000; t += kFrameMs) {
+    resumeUntil(clock_, link_, t);
+    clock_.sleepUntilMs(t);
+    link_.SendCommandFrame(frameOf(first));
+    first = first == 0xFE ? 0x81 : first + 1;
+    if (!shownAt && link_.linkState().reason == kLineStalled) shownAt = clock_.monotonicMs();
+  }
+  ASSERT_TRUE(shownAt) << "never shown as stalled";
+  EXPECT_LE(*shownAt - firstHeld, 2000);
+  const size_t writesWhenStalled = device_.writes().size();
+  EXPECT_LE(writesWhenStalled, 20u) << "frames piled into a queue that does not move";
+  EXPECT_NE(link_.failureReport(), "");
+
+  device_.drainQueue();
+  link_.SendCommandFrame(frameOf(0x42));
+  resumeUntil(clock_, link_, clock_.monotonicMs() + 1000);
+  EXPECT_EQ(device_.writes().back(), (std::vector<uint8_t>{0x42, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_FALSE(link_.linkState().failing());
+}
+
+// Given a selected device that is missing, the link should try it again every second
+// without any frame, and say once that it appeared when it opens; a device that fails a
+// write (unplugged) is watched for the same way.
+TEST_F(SerialLinkTest, AMissingDeviceIsWatchedForAndItsComingIsToldOnce) {
+  device_.refuseOpen("No such file or directory", ENOENT);
+  link_.InitSerialPort(2);
+  const int64_t start = clock_.monotonicMs();
+  EXPECT_EQ(link_.deviceWatchDueMs(), start + kDeviceWatchMs);
+  link_.watchDevice();
+  EXPECT_EQ(device_.openAttempts().size(), 1u) << "not due yet";
+  clock_.sleepUntilMs(start + kDeviceWatchMs);
+  link_.watchDevice();
+  EXPECT_EQ(device_.openAttempts().size(), 2u);
+  EXPECT_FALSE(link_.takeDeviceAppeared());
+  EXPECT_EQ(link_.deviceWatchDueMs(), start + 2 * kDeviceWatchMs);
+
+  device_.refuseOpen("");
+  clock_.sleepUntilMs(start + 2 * kDeviceWatchMs);
+  link_.watchDevice();
+  EXPECT_TRUE(device_.isOpen());
+  EXPECT_FALSE(link_.linkState().failing());
+  EXPECT_TRUE(link_.takeDeviceAppeared());
+  EXPECT_FALSE(link_.takeDeviceAppeared()) << "once";
+  EXPECT_FALSE(link_.deviceWatchDueMs()) << "nothing to watch while it is open";
+
+  device_.failWrites("Input/output error", EIO);
+  link_.SendCommandFrame(frameOf(0x81));
+  EXPECT_FALSE(device_.isOpen());
+  device_.failWrites("");
+  ASSERT_TRUE(link_.deviceWatchDueMs());
+  clock_.sleepUntilMs(*link_.deviceWatchDueMs());
+  link_.watchDevice();
+  EXPECT_TRUE(link_.takeDeviceAppeared());
+}
+
+// Given a device that opens at once, nothing is watched and nothing told.
+TEST_F(SerialLinkTest, ADeviceThatOpensAtOnceIsNotWatched) {
+  link_.InitSerialPort(0);
+  EXPECT_FALSE(link_.deviceWatchDueMs());
+  EXPECT_FALSE(link_.takeDeviceAppeared());
 }
 
 // Given a line that takes nothing, no call should wait longer than about a frame time,

@@ -32,13 +32,14 @@ WriteResult FakeSerialDevice::write(std::span<const uint8_t> bytes) {
   if (taken == 0) return {};
   written_.insert(written_.end(), bytes.begin(), bytes.begin() + static_cast<long>(taken));
   writes_.emplace_back(bytes.begin(), bytes.begin() + static_cast<long>(taken));
+  if (!draining_) undrained_ += static_cast<int>(taken);
   return {taken, ""};
 }
 
 int FakeSerialDevice::outputQueueBytes() const {
   if (!open_) return 0;
-  if (clock_ && clock_->monotonicMs() >= heldUntilMs_) return 0;
-  return heldBytes_;
+  const bool held = clock_ == nullptr || clock_->monotonicMs() < heldUntilMs_;
+  return undrained_ + (held ? heldBytes_ : 0);
 }
 
 }  // namespace platform

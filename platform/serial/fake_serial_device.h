@@ -50,6 +50,15 @@ class FakeSerialDevice : public SerialDevice {
     heldUntilMs_ = untilMs;
   }
 
+  // From now on every byte written stays in the output queue, as on a line that stopped
+  // moving while the driver still takes bytes.
+  void stopDraining() { draining_ = false; }
+  // The queue empties and drains again: the line moves.
+  void drainQueue() {
+    draining_ = true;
+    undrained_ = 0;
+  }
+
   // Bytes of every successful write, in order.
   const std::vector<uint8_t>& written() const { return written_; }
   // One entry per write call that took bytes: the bytes it took.
@@ -69,6 +78,8 @@ class FakeSerialDevice : public SerialDevice {
   std::string writeError_;
   int writeCode_ = 0;
   std::optional<size_t> room_;  // bytes the line still takes; none: no limit
+  bool draining_ = true;
+  int undrained_ = 0;  // bytes written since the queue stopped draining
   int heldBytes_ = 0;
   int64_t heldUntilMs_ = 0;
   std::vector<uint8_t> written_;
