@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/audio/fake_audio_source.h"
-#include "platform/system/clock.h"
+#include "platform/system/fake_clock.h"
 #include "scan/audio_squelch.h"
 #include "scan/band_audio.h"
 
