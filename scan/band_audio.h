@@ -284,6 +284,10 @@ struct BandEntry {
   double toneHz = 1000;      // beat note and CW pitch; RTTY's centre (mark 85 Hz below)
   double wpm = 18;           // CW
   double noiseOffsetDb = 0;  // this entry's band noise against the band's
+  // AM: the depth of the modulation by speech, rms over its syllables. At 0.1 (peaks of
+  // some 40 %) the speech under the AGC is about as loud as an empty channel's hiss,
+  // and the hiss under the carrier quieter.
+  double modulationRms = 0.1;
 };
 
 // What holds for every entry: the noise, its changes, crashes, dips and the receiver.
@@ -529,11 +533,6 @@ class Fax {
 // The receiver tuned to one entry of a band at a time, from the start of the audio on.
 class BandReceiver {
  public:
-  // The depth of an AM station's modulation by speech, rms over its syllables (peaks of
-  // some 40 %): under the AGC the speech is then about as loud as the hiss of an empty
-  // channel, and the hiss under the carrier quieter.
-  static constexpr double kAmModulation = 0.1;
-
   // `horizonMs`: how far the stations' schedules and the band's events are laid out.
   BandReceiver(int rate, BandConditions band, std::vector<BandEntry> entries, int64_t horizonMs,
                uint64_t seed = 1)
@@ -641,9 +640,8 @@ class BandReceiver {
         case Emission::kCw:
           return keyer.keyed();
         case Emission::kSsb:
-        case Emission::kAm:
           return voice.keyed();
-        default:
+        default:  // a carrier is a signal with or without its speech
           return true;
       }
     }
@@ -763,7 +761,7 @@ class BandReceiver {
     double audio;
     if (st.entry.am) {
       const double carrier = on ? carrier_ : 0;
-      const double envelope = carrier * std::max(0.0, 1 + kAmModulation * content);
+      const double envelope = carrier * std::max(0.0, 1 + st.entry.modulationRms * content);
       const double iSample = envelope + amIf_.run(random_.gaussian() * amNoiseScale_ * noiseGain);
       const double qSample = amIfQ_.run(random_.gaussian() * amNoiseScale_ * noiseGain);
       const double power = iSample * iSample + qSample * qSample;
