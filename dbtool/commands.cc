@@ -2,6 +2,10 @@
 // Running the commands of pr2250rc-db.
 #include "dbtool/commands.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -120,15 +124,70 @@ int exportList(DataSet& set, const Options& o, std::ostream& out, std::ostream& 
   return kExitOk;
 }
 
-bool readInput(const std::string& path, std::istream& in, std::string* bytes) {
-  if (path == "-") {
-    *bytes = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// The most an import reads: many times a full database in any format, and little beside
+// the memory the tool keeps for itself.
+constexpr size_t kMaxInputBytes = 16 * 1024 * 1024;
+constexpr const char* kMaxInputText = "16 MiB";
+constexpr size_t kInputChunk = 64 * 1024;
+// The most rows an import takes: four times what the index holds, so that an EiBi
+// schedule's many rows per frequency pass, and few enough that the parsed rows leave the
+// index and the records the memory they grow into.
+constexpr size_t kMaxInputRows = 65536;
+constexpr const char* kMaxInputRowsText = "65,536";
+
+// Why an input was not read, in a few words; empty when it was.
+using InputFault = std::string;
+
+InputFault tooLarge() {
+  return std::string("larger than ") + kMaxInputText + ", the most an import reads";
+}
+
+InputFault readStream(std::istream& in, std::string* bytes) {
+  char chunk[kInputChunk];
+  errno = 0;
+  try {
+    while (bytes->size() <= kMaxInputBytes && in.read(chunk, sizeof chunk).gcount() > 0) {
+      bytes->append(chunk, static_cast<size_t>(in.gcount()));
+    }
+  } catch (const std::ios_base::failure&) {
+    return std::strerror(EIO);
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  *bytes = std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
+  if (bytes->size() > kMaxInputBytes) return tooLarge();
+  return in.bad() ? std::strerror(errno != 0 ? errno : EIO) : InputFault();
+}
+
+// A named input is a regular file; anything else (a folder, a device, a FIFO that may
+// never be written) is refused before a byte is read, and nothing waits on it.
+InputFault readFile(const std::string& path, std::string* bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  InputFault fault;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    fault = std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    fault = "not a regular file";
+  } else {
+    if (static_cast<uint64_t>(st.st_size) <= kMaxInputBytes)
+      bytes->reserve(static_cast<size_t>(st.st_size));
+    char chunk[kInputChunk];
+    // Files under /proc tell no size: the limit holds on what is read.
+    while (fault.empty() && bytes->size() <= kMaxInputBytes) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) fault = std::strerror(errno);
+      if (n <= 0) break;
+      bytes->append(chunk, static_cast<size_t>(n));
+    }
+    if (fault.empty() && bytes->size() > kMaxInputBytes) fault = tooLarge();
+  }
+  ::close(fd);
+  return fault;
+}
+
+// Reads the list to import from the file named or, for "-", from `in`.
+InputFault readInput(const std::string& path, std::istream& in, std::string* bytes) {
+  return path == "-" ? readStream(in, bytes) : readFile(path, bytes);
 }
 
 // Every mode named on the command line must be in the catalogue.
@@ -161,15 +220,17 @@ bool ensureRecordFile(platform::DataDir& dir, const Options& o, std::ostream& er
 
 int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostream& out,
            std::ostream& err) {
+  // The input is read first: one that is slow to come (a pipe) does not keep a console
+  // from the folder meanwhile.
+  std::string bytes;
+  if (const InputFault fault = readInput(o.file, in, &bytes); !fault.empty()) {
+    err << kProgram << ": cannot read " << o.file << ": " << fault << '\n';
+    return kExitTrouble;
+  }
   // No console may run on the folder while its files change under it, nor start then.
   platform::DataFolderLock lock;
   if (platform::IoStatus s = platform::DataFolderLock::acquire(o.directory, &lock); !s.ok()) {
     err << kProgram << ": " << platform::DescribeDataFolderLockFailure(o.directory, s) << '\n';
-    return kExitTrouble;
-  }
-  std::string bytes;
-  if (!readInput(o.file, in, &bytes)) {
-    err << kProgram << ": cannot read " << o.file << ": " << std::strerror(errno) << '\n';
     return kExitTrouble;
   }
   if (!LoadModeCatalogue(dir)) {
@@ -178,20 +239,29 @@ int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostr
     return kExitTrouble;
   }
   if (!modesKnown(o, err)) return kExitTrouble;
-  const Format format = o.format.value_or(GuessFormat(bytes));
-  std::vector<SourceRow> rows;
-  std::string error;
-  if (!ReadSourceRows(format, bytes, &rows, &error)) {
-    err << kProgram << ": " << o.file << ": " << TerminalSafe(error, o.charset) << " (read as "
-        << FormatName(format) << ")\n";
-    return kExitTrouble;
-  }
   if (!o.import.dryRun && !ensureRecordFile(dir, o, err)) return kExitTrouble;
+  // The database is read before the rows are parsed, so that the memory a large list
+  // takes can never make its catalogue or index look unreadable.
+  std::string error;
   std::unique_ptr<DataSet> set = DataSet::read(dir, DataSet::Access::kReadWrite, true, &error);
   if (!set) {
     err << kProgram << ": " << inFolder(o, error) << '\n';
     return kExitTrouble;
   }
+  const Format format = o.format.value_or(GuessFormat(bytes));
+  std::vector<SourceRow> rows;
+  if (!ReadSourceRows(format, bytes, &rows, &error)) {
+    err << kProgram << ": " << o.file << ": " << TerminalSafe(error, o.charset) << " (read as "
+        << FormatName(format) << ")\n";
+    return kExitTrouble;
+  }
+  if (rows.size() > kMaxInputRows) {
+    err << kProgram << ": " << o.file << ": more than " << kMaxInputRowsText
+        << " rows, the most an import takes\n";
+    return kExitTrouble;
+  }
+  // The rows hold what they need of the input.
+  std::string().swap(bytes);
   ImportResult result;
   const bool ok = ImportRows(*set, rows, o.import, &result, &error);
   for (const std::string& line : result.report) {
