@@ -108,7 +108,8 @@ void TcpServer::pollResults(std::span<const pollfd> fds) {
 }
 
 void TcpServer::service(Handler& handler) {
-  if (acceptReady_) acceptClients(handler);
+  // Clients that left are reaped before new ones are accepted, so that their places
+  // are free for the clients that came meanwhile.
   for (size_t i = 0; i < clients_.size();) {
     Client& client = clients_[i];
     const short ready = std::exchange(client.ready, 0);
@@ -124,6 +125,7 @@ void TcpServer::service(Handler& handler) {
       closeClient(i, handler);
     }
   }
+  if (acceptReady_) acceptClients(handler);
   notePollChanges();
 }
 
@@ -156,9 +158,9 @@ bool TcpServer::makeRoom(Handler& handler) {
   if (clients_.empty()) return false;
   size_t silentLongest = 0;
   for (size_t i = 1; i < clients_.size(); ++i) {
-    if (clients_[i].lastHeardMs < clients_[silentLongest].lastHeardMs) silentLongest = i;
+    if (clients_[i].lastLineMs < clients_[silentLongest].lastLineMs) silentLongest = i;
   }
-  if (clock_.monotonicMs() - clients_[silentLongest].lastHeardMs < limits_.evictSilentAfterMs) {
+  if (clock_.monotonicMs() - clients_[silentLongest].lastLineMs < limits_.evictSilentAfterMs) {
     return false;
   }
   closeClient(silentLongest, handler);
@@ -184,7 +186,10 @@ bool TcpServer::readClient(Client& client, Handler& handler) {
       return true;
     }
     if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-    client.lastHeardMs = clock_.monotonicMs();
+    // A byte now and then keeps no place: only a request completed does.
+    if (std::memchr(buffer, '\n', static_cast<size_t>(n)) != nullptr) {
+      client.lastLineMs = clock_.monotonicMs();
+    }
     if (!handler.received(client.id, std::string_view(buffer, static_cast<size_t>(n)),
                           client.output)) {
       client.closing = true;

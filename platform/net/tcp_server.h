@@ -25,7 +25,7 @@ class TcpServer : public WakeSource {
     // none of them, is closed.
     size_t maxQueuedOutput = 64 * 1024;
     // With every place taken, a new client takes the place of the one silent longest
-    // once it has sent nothing for this long.
+    // once it has ended no line (sent no '\n') for this long.
     int64_t evictSilentAfterMs = 30'000;
   };
 
@@ -52,10 +52,10 @@ class TcpServer : public WakeSource {
   void appendPollFds(std::vector<pollfd>& fds) const override;
   uint64_t pollFdsGeneration() const override { return generation_; }
   void pollResults(std::span<const pollfd> fds) override;
-  // Of what the latest pollResults() found ready, and not served since: accepts waiting
-  // clients (closing those beyond the limit at once), reads what each sent, hands it to
-  // `handler` and writes what can be written. A client with replies waiting is read
-  // again once they are taken. Never blocks.
+  // Of what the latest pollResults() found ready, and not served since: reads what each
+  // client sent, hands it to `handler` and writes what can be written, closes those that
+  // left, then accepts waiting clients (closing those beyond the limit at once). A client with
+  // replies waiting is read again once they are taken. Never blocks.
   void service(Handler& handler);
 
   uint16_t port() const { return port_; }
@@ -67,7 +67,7 @@ class TcpServer : public WakeSource {
   struct Client {
     int fd;
     int id;
-    int64_t lastHeardMs;    // when it connected or last sent something
+    int64_t lastLineMs;     // when it connected or last ended a line
     std::string output;     // replies its socket has not taken yet
     bool closing = false;   // close once output is written; nothing more is read
     short ready = 0;        // what poll() found, until served

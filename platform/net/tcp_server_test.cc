@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The TCP server on loopback sockets: replies, the client limit and the eviction of a
-// silent client on a fake clock, a client that does not read, one that reads a flood
-// of replies, one that half-closes, one that goes mid-line.
+// silent client (one that ended no line) on a fake clock, a place freed as a client comes, a client
+// that does not read, one that reads a flood of replies, one that half-closes, one that goes
+// mid-line.
 #include "platform/net/tcp_server.h"
 
 #include <arpa/inet.h>
@@ -153,8 +154,8 @@ TEST_F(TcpServerTest, SilentClientMakesRoomForANewOneAfterThirtySeconds) {
   ASSERT_TRUE(serveUntil([&] { return handler.open.size() == 16; }));
   // Given all places taken and every client heard within 30 s, should refuse the 17th.
   clock.advanceMs(20'000);
-  for (size_t i = 1; i < clients.size(); ++i) ASSERT_EQ(send(clients[i], "x", 1, 0), 1);
-  EXPECT_EQ(readAvailable(clients[15], 1), "X");
+  for (size_t i = 1; i < clients.size(); ++i) ASSERT_EQ(send(clients[i], "x\n", 2, 0), 2);
+  EXPECT_EQ(readAvailable(clients[15], 2), "X\n");
   clock.advanceMs(9'999);
   const int refused = connectTo(server->port());
   EXPECT_EQ(readAvailable(refused, 1), "");
@@ -170,6 +171,61 @@ TEST_F(TcpServerTest, SilentClientMakesRoomForANewOneAfterThirtySeconds) {
   EXPECT_EQ(readAvailable(clients[0], 1), "");
   for (int fd : clients) close(fd);
   close(refused);
+  close(newcomer);
+}
+
+// Given every place taken by clients that send a byte now and then but never end a line,
+// they should count as silent: after 30 s newcomers take their places, not that of the
+// client that ended a line.
+TEST_F(TcpServerTest, ClientsThatEndNoLineIn30SecondsAreSilent) {
+  std::vector<int> clients;
+  for (int i = 0; i < 16; ++i) clients.push_back(connectTo(server->port()));
+  ASSERT_TRUE(serveUntil([&] { return handler.open.size() == 16; }));
+  for (int second = 1; second <= 30; ++second) {
+    clock.advanceMs(1000);
+    for (size_t i = 0; i < clients.size(); ++i) {
+      const bool line = i == 15 && second == 20;
+      ASSERT_EQ(send(clients[i], line ? "\n" : "x", 1, 0), 1);
+      ASSERT_EQ(readAvailable(clients[i], 1), line ? "\n" : "X");
+    }
+  }
+  std::vector<int> newcomers;
+  for (int i = 0; i < 15; ++i) {
+    newcomers.push_back(connectTo(server->port()));
+    ASSERT_TRUE(serveUntil([&] { return handler.open.size() == 17u + i; })) << i;
+  }
+  EXPECT_EQ(server->clientCount(), 16u);
+  for (int id = 1; id <= 15; ++id) EXPECT_FALSE(handler.open[id]) << id;
+  EXPECT_TRUE(handler.open[16]) << "it ended a line 10 s ago";
+  const int refused = connectTo(server->port());
+  EXPECT_EQ(readAvailable(refused, 1), "");
+  for (int fd : clients) close(fd);
+  for (int fd : newcomers) close(fd);
+  close(refused);
+}
+
+// Given all places taken, a client that closes and a new one that connects, found by the
+// same poll, the closed one's place should go to the new one.
+TEST_F(TcpServerTest, APlaceFreedAsANewClientConnectsGoesToIt) {
+  std::vector<int> clients;
+  for (int i = 0; i < 16; ++i) clients.push_back(connectTo(server->port()));
+  ASSERT_TRUE(serveUntil([&] { return handler.open.size() == 16; }));
+  close(clients[0]);
+  const int newcomer = connectTo(server->port());
+  std::vector<pollfd> fds;
+  server->appendPollFds(fds);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (fds[0].revents == 0 || fds[1].revents == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), until) << "both ready for one poll";
+    ASSERT_GE(poll(fds.data(), fds.size(), 100), 0);
+  }
+  server->pollResults(fds);
+  server->service(handler);
+  EXPECT_FALSE(handler.open[1]);
+  EXPECT_TRUE(handler.open[17]) << "the newcomer was taken";
+  ASSERT_EQ(send(newcomer, "hi", 2, 0), 2);
+  EXPECT_EQ(readAvailable(newcomer, 2), "HI");
+  for (size_t i = 1; i < clients.size(); ++i) close(clients[i]);
   close(newcomer);
 }
 
