@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 
 #include "link/command_frame.h"
+#include "platform/system/io_failure.h"
 #include "platform/system/state_store.h"
 
 namespace pr2250 {
@@ -261,7 +261,8 @@ std::optional<ConsoleState> LoadConsoleState(const std::string& path,
   const platform::IoStatus read = platform::ReadStateFile(path, kMaxConsoleStateBytes, &text);
   if (read.code == ENOENT) return std::nullopt;
   ConsoleState state;
-  std::string why = read.ok() ? DecodeConsoleState(text, &state) : std::strerror(read.code);
+  std::string why =
+      read.ok() ? DecodeConsoleState(text, &state) : platform::DescribeIoCode(read.code);
   if (why.empty() && state.folder != canonicalFolder) why = "kept for another data directory";
   if (why.empty()) return state;
   *warning = path + ": the last run's state is ignored (" + why + ")";

@@ -3,9 +3,14 @@
 #include "app/console_state.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "platform/system/io_failure.h"
 #include "platform/system/state_store.h"
 #include "platform/system/temp_dir.h"
 
@@ -216,6 +221,87 @@ TEST_F(ConsoleStateFileTest, AFolderThatCannotBeMadeIsAFailureNotAnEnd) {
   dir.write("state", {});
   EXPECT_EQ(platform::WriteStateFile(path(), "x\n").code, ENOTDIR);
 }
+
+struct PlantedStateCase {
+  const char* name;
+  bool needsRoot;
+  // Changes the folder or the file of a kept state the way a neighbour could have.
+  bool (*plant)(const std::string& folder, const std::string& file);
+  int code;
+};
+
+void PrintTo(const PlantedStateCase& c, std::ostream* out) { *out << c.name; }
+
+const PlantedStateCase kPlantedStates[] = {
+    {"folder writable by others", false,
+     [](const std::string& folder, const std::string&) {
+       return ::chmod(folder.c_str(), 0777) == 0;
+     },
+     platform::kUntrustedFolder},
+    {"sticky folder writable by others", false,
+     [](const std::string& folder, const std::string&) {
+       return ::chmod(folder.c_str(), 01777) == 0;
+     },
+     platform::kUntrustedFolder},
+    {"folder writable by the group", false,
+     [](const std::string& folder, const std::string&) {
+       return ::chmod(folder.c_str(), 0770) == 0;
+     },
+     platform::kUntrustedFolder},
+    {"file writable by others", false,
+     [](const std::string&, const std::string& file) { return ::chmod(file.c_str(), 0606) == 0; },
+     platform::kUntrustedFile},
+    {"file writable by the group", false,
+     [](const std::string&, const std::string& file) { return ::chmod(file.c_str(), 0620) == 0; },
+     platform::kUntrustedFile},
+    {"another user's folder", true,
+     [](const std::string& folder, const std::string&) {
+       return ::chown(folder.c_str(), 65534, 65534) == 0;
+     },
+     platform::kUntrustedFolder},
+    {"another user's file", true,
+     [](const std::string&, const std::string& file) {
+       return ::chown(file.c_str(), 65534, 65534) == 0;
+     },
+     platform::kUntrustedFile},
+    {"another user's link as the folder", true,
+     [](const std::string& folder, const std::string&) {
+       std::filesystem::rename(folder, folder + ".real");
+       std::filesystem::create_directory_symlink(folder + ".real", folder);
+       return ::lchown(folder.c_str(), 65534, 65534) == 0;
+     },
+     platform::kUntrustedFolder},
+};
+
+class PlantedStateTest : public ::testing::TestWithParam<PlantedStateCase> {};
+
+// Given a kept state that another user could have planted or may still change (its folder
+// or the file another user's or writable by group or others), should ignore it with one
+// line and write no state there.
+TEST_P(PlantedStateTest, IsIgnoredWithOneLineAndNeverWritten) {
+  const PlantedStateCase& c = GetParam();
+  if (c.needsRoot && ::geteuid() != 0) GTEST_SKIP() << "making another user's file needs root";
+  platform::TempDir dir;
+  const std::string folder = dir.path() + "/pr2250rc";
+  const std::string path = folder + "/x.state";
+  ConsoleState state;
+  state.folder = "/a";
+  state.dwellTime = 4;
+  const std::string kept = EncodeConsoleState(state);
+  ASSERT_TRUE(platform::WriteStateFile(path, kept).ok());
+  ASSERT_TRUE(c.plant(folder, path));
+
+  std::string warning;
+  EXPECT_FALSE(LoadConsoleState(path, "/a", &warning));
+  EXPECT_EQ(warning,
+            path + ": the last run's state is ignored (" + platform::DescribeIoCode(c.code) + ")");
+  EXPECT_EQ(platform::WriteStateFile(path, "pr2250rc state 1\nfolder /b\n").code, c.code);
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kept);
+  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Neighbours, PlantedStateTest, ::testing::ValuesIn(kPlantedStates));
 
 }  // namespace
 }  // namespace pr2250

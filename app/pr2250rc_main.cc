@@ -138,7 +138,7 @@ void keepState(const std::string& path, const pr2250::ConsoleState& state) {
   if (const platform::IoStatus s =
           platform::WriteStateFile(path, pr2250::EncodeConsoleState(state));
       !s.ok()) {
-    printLine(path + ": the state could not be kept (" + std::strerror(s.code) + ")");
+    printLine(path + ": the state could not be kept (" + platform::DescribeIoCode(s.code) + ")");
   }
 }
 

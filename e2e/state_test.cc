@@ -4,7 +4,10 @@
 // --comN gave, a fresh start with --no-restore that leaves the kept state alone, and a
 // damaged state file ignored with one line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -153,6 +156,53 @@ TEST_F(StateTest, TheDeviceAComPortWasGivenIsKeptForTheNextStart) {
   }
   EXPECT_NE(contentsOf(stateFile()).find("com1 /dev/ttyNONE9\n"), std::string::npos)
       << contentsOf(stateFile());
+}
+
+// Given the kept state in a state folder others may write, or a state file another user
+// owns (what a neighbour could have planted there), the next start should ignore it with
+// one line, show and send no kept setting, and keep no state there at exit.
+TEST_F(StateTest, AStateANeighbourCouldHavePlantedIsNeitherRestoredNorWritten) {
+  runOnceAndQuit();
+  const std::string file = stateFile();
+  const std::string folder = std::filesystem::path(file).parent_path().string();
+  std::ifstream in(file);
+  const std::string kept{std::istreambuf_iterator<char>(in), {}};
+  struct Plant {
+    const char* what;
+    const char* why;
+    bool (*plant)(const std::string& folder, const std::string& file);
+    bool (*undo)(const std::string& folder, const std::string& file);
+  };
+  const Plant plants[] = {
+      {"a folder others may write", "a folder another user owns or may write",
+       [](const std::string& f, const std::string&) { return ::chmod(f.c_str(), 0777) == 0; },
+       [](const std::string& f, const std::string&) { return ::chmod(f.c_str(), 0700) == 0; }},
+      {"another user's file", "a file another user owns or may write",
+       [](const std::string&, const std::string& f) { return ::chown(f.c_str(), 65534, 0) == 0; },
+       [](const std::string&, const std::string& f) { return ::chown(f.c_str(), 0, 0) == 0; }},
+  };
+  for (const Plant& p : plants) {
+    SCOPED_TRACE(p.what);
+    if (::geteuid() != 0 && std::string(p.what) == "another user's file") {
+      std::printf("skipped %s: making another user's file needs root\n", p.what);
+      continue;
+    }
+    ASSERT_TRUE(p.plant(folder, file));
+    TmuxSession& tmux = console_.start();
+    ASSERT_TRUE(tmux.waitFor("10.000.000")) << tmux.screenText();
+    EXPECT_TRUE(console_.line().read(kQuiet).empty()) << "nothing sent at start";
+    tmux.sendKeys({"M-x"});
+    ASSERT_EQ(tmux.waitForExit(), 0);
+    const std::string text = tmux.joinedText();
+    EXPECT_NE(text.find(file + ": the last run's state is ignored (" + p.why + ")"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(file + ": the state could not be kept (" + p.why + ")"), std::string::npos)
+        << text;
+    std::ifstream after(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), kept);
+    ASSERT_TRUE(p.undo(folder, file));
+  }
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ std::string DescribeIoCode(int code) {
   if (code == kNotOpenForWriting) return "file not open for writing";
   if (code == kNotRegularFile) return "not a regular file";
   if (code == kForeignLink) return "a link to another owner's file";
+  if (code == kUntrustedFolder) return "a folder another user owns or may write";
+  if (code == kUntrustedFile) return "a file another user owns or may write";
   return std::strerror(code);
 }
 

@@ -17,6 +17,10 @@ inline constexpr int kNotOpenForWriting = 105;
 inline constexpr int kNotRegularFile = 106;
 // A symbolic link whose owner does not own the file it leads to: not written through.
 inline constexpr int kForeignLink = 107;
+// A state folder or file that another user owns or that group or others may write: what
+// a neighbour could have planted, never read or written.
+inline constexpr int kUntrustedFolder = 108;
+inline constexpr int kUntrustedFile = 109;
 
 struct IoFailure {
   std::string file;  // the file's name as the user knows it
@@ -31,7 +35,8 @@ void SetIoFailureHandler(IoFailureHandler handler);
 [[noreturn]] void RaiseIoFailure(const IoFailure& failure);
 
 // What the code means: the operating system's text, or "short read" / "short write" /
-// "file not open for writing" / "not a regular file" / "a link to another owner's file".
+// "file not open for writing" / "not a regular file" / "a link to another owner's file" /
+// "a folder another user owns or may write" / "a file another user owns or may write".
 std::string DescribeIoCode(int code);
 
 // The one-line report: "LISTFREQ.HRD: I/O error 5 (Input/output error)".

@@ -49,20 +49,6 @@ IoStatus readLink(int node, std::string* target) {
 
 }  // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.release();
-  }
-  return *this;
-}
-
-UniqueFd::~UniqueFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-int UniqueFd::release() { return std::exchange(fd_, -1); }
-
 IoStatus FollowLinks(const std::string& path, LinkEnd* end) {
   const size_t slash = path.rfind('/');
   std::string folderText = slash == std::string::npos ? "." : path.substr(0, slash);

@@ -11,27 +11,9 @@
 #include <string>
 
 #include "platform/system/data_dir.h"
+#include "platform/system/unique_fd.h"
 
 namespace platform {
-
-// An owned file descriptor, closed when it goes.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd();
-
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int release();
-
- private:
-  int fd_ = -1;
-};
 
 // Where a chain of links ends. The chain passed the test of owners when every link in it
 // (a link to a folder on the way too) was made by the owner of the file it ends at, or by
