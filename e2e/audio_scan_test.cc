@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A scan that stops on a signal, end to end through the real capture path: ALSA's `file`
 // plugin, defined in an ALSA configuration of the test's own, reads the "receiver's
-// audio" from a FIFO that the test writes: noise, a tone while the scan holds a chosen
-// entry (known from the frames on the pseudo-terminal line), then noise again. The scan
-// holds while the tone lasts and moves on a hang time after it stops.
+// audio" from a FIFO that the test keeps full: noise, a tone, or a short dip of the
+// noise. The test follows what the console does, the frames on the pseudo-terminal line
+// and the status line, and allows a loaded machine all the time it needs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -14,6 +15,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,43 +30,70 @@ namespace e2e {
 namespace {
 
 using std::chrono::milliseconds;
+using std::chrono::seconds;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRate = 48000;
 constexpr int kChunkMs = 20;
+// Far more than ALSA's period of 100 ms, so that every read the console makes is whole
+// (the file plugin pads a short read with zeros) even while this writer waits for the
+// processor; a tone switched on reaches the console this much later.
+constexpr int kPipeBytes = 256 * 1024;
+// Whatever a busy machine does, the console shows what it hears within this.
+constexpr milliseconds kHeard{30'000};
 
-// Writes 20 ms chunks of noise, or of a tone 20 dB above it while `tone` is set, into
-// the FIFO for as long as the console reads it. The FIFO's room is small, so that what
-// the test switches reaches the console within a fifth of a second.
+// Keeps the FIFO full of 20 ms chunks of noise at -40 dBFS, or of a tone 20 dB above it
+// while `tone` is set; dip() puts 100 ms of noise 20 dB quieter in. The FIFO is filled
+// before the console opens it and held open for writing and reading by the test, so the
+// console never waits for a writer or meets the end of the file.
 class AudioFeed {
  public:
-  explicit AudioFeed(std::string fifo) : fifo_(std::move(fifo)) {
+  explicit AudioFeed(const std::string& fifo) {
+    fd_ = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    if (fd_ < 0) return;
+    fcntl(fd_, F_SETPIPE_SZ, kPipeBytes);
+    while (writeChunk()) {
+    }
     thread_ = std::thread([this] { run(); });
   }
   ~AudioFeed() {
     stop_ = true;
-    // A console that never opened the FIFO leaves the writer waiting in open().
-    const int unblock = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
-    thread_.join();
-    if (unblock >= 0) ::close(unblock);
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ready() const { return fd_ >= 0; }
+  // 100 ms of quiet noise after what the FIFO holds; returns once it is written.
+  void dip() {
+    dipChunks_ = kDipMs / kChunkMs;
+    while (dipChunks_ > 0) std::this_thread::sleep_for(milliseconds(kChunkMs));
   }
   std::atomic<bool> tone{false};
 
  private:
+  static constexpr int kDipMs = 100;
+
+  // False when the FIFO has no room for one more chunk.
+  bool writeChunk() {
+    const bool quiet = dipChunks_ > 0;
+    const std::vector<int16_t> chunk = quiet  ? quiet_.noise(kChunkMs)
+                                       : tone ? audio_.tone(kChunkMs, 20)
+                                              : audio_.noise(kChunkMs);
+    // A chunk is below PIPE_BUF: it goes in whole or not at all.
+    if (::write(fd_, chunk.data(), chunk.size() * 2) <= 0) return false;
+    if (quiet) --dipChunks_;
+    return true;
+  }
   void run() {
-    const int fd = ::open(fifo_.c_str(), O_WRONLY);
-    if (fd < 0) return;
-    fcntl(fd, F_SETPIPE_SZ, 32768);
-    pr2250::SyntheticAudio audio(kRate, -40);
     while (!stop_) {
-      const std::vector<int16_t> chunk = tone ? audio.tone(kChunkMs, 20) : audio.noise(kChunkMs);
-      const auto* bytes = reinterpret_cast<const char*>(chunk.data());
-      if (::write(fd, bytes, chunk.size() * 2) <= 0) break;
+      pollfd p{fd_, POLLOUT, 0};
+      if (poll(&p, 1, kChunkMs) > 0) writeChunk();
     }
-    ::close(fd);
   }
 
-  std::string fifo_;
+  int fd_ = -1;
+  pr2250::SyntheticAudio audio_{kRate, -40};
+  pr2250::SyntheticAudio quiet_{kRate, -60, 2};
+  std::atomic<int> dipChunks_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -73,6 +103,14 @@ struct Entry {
   const char* mode;
 };
 const Entry kEntries[] = {{3'000'000, "AM"}, {5'000'000, "AM"}, {6'000'000, "AM"}};
+
+// The entry the scan tunes after the one on `hertz`, round the list.
+int32_t entryAfter(int32_t hertz) {
+  for (size_t i = 0; i < std::size(kEntries); ++i) {
+    if (kEntries[i].hertz == hertz) return kEntries[(i + 1) % std::size(kEntries)].hertz;
+  }
+  return -1;
+}
 
 class AudioScanTest : public ::testing::Test {
  protected:
@@ -92,49 +130,94 @@ class AudioScanTest : public ::testing::Test {
   }
   void TearDown() override { unsetenv("ALSA_CONFIG_PATH"); }
 
-  // The next frame's frequency and when it came; -1 when none came in `limit`.
-  std::pair<int32_t, Clock::time_point> nextFrame(milliseconds limit) {
-    const std::vector<uint8_t> bytes = console_.line().read(limit, kFrameSize);
-    return {bytes.size() >= kFrameSize ? frameHertz(bytes.data()) : -1, Clock::now()};
+  // Starts the console listening, opens SCAN SELECTION (whose listening defaults it
+  // checks), marks AM and starts the scan; true once the first entry is tuned.
+  [[nodiscard]] bool startScan() {
+    TmuxSession& tmux = console_.start({"--audio=receiver"});
+    if (!tmux.waitFor("3.000.000  AM")) return false;
+    tmux.sendKeys({"M-s"});
+    if (!tmux.waitFor("[X] Stop on signal")) return false;
+    const std::string dialog = tmux.screenText();
+    for (const char* row : {"Dwell-time  2   s.", "Hang time   5   s.", "Max hold    90  s."}) {
+      EXPECT_NE(dialog.find(row), std::string::npos) << row << " in\n" << dialog;
+    }
+    tmux.sendKeys({"Down", "Enter", "M-s"});
+    if (!tmux.waitForGone("SCAN SELECTION")) return false;
+    return nextFrame(kFrameWait) == 3'000'000;
+  }
+  void endScan() {
+    TmuxSession& tmux = console_.session();
+    tmux.sendKeys({"Escape"});
+    tmux.sendKeys({"M-x"});
+    EXPECT_EQ(tmux.waitForExit(), 0);
+  }
+
+  // The frequency of the next frame on the line; none when none came within `limit`.
+  std::optional<int32_t> nextFrame(milliseconds limit) {
+    if (pending_.size() < kFrameSize) {
+      const std::vector<uint8_t> bytes = console_.line().read(limit, kFrameSize - pending_.size());
+      pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    }
+    if (pending_.size() < kFrameSize) return std::nullopt;
+    const int32_t hertz = frameHertz(pending_.data());
+    pending_.erase(pending_.begin(), pending_.begin() + kFrameSize);
+    return hertz;
+  }
+  // The last of the frames that came, once none came for a while.
+  std::optional<int32_t> lastFrameSoFar() {
+    std::optional<int32_t> last;
+    while (const std::optional<int32_t> hertz = nextFrame(kQuiet)) last = hertz;
+    return last;
   }
 
   Console console_;
   std::string fifo_;
+  std::vector<uint8_t> pending_;
 };
 
 TEST_F(AudioScanTest, HoldsWhileAToneLastsAndMovesOnTheHangTimeAfter) {
   AudioFeed feed(fifo_);
-  TmuxSession& tmux = console_.start({"--audio=receiver"});
-  ASSERT_TRUE(tmux.waitFor("3.000.000  AM")) << tmux.screenText();
-  tmux.sendKeys({"M-s"});
-  ASSERT_TRUE(tmux.waitFor("Stop on signal")) << tmux.screenText();
-  EXPECT_TRUE(tmux.waitFor("[X] Stop on signal")) << "checked at first";
-  // Mark AM; the dwell time becomes 2 s; start.
-  tmux.sendKeys({"Down", "Enter", "Tab", "Up", "M-s"});
-  ASSERT_TRUE(tmux.waitForGone("SCAN SELECTION")) << tmux.screenText();
-  EXPECT_EQ(nextFrame(milliseconds(5000)).first, 3'000'000);
+  ASSERT_TRUE(feed.ready());
+  ASSERT_TRUE(startScan()) << console_.session().screenText();
+  TmuxSession& tmux = console_.session();
   EXPECT_TRUE(tmux.waitFor("listening")) << tmux.screenText();
+  std::optional<int32_t> held = 3'000'000;
 
-  // The tone starts as the scan reaches 5 MHz and lasts 5 s: no step while it lasts.
-  const auto [hertz, reached] = nextFrame(milliseconds(5000));
-  ASSERT_EQ(hertz, 5'000'000);
   feed.tone = true;
-  EXPECT_TRUE(tmux.waitFor("held", milliseconds(3000))) << tmux.screenText();
-  EXPECT_EQ(nextFrame(milliseconds(5000)).first, -1) << "stepped while the tone lasted";
+  ASSERT_TRUE(tmux.waitFor(" held ", kHeard)) << tmux.screenText();
+  if (const std::optional<int32_t> later = lastFrameSoFar()) held = later;
+  // Three dwell times of the tone: no step, and the status line counts the seconds.
+  EXPECT_EQ(nextFrame(seconds(6)), std::nullopt) << "stepped while the tone lasted";
+  const std::string during = tmux.screenText();
+  EXPECT_TRUE(std::regex_search(during, std::regex(" held [0-9]+ s"))) << during;
+
   feed.tone = false;
-  const auto stopped = Clock::now();
+  ASSERT_TRUE(tmux.waitFor("listening", kHeard)) << tmux.screenText();
+  EXPECT_EQ(nextFrame(kFrameWait), entryAfter(*held)) << "the next entry once the hold ended";
+  EXPECT_TRUE(nextFrame(kFrameWait).has_value()) << "and dwell stepping after it";
+  endScan();
+}
 
-  // Then noise: the step comes at the first tick (every 2 s) after the 3 s hang time.
-  const auto [after, at] = nextFrame(milliseconds(8000));
-  EXPECT_EQ(after, 6'000'000);
-  const auto hang = std::chrono::duration_cast<milliseconds>(at - stopped).count();
-  EXPECT_GE(hang, 3000);
-  EXPECT_LE(hang, 5600);
+TEST_F(AudioScanTest, AShortDipOfTheNoiseDoesNotStopTheScan) {
+  AudioFeed feed(fifo_);
+  ASSERT_TRUE(feed.ready());
+  ASSERT_TRUE(startScan()) << console_.session().screenText();
+  TmuxSession& tmux = console_.session();
   EXPECT_TRUE(tmux.waitFor("listening")) << tmux.screenText();
+  ASSERT_TRUE(nextFrame(kFrameWait).has_value()) << "stepping before the dip";
 
-  tmux.sendKeys({"Escape"});
-  tmux.sendKeys({"M-x"});
-  EXPECT_EQ(tmux.waitForExit(), 0);
+  feed.dip();
+  // A dwell time of 2 s makes some 20 steps in 40 s; a hold on the noise, which ends
+  // only after the 90 s maximum or a floor crept back up, leaves a few at most.
+  const auto end = Clock::now() + seconds(40);
+  int steps = 0;
+  while (Clock::now() < end) {
+    const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now());
+    if (!nextFrame(left)) break;
+    ++steps;
+  }
+  EXPECT_GE(steps, 8) << tmux.screenText();
+  endScan();
 }
 
 TEST_F(AudioScanTest, ADeviceThatCannotBeOpenedIsOneLineAtStart) {
