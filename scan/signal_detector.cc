@@ -23,6 +23,10 @@ constexpr double kQuietingWeight = 0.0004;
 // An AM entry quiet for this many blocks (300 ms) holds a carrier; a shorter dip is a fade.
 constexpr int kQuietingBlocks = 15;
 constexpr double kShapeLearningDb = 1;
+// Louder noise lasting this many blocks (500 ms) is the band's new level, not a crash.
+constexpr int kLouderBlocks = 25;
+// A quieting that rises by more than this is the AGC recovering, not a carrier.
+constexpr double kSteadyQuietDb = 2.5;
 constexpr double kTiny = 1e-30;
 
 // The geometric mean over the arithmetic mean of power / shape: 1 when the two agree.
@@ -46,6 +50,7 @@ void SignalDetector::restart(std::optional<NoiseFloor> floor, bool envelopeDetec
   envelopeDetector_ = envelopeDetector;
   run_ = 0;
   quietRun_ = 0;
+  louderRun_ = 0;
 }
 
 std::optional<double> SignalDetector::floorDb() const {
@@ -57,6 +62,7 @@ void SignalDetector::skip() {
   historyCount_ = 0;
   run_ = 0;
   quietRun_ = 0;
+  louderRun_ = 0;
 }
 
 void SignalDetector::listen(const BandBlock& block) { remember(block); }
@@ -111,20 +117,29 @@ BlockVerdict SignalDetector::observe(const BandBlock& block) {
   v.floorDb = floor_->levelDb;
   v.flatness = flatness();
   const bool structured = v.flatness < kFlatNoise;
-  const bool quieting = envelopeDetector_ && v.levelDb <= v.floorDb - settings_.marginDb;
-  // Once heard, a signal stays heard down to half the margin: a steady one near the
-  // margin would otherwise slip under it now and then and be taken into the floor.
-  const double needed = run_ > 0 ? settings_.marginDb / 2 : settings_.marginDb;
-  const bool raised = v.levelDb >= v.floorDb + needed;
+  const double half = settings_.marginDb / 2;
+  // Once heard, a signal stays heard down to half the margin: a steady one near the margin
+  // would otherwise slip under it now and then and be taken into the floor.
+  const bool raised = v.levelDb >= v.floorDb + (run_ > 0 ? half : settings_.marginDb);
+  // Under the AGC a carrier on an AM entry quiets the audio; half the margin tells it.
+  // It is steady there, where the AGC recovering after a static crash lets the level rise.
+  const bool quiet = envelopeDetector_ && v.levelDb <= v.floorDb - half;
+  if (!quiet || quietRun_ == 0 || v.levelDb < quietLowestDb_) quietLowestDb_ = v.levelDb;
+  const bool quieting = quiet && v.levelDb <= quietLowestDb_ + kSteadyQuietDb;
   const bool heard = structured && (raised || (envelopeDetector_ && !quieting));
   run_ = heard ? run_ + 1 : 0;
   quietRun_ = quieting ? quietRun_ + 1 : 0;
+  louderRun_ = !structured && v.levelDb > v.floorDb + half ? louderRun_ + 1 : 0;
   v.looksLikeSignal = heard || quieting;
   v.signal = run_ >= settings_.minBlocks || quietRun_ >= kQuietingBlocks;
   if (quieting) {
     follow(block, kQuietingWeight, kQuietingWeight);
   } else if (!structured || v.levelDb < v.floorDb) {
-    follow(block, kNoiseWeight, kNoiseWeight);
+    // Louder noise is followed once it has lasted, and on an AM entry only slowly: a static
+    // crash, or a carrier heard without the AGC, must not lift the floor, or the hiss after
+    // it would be a carrier's quieting.
+    const bool passing = louderRun_ > 0 && (envelopeDetector_ || louderRun_ < kLouderBlocks);
+    follow(block, passing ? kUnsureWeight : kNoiseWeight, passing ? 0 : kNoiseWeight);
   } else if (!heard) {
     // Neither noise nor a signal: a weak signal, or noise through a filter whose shape is
     // still to learn. The shape learns only from what is no louder than the floor, so

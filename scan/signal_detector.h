@@ -72,6 +72,8 @@ class SignalDetector {
   std::vector<float> historySum_;
   int run_ = 0;
   int quietRun_ = 0;
+  int louderRun_ = 0;
+  double quietLowestDb_ = 0;  // the lowest level of the quiet run
 };
 
 }  // namespace pr2250

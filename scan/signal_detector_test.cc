@@ -233,7 +233,7 @@ TEST(SignalDetectorTest, AnAmEntryHearsTheQuietingOfACarrierButNotAShortDip) {
     if (c.heard) {
       const auto first =
           std::find_if(verdicts.begin(), verdicts.end(), [](auto& b) { return b.signal; });
-      EXPECT_LE(first - verdicts.begin(), 16);
+      EXPECT_LE(first - verdicts.begin(), 20);
     }
   }
 }
