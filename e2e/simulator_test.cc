@@ -114,8 +114,10 @@ TEST(Simulator, FollowsTheConsoleAndCountsTheContinuousTuningRate) {
   EXPECT_TRUE(lines.front().starts_with("# listening on /dev/pts/")) << lines.front();
   EXPECT_TRUE(lines.front().ends_with(" (link " + link + ") for receiver 63")) << lines.front();
   const std::string tens = std::to_string(last.frequency / 10);  // seven digits from 14,235,680 on
-  EXPECT_EQ(lines.back(), "# ended: receiver 63: " + tens.substr(0, 5) + "." + tens.substr(5) +
-                              " kHz USB, filter 0.3 kHz, AGC short, BFO 128; " +
+  const std::string hertz = std::to_string(last.frequency);      // eight digits
+  const std::string dotted = hertz.substr(0, 2) + "." + hertz.substr(2, 3) + "." + hertz.substr(5);
+  EXPECT_EQ(lines.back(), "# ended: receiver 63: " + dotted + " (" + tens.substr(0, 5) + "." +
+                              tens.substr(5) + " kHz) USB, filter 0.3 kHz, AGC short, BFO 128; " +
                               std::to_string(frames.size()) +
                               " frames, 0 for other addresses, 0 malformed");
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)))
@@ -148,7 +150,7 @@ TEST_P(SimulatorPanelTest, ShowsFramesLiveAndEndsCleanly) {
   ASSERT_TRUE(tmux.waitFor("no frame yet")) << tmux.screenText();
   ASSERT_TRUE(waitForPath(link));
   send(link, {0x85, 0x67, 0x35, 0x42, 0x95, 0x0C, 0x00, 0x64, 0xBF, 0, 0, 0, 0xB1, 8, 0, 0x80});
-  EXPECT_TRUE(tmux.waitFor("14235.67 kHz")) << tmux.screenText();
+  EXPECT_TRUE(tmux.waitFor("14.235.670 (14235.67 kHz)")) << tmux.screenText();
   EXPECT_TRUE(tmux.waitFor("Other addr. 1")) << tmux.screenText();
   send(link, {0x85, 0x67, 0x35, 0x42, 0x95, 0x0C, 0x40, 0x64});
   EXPECT_TRUE(tmux.waitFor("byte 6 not 0 (40)")) << tmux.screenText();
@@ -159,10 +161,12 @@ TEST_P(SimulatorPanelTest, ShowsFramesLiveAndEndsCleanly) {
     ASSERT_EQ(kill(tmux.programPid(), GetParam().signal), 0);
   }
   EXPECT_EQ(tmux.waitForExit(), 0);
-  EXPECT_TRUE(
-      tmux.waitFor("receiver 5: 14235.67 kHz USB, filter 0.3 kHz, AGC short, BFO 100; "
-                   "1 frame, 1 for other addresses, 1 malformed"))
-      << tmux.screenText();
+  EXPECT_TRUE(tmux.waitFor("receiver 5: 14.235.670 (14235.67 kHz) USB")) << tmux.screenText();
+  EXPECT_NE(
+      tmux.joinedText().find("receiver 5: 14.235.670 (14235.67 kHz) USB, filter 0.3 kHz, "
+                             "AGC short, BFO 100; 1 frame, 1 for other addresses, 1 malformed"),
+      std::string::npos)
+      << tmux.joinedText();
   EXPECT_EQ(tmux.screenText().find("PR 2250 receiver simulator"), std::string::npos)
       << "the panel is gone with the alternate screen";
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));

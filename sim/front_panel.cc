@@ -71,7 +71,7 @@ void drawSetting(Painter& p, const SimulatedReceiver& receiver) {
     p.field(2, kValueColumn, 5, "Frequency", "no frame yet", kFrequencyAttr);
     return;
   }
-  p.field(2, kValueColumn, 5, "Frequency", kilohertzText(s->frequencyHz), kFrequencyAttr);
+  p.field(2, kValueColumn, 5, "Frequency", frequencyText(s->frequencyHz), kFrequencyAttr);
   p.field(2, kValueColumn, 6, "Mode", modeName(s->mode));
   p.field(kSecondLabelColumn, kSecondValueColumn, 6, "Filter", filterName(s->filter));
   p.field(2, kValueColumn, 7, "AGC", agcName(s->agc));

@@ -46,7 +46,7 @@ TEST(FrontPanel, ShowsTheSettingAndTheCounts) {
                               "| Link       /tmp/demo/line                            |",
                               "| Address    5                                         |",
                               "|                                                      |",
-                              "| Frequency  14235.67 kHz                              |",
+                              "| Frequency  14.235.670 (14235.67 kHz)                 |",
                               "| Mode       USB            Filter      0.3 kHz        |",
                               "| AGC        short          BFO         100            |",
                               "|                                                      |",

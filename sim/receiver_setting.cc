@@ -25,4 +25,13 @@ std::string kilohertzText(int32_t hertz) {
   return std::to_string(tens / 100) + "." + hundredths + " kHz";
 }
 
+std::string frequencyText(int32_t hertz) {
+  std::string dotted = std::to_string(hertz);
+  dotted.insert(0, dotted.size() < 8 ? 8 - dotted.size() : 0, ' ');
+  dotted.insert(dotted.size() - 3, ".");
+  dotted.insert(dotted.size() - 7, ".");
+  dotted.erase(0, dotted.find_first_not_of(' '));
+  return dotted + " (" + kilohertzText(hertz) + ")";
+}
+
 }  // namespace pr2250::sim

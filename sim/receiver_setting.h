@@ -32,5 +32,9 @@ const char* agcName(Agc agc);
 // In kilohertz with the two decimals the 10 Hz step needs, so that no point can be
 // read as a thousands separator: "14235.67 kHz", "518.00 kHz", "0.00 kHz".
 std::string kilohertzText(int32_t hertz);
+// In hertz with a point before each group of three, as the console shows frequencies
+// (without its leading blanks), then kilohertzText in brackets:
+// "14.235.670 (14235.67 kHz)", ".518.000 (518.00 kHz)".
+std::string frequencyText(int32_t hertz);
 
 }  // namespace pr2250::sim

@@ -50,7 +50,7 @@ std::string SimulatedReceiver::summary() const {
 }
 
 std::string describeSetting(const ReceiverSetting& s) {
-  return kilohertzText(s.frequencyHz) + " " + modeName(s.mode) + ", filter " +
+  return frequencyText(s.frequencyHz) + " " + modeName(s.mode) + ", filter " +
          filterName(s.filter) + ", AGC " + agcName(s.agc) + ", BFO " + std::to_string(s.bfo);
 }
 

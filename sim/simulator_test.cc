@@ -65,9 +65,10 @@ TEST(Simulator, OnlyFramesForItsAddressSetTheReceiver) {
   EXPECT_EQ(r.otherAddressFrames(), 1);
   EXPECT_EQ(r.malformed(), 1);
   EXPECT_EQ(r.lastFault(), "cut short after 2 bytes");
-  EXPECT_EQ(r.summary(),
-            "receiver 5: 14235.67 kHz USB, filter 0.3 kHz, AGC short, BFO 100; 1 frame, "
-            "1 for other addresses, 1 malformed");
+  EXPECT_EQ(
+      r.summary(),
+      "receiver 5: 14.235.670 (14235.67 kHz) USB, filter 0.3 kHz, AGC short, BFO 100; 1 frame, "
+      "1 for other addresses, 1 malformed");
   EXPECT_EQ(f.lines()[1].substr(24, 13), "other-address");
 }
 
@@ -105,11 +106,22 @@ TEST(SimulatedReceiver, RateOfAFloodStopsAtItsLimit) {
 
 TEST(ReceiverSetting, FrequenciesAreWrittenInKilohertz) {
   const std::pair<int32_t, const char*> cases[] = {{14'235'670, "14235.67 kHz"},
-                                                    {8'456'500, "8456.50 kHz"},
-                                                    {518'000, "518.00 kHz"},
-                                                    {10, "0.01 kHz"},
-                                                    {0, "0.00 kHz"}};
+                                                   {8'456'500, "8456.50 kHz"},
+                                                   {518'000, "518.00 kHz"},
+                                                   {10, "0.01 kHz"},
+                                                   {0, "0.00 kHz"}};
   for (const auto& [hertz, text] : cases) EXPECT_EQ(kilohertzText(hertz), text) << hertz;
+}
+
+TEST(ReceiverSetting, FrequenciesAreWrittenAsTheConsoleShowsThemBesideKilohertz) {
+  const std::pair<int32_t, const char*> cases[] = {{29'999'990, "29.999.990 (29999.99 kHz)"},
+                                                   {14'235'670, "14.235.670 (14235.67 kHz)"},
+                                                   {8'456'500, "8.456.500 (8456.50 kHz)"},
+                                                   {518'000, ".518.000 (518.00 kHz)"},
+                                                   {1'000, ".  1.000 (1.00 kHz)"},
+                                                   {10, ".   . 10 (0.01 kHz)"},
+                                                   {0, ".   .  0 (0.00 kHz)"}};
+  for (const auto& [hertz, text] : cases) EXPECT_EQ(frequencyText(hertz), text) << hertz;
 }
 
 }  // namespace
