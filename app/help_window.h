@@ -21,7 +21,6 @@ class HelpText : public toolkit::View {
 
   void draw() override;
   void handleEvent(toolkit::Event& event) override;
-  int topLine() const { return top_; }
 
  private:
   void scrollTo(int top);

@@ -294,8 +294,6 @@ void addHelpSection(std::vector<std::string>& out, const KeySection& section, in
 
 }  // namespace
 
-const std::vector<KeySection>& KeySections() { return kSections; }
-
 const KeySection& keySection(KeyWindow window) {
   for (const KeySection& s : kSections) {
     if (s.window == window) return s;

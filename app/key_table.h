@@ -37,8 +37,6 @@ struct KeySection {
   const char* outro;  // a paragraph after the keys; "" for none
 };
 
-// Every section, in the man page's order.
-const std::vector<KeySection>& KeySections();
 const KeySection& keySection(KeyWindow window);
 
 // The man page's KEYS section in scdoc, from "# KEYS" to the blank line before the

@@ -182,11 +182,11 @@ void DatabaseDialog::handleEvent(Event& event) {
   if (event.what == toolkit::evCommand) {
     switch (event.message.command) {
       case cmViewEditRecord:
-        openEntry(true);
+        openEntry(EntryRecord::kFocused);
         clearEvent(event);
         break;
       case cmAddReceiverFrequency:
-        openEntry(false);
+        openEntry(EntryRecord::kNewAtReceiverSetting);
         clearEvent(event);
         break;
       case cmScanSelection:
@@ -197,7 +197,7 @@ void DatabaseDialog::handleEvent(Event& event) {
         break;
     }
   } else if (event.what == toolkit::evKeyDown && event.keyDown.keyCode == toolkit::kb::kIns) {
-    openEntry(false);
+    openEntry(EntryRecord::kNewAtReceiverSetting);
     clearEvent(event);
   } else if (event.what == toolkit::evKeyDown && startsFrequencyEntry(event.keyDown)) {
     // Type to tune: the digits go to the control panel, as if F6 had been pressed first.
@@ -207,7 +207,7 @@ void DatabaseDialog::handleEvent(Event& event) {
   } else if (event.what == toolkit::evBroadcast &&
              event.message.command == toolkit::cmListItemSelected &&
              event.message.infoPtr == static_cast<toolkit::ListViewer*>(list)) {
-    openEntry(true);
+    openEntry(EntryRecord::kFocused);
   }
 }
 
@@ -251,12 +251,12 @@ bool DatabaseDialog::scanStep(bool forward) {
   return false;
 }
 
-void DatabaseDialog::openEntry(bool existing) {
+void DatabaseDialog::openEntry(EntryRecord record) {
   toolkit::Group* desktop = owner();
   toolkit::Application* app = toolkit::Application::running();
   if (desktop == nullptr || app == nullptr) return;
   std::optional<IndexEntry> entry;
-  if (existing) {
+  if (record == EntryRecord::kFocused) {
     entry = list->focusedEntry();
     if (!entry || RecordFile == nullptr) return;
     if (toolkit::View* editor = FindEditor(*desktop, *entry)) {
@@ -270,7 +270,7 @@ void DatabaseDialog::openEntry(bool existing) {
                         toolkit::mfError | toolkit::mfOKButton);
     return;
   }
-  if (existing) {
+  if (record == EntryRecord::kFocused) {
     dialog->showRecord(RecordFile->readRecord(entry->RecordNumber));
   } else {
     toolkit::message(desktop, toolkit::evBroadcast, cmGetPanelData);

@@ -48,11 +48,13 @@ class DatabaseDialog : public toolkit::Dialog {
   // backwards, wrapping round the index; shows and tunes it. False, with nothing
   // changed, when no entry is marked.
   bool scanStep(bool forward);
+  // Which record an entry dialog opens on.
+  enum class EntryRecord { kNewAtReceiverSetting, kFocused };
   // Opens an entry dialog on the desktop: for a new record at the receiver's current
   // setting, or for the focused entry's record (whose open editor is brought to the
   // front instead, if there is one). "Cannot make a new record" when none can be
   // made.
-  void openEntry(bool existing);
+  void openEntry(EntryRecord record);
   // Ctrl+F: the find field over the window's foot, run modally; each Enter there finds
   // as findNext() does. It opens with the last query.
   void openFind();

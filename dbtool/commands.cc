@@ -243,7 +243,8 @@ int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostr
   // The database is read before the rows are parsed, so that the memory a large list
   // takes can never make its catalogue or index look unreadable.
   std::string error;
-  std::unique_ptr<DataSet> set = DataSet::read(dir, DataSet::Access::kReadWrite, true, &error);
+  std::unique_ptr<DataSet> set =
+      DataSet::read(dir, DataSet::Access::kReadWrite, DataSet::Catalogue::kRequired, &error);
   if (!set) {
     err << kProgram << ": " << inFolder(o, error) << '\n';
     return kExitTrouble;
@@ -342,7 +343,7 @@ int deleteFrequencies(platform::DataDir& dir, const Options& o, std::ostream& ou
   std::string error;
   std::unique_ptr<DataSet> set =
       DataSet::read(dir, o.import.dryRun ? DataSet::Access::kReadOnly : DataSet::Access::kReadWrite,
-                    false, &error);
+                    DataSet::Catalogue::kOptional, &error);
   if (!set) {
     err << kProgram << ": " << inFolder(o, error) << '\n';
     return kExitTrouble;
@@ -452,7 +453,8 @@ int RunDbToolOn(platform::DataDir* dataDir, const std::vector<std::string>& args
   }
   // The reading commands open every file for reading only: read-only files are read.
   std::string error;
-  std::unique_ptr<DataSet> set = DataSet::read(dir, DataSet::Access::kReadOnly, false, &error);
+  std::unique_ptr<DataSet> set =
+      DataSet::read(dir, DataSet::Access::kReadOnly, DataSet::Catalogue::kOptional, &error);
   if (!set) {
     err << kProgram << ": " << inFolder(o, error) << '\n';
     return kExitTrouble;

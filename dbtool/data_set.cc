@@ -21,13 +21,12 @@ std::string OpenFailureText(platform::IoStatus status) {
   return "cannot be opened: " + IoStatusText(status);
 }
 
-std::unique_ptr<DataSet> DataSet::read(platform::DataDir& dir, Access access, bool needCatalogue,
+std::unique_ptr<DataSet> DataSet::read(platform::DataDir& dir, Access access, Catalogue catalogue,
                                        std::string* error) {
   const bool readOnly = access == Access::kReadOnly;
   std::unique_ptr<DataSet> set(new DataSet(dir));
   // The catalogue is only read, also for a set that is to be changed.
-  set->catalogueLoaded_ = ReadModeCatalogue(dir);
-  if (needCatalogue && !set->catalogueLoaded_) {
+  if (!ReadModeCatalogue(dir) && catalogue == Catalogue::kRequired) {
     *error = std::string(kModeCatalogueFileName) +
              ": missing or not a readable mode catalogue (try: pr2250rc-db check)";
     return nullptr;
@@ -43,12 +42,10 @@ std::unique_ptr<DataSet> DataSet::read(platform::DataDir& dir, Access access, bo
                       readOnly ? ObjectStream::Mode::kReadOnly : ObjectStream::Mode::kOpenExisting);
   std::unique_ptr<Streamable> object = stream.getObject();
   stream.close();
-  set->indexFileStatus_ = stream.streamStatus();
   auto* loaded = dynamic_cast<LongKeyCollection*>(object.get());
-  if (set->indexFileStatus_ == kStreamOk && loaded != nullptr && IndexWellFormed(*loaded)) {
+  if (stream.streamStatus() == kStreamOk && loaded != nullptr && IndexWellFormed(*loaded)) {
     object.release();
     set->index_.reset(loaded);
-    set->indexFileRead_ = true;
     if (set->index_->delta() <= 0) set->index_->setDelta(kIndexDelta);
   }
   if (!set->index_ || !ReconcileIndex(*set->index_, *set->file_)) {
@@ -63,7 +60,6 @@ std::unique_ptr<DataSet> DataSet::read(platform::DataDir& dir, Access access, bo
   int64_t bytes = 0;
   if (dir.fileSize(kRecordFileName, &bytes).ok()) {
     set->recordCount_ = bytes / static_cast<int64_t>(FrequencyRecord::kSize);
-    set->trailingBytes_ = bytes % static_cast<int64_t>(FrequencyRecord::kSize);
   } else {
     set->recordCount_ = count;
   }

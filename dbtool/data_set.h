@@ -22,20 +22,17 @@ class DataSet {
   // user's folder) are read; a write to its record file is a run-time I/O error.
   // kReadWrite opens them as the console does, for a set that is to be changed.
   enum class Access { kReadOnly, kReadWrite };
+  // Whether the set is of no use without its mode catalogue.
+  enum class Catalogue { kOptional, kRequired };
 
   // Reads the directory. Returns nullptr with `error` (one line naming the file) when
-  // LISTFREQ.HRD cannot be opened, or, with `needCatalogue`, when TRANSMIS.MOD cannot be
-  // read. Loads ModeCatalogue when it can. Read errors inside the record file are run-time
+  // LISTFREQ.HRD cannot be opened, or, with Catalogue::kRequired, when TRANSMIS.MOD cannot
+  // be read. Loads ModeCatalogue when it can. Read errors inside the record file are run-time
   // I/O errors. RegisterCollectionTypes() must have been called; `dir` must outlive it.
-  static std::unique_ptr<DataSet> read(platform::DataDir& dir, Access access, bool needCatalogue,
+  static std::unique_ptr<DataSet> read(platform::DataDir& dir, Access access, Catalogue catalogue,
                                        std::string* error);
 
   platform::DataDir& dir() { return dir_; }
-  bool catalogueLoaded() const { return catalogueLoaded_; }
-  // The stream status of reading FREQLIST.NDX (kStreamOpenFailed when there is none).
-  int indexFileStatus() const { return indexFileStatus_; }
-  // Whether FREQLIST.NDX was read whole and well formed.
-  bool indexFileRead() const { return indexFileRead_; }
   // Whether the index had to be built from the records (FREQLIST.NDX missing, unreadable
   // or not matching).
   bool indexRebuilt() const { return indexRebuilt_; }
@@ -50,22 +47,16 @@ class DataSet {
   std::vector<FrequencyRecord>& records() { return records_; }
   // Every whole record of LISTFREQ.HRD, also those beyond what the index can reach.
   int64_t recordCount() const { return recordCount_; }
-  // Bytes of a partial record at the end of LISTFREQ.HRD.
-  int64_t trailingBytes() const { return trailingBytes_; }
 
  private:
   explicit DataSet(platform::DataDir& dir) : dir_(dir) {}
 
   platform::DataDir& dir_;
-  bool catalogueLoaded_ = false;
-  int indexFileStatus_ = 0;
-  bool indexFileRead_ = false;
   bool indexRebuilt_ = false;
   std::unique_ptr<LongKeyCollection> index_;
   std::unique_ptr<FrequencyRecordFile> file_;
   std::vector<FrequencyRecord> records_;
   int64_t recordCount_ = 0;
-  int64_t trailingBytes_ = 0;
 };
 
 // The text of an I/O status for a message: "No such file or directory".

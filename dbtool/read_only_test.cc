@@ -123,7 +123,8 @@ TEST_F(ReadOnlyTest, AFileThatCannotBeReadIsStillStatusTwo) {
 
 TEST_F(ReadOnlyTest, AWriteToASetReadForReadingIsAnIoError) {
   std::string error;
-  std::unique_ptr<DataSet> set = DataSet::read(memory, DataSet::Access::kReadOnly, true, &error);
+  std::unique_ptr<DataSet> set =
+      DataSet::read(memory, DataSet::Access::kReadOnly, DataSet::Catalogue::kRequired, &error);
   ASSERT_NE(set, nullptr) << error;
   try {
     set->recordFile().writeRecord(0, set->records()[1]);
@@ -132,7 +133,9 @@ TEST_F(ReadOnlyTest, AWriteToASetReadForReadingIsAnIoError) {
     EXPECT_EQ(failure.file, "LISTFREQ.HRD");
     EXPECT_EQ(failure.code, platform::kNotOpenForWriting);
   }
-  EXPECT_EQ(DataSet::read(memory, DataSet::Access::kReadWrite, true, &error), nullptr);
+  EXPECT_EQ(
+      DataSet::read(memory, DataSet::Access::kReadWrite, DataSet::Catalogue::kRequired, &error),
+      nullptr);
   expectUnchanged([&](const std::string& name) { return memory.contents(name); });
 }
 

@@ -91,7 +91,7 @@ TEST_F(SpecialFilesTest, ARecordFilePastTheFormatsReachIsReadInBoundedMemory) {
   platform::RealDataDir dir(temp.path());
   std::string error;
   const std::unique_ptr<DataSet> set =
-      DataSet::read(dir, DataSet::Access::kReadOnly, false, &error);
+      DataSet::read(dir, DataSet::Access::kReadOnly, DataSet::Catalogue::kOptional, &error);
   ASSERT_NE(set, nullptr) << error;
   EXPECT_EQ(set->records().size(), 32'768u);
   EXPECT_EQ(set->recordCount(), 40'000);

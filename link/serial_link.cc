@@ -27,9 +27,8 @@ SerialLink::SerialLink(platform::Clock& clock, platform::SerialDevice& device, C
     : clock_(clock), device_(device), ports_(std::move(ports)) {}
 
 void SerialLink::InitSerialPort(uint16_t portIndex) {
-  if (portIndex >= PortBaseTable.size()) return;
+  if (portIndex >= ports_.size()) return;
   portIndex_ = portIndex;
-  uartBase_ = PortBaseTable[portIndex];
   if (device_.isOpen() && ports_[portIndex] == path_) {
     // The same device stays open: only its line is set again.
     const platform::SerialStatus status = device_.configure(kReceiverLine);

@@ -15,9 +15,6 @@
 
 namespace pr2250 {
 
-// UART base address by port index (COM1..COM4).
-inline constexpr std::array<uint16_t, 4> PortBaseTable{0x3F8, 0x2F8, 0x3E8, 0x2E8};
-
 // Operating-system device path by port index (COM1..COM4).
 using ComPortMap = std::array<std::string, 4>;
 ComPortMap defaultComPorts();  // /dev/ttyS0 .. /dev/ttyS3
@@ -97,8 +94,6 @@ class SerialLink {
   // the device's queue, and hands it over. Does not wait for a line that refuses bytes.
   void flush();
 
-  // The selected port's UART base address; 0 before a port was selected.
-  uint16_t uartBase() const { return uartBase_; }
   std::optional<uint16_t> portIndex() const { return portIndex_; }
   // The selected port's device path; empty before a port was selected.
   const std::string& devicePath() const { return path_; }
@@ -150,7 +145,6 @@ class SerialLink {
   platform::SerialDevice& device_;
   ComPortMap ports_;
   std::optional<uint16_t> portIndex_;
-  uint16_t uartBase_ = 0;
   std::string path_;
   Failure openFailure_;                      // why the port is closed, if it is
   std::optional<int64_t> lastFrameMs_;       // when the previous frame was due

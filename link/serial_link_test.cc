@@ -18,16 +18,14 @@ TEST(SerialLinkDefaults, ComPortsAreTheFirstFourSerialDevices) {
             (ComPortMap{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"}));
 }
 
-TEST_F(SerialLinkTest, InitSelectsPortBaseAndOpensWithTheReceiverLine) {
+TEST_F(SerialLinkTest, InitSelectsThePortAndOpensWithTheReceiverLine) {
   const struct {
     uint16_t index;
-    uint16_t base;
     const char* path;
-  } cases[] = {
-      {0, 0x3F8, "/dev/a"}, {1, 0x2F8, "/dev/b"}, {2, 0x3E8, "/dev/ttyUSB0"}, {3, 0x2E8, "/dev/d"}};
+  } cases[] = {{0, "/dev/a"}, {1, "/dev/b"}, {2, "/dev/ttyUSB0"}, {3, "/dev/d"}};
   for (const auto& c : cases) {
     link_.InitSerialPort(c.index);
-    EXPECT_EQ(link_.uartBase(), c.base);
+    EXPECT_EQ(link_.portIndex(), c.index);
     EXPECT_EQ(link_.devicePath(), c.path);
     EXPECT_EQ(device_.openAttempts().back(), c.path);
     EXPECT_TRUE(device_.isOpen());
@@ -35,12 +33,11 @@ TEST_F(SerialLinkTest, InitSelectsPortBaseAndOpensWithTheReceiverLine) {
   EXPECT_EQ(device_.settings(), kReceiverLine);
 }
 
-// Given COM3 selected, an index of 4 or more should keep COM3, its base and its device.
+// Given COM3 selected, an index of 4 or more should keep COM3 and its device.
 TEST_F(SerialLinkTest, IndexOutsideTheTableKeepsThePort) {
   link_.InitSerialPort(2);
   for (uint16_t bad : {4, 5, 0xFFFF}) {
     link_.InitSerialPort(bad);
-    EXPECT_EQ(link_.uartBase(), 0x3E8);
     EXPECT_EQ(link_.portIndex(), 2);
     EXPECT_EQ(link_.devicePath(), "/dev/ttyUSB0");
   }
@@ -81,7 +78,6 @@ TEST_F(SerialLinkTest, SamePortRefusingTheLineIsReopenedByTheNextFrame) {
 
 TEST_F(SerialLinkTest, IndexOutsideTheTableBeforeAnyPortSelectsNothing) {
   link_.InitSerialPort(7);
-  EXPECT_EQ(link_.uartBase(), 0);
   EXPECT_FALSE(link_.portIndex());
   EXPECT_TRUE(device_.openAttempts().empty());
   link_.SendCommandFrame(frameOf(0x80));

@@ -48,14 +48,11 @@ class ControlPanel : public toolkit::Dialog {
   FilterCluster* filterCluster() const { return filterCluster_; }
   AgcCluster* agcCluster() const { return agcCluster_; }
   SpinInputLine* spinField() const { return spinField_; }
-  // The data of the last encoding asked for.
-  const PanelData& currentData() const { return current_; }
 
   // The typed kilohertz entry.
   bool entryActive() const { return entryActive_; }
   bool decimalSeen() const { return decimalSeen_; }
   const std::string& integerDigits() const { return integerDigits_; }
-  const std::string& fractionDigits() const { return fractionDigits_; }
 
  private:
   void insertControls();

@@ -20,7 +20,7 @@ constexpr int32_t kHighestFrequency = 29'999'990;
 
 Reply error(int code) { return ErrorReply(code); }
 
-Reply values(std::vector<Reply::Value> v) { return Reply{kRigOk, std::move(v), {}, false}; }
+Reply values(std::vector<Reply::Value> v) { return Reply{.values = std::move(v)}; }
 
 // A number the whole token spells; rigctld also takes a decimal comma.
 std::optional<double> parseNumber(std::string_view token) {
@@ -89,8 +89,8 @@ Reply setMode(Request& r) {
 }
 
 Reply listModes(Request&) {
-  return Reply{
-      kRigOk, {}, "AM CW USB LSB RTTY CWR RTTYR PKTLSB PKTUSB PKTAM ISBUSB ISBLSB \n", true};
+  return Reply{.block = "AM CW USB LSB RTTY CWR RTTYR PKTLSB PKTUSB PKTAM ISBUSB ISBLSB \n",
+               .rprtAfterBlock = true};
 }
 
 constexpr std::array<std::string_view, 19> kVfoNames{
@@ -109,7 +109,7 @@ bool listed(const std::array<std::string_view, N>& names, std::string_view token
 Reply getVfo(Request&) { return values({{"VFO", "VFOA"}}); }
 
 Reply setVfo(Request& r) {
-  if (r.arg(0) == "?") return Reply{kRigOk, {}, "VFOA \n", true};
+  if (r.arg(0) == "?") return Reply{.block = "VFOA \n", .rprtAfterBlock = true};
   if (listed(kOwnVfo, r.arg(0))) return error(kRigOk);
   return error(listed(kVfoNames, r.arg(0)) ? kRigInvalidVfo : kRigInvalidParameter);
 }
@@ -132,13 +132,13 @@ Reply notAvailable(Request&) { return error(kRigNotAvailable); }
 Reply getSplit(Request&) { return values({{"Split", "0"}, {"TX VFO", "VFOA"}}); }
 
 Reply getLevel(Request& r) {
-  if (r.list) return Reply{kRigOk, {}, "AGC \n", false};
+  if (r.list) return Reply{.block = "AGC \n"};
   if (r.arg(0) != "AGC") return error(kRigInvalidParameter);
   return values({{"", std::to_string(hamlibAgcLevel(r.rig.current().agc))}});
 }
 
 Reply setLevel(Request& r) {
-  if (r.list) return Reply{kRigOk, {}, "AGC \n", true};
+  if (r.list) return Reply{.block = "AGC \n", .rprtAfterBlock = true};
   if (r.arg(0) != "AGC") return error(kRigNotAvailable);
   // Hamlib's AGC levels are 0..9; anything else cannot name one.
   const std::optional<int> level = parseWhole(r.arg(1), 0, 9);
@@ -159,109 +159,109 @@ Reply getLockMode(Request&) { return values({{"Locked", "0"}}); }
 
 Reply checkVfo(Request&) { return values({{"ChkVFO", "0"}}); }
 
-Reply dumpState(Request&) { return Reply{kRigOk, {}, DumpStateText(), false}; }
+Reply dumpState(Request&) { return Reply{.block = DumpStateText()}; }
 
-Reply dumpCaps(Request&) { return Reply{kRigOk, {}, DumpCapsText(), false}; }
+Reply dumpCaps(Request&) { return Reply{.block = DumpCapsText()}; }
 
 Reply quit(Request&) { return error(kRigOk); }
 
 // Every command of Hamlib 4.5.4's rigctl table, so that the arguments of one the
 // receiver lacks are read as its arguments and not run as commands.
 constexpr Command kCommands[] = {
-    {'f', "get_freq", 0, true, getFrequency, kPlain},
-    {'F', "set_freq", 1, true, setFrequency, kPlain},
-    {'m', "get_mode", 0, true, getMode, kPlain},
-    {'M', "set_mode", 2, true, setMode, kPlain},
-    {'v', "get_vfo", 0, true, getVfo, kPlain},
-    {'V', "set_vfo", 1, false, setVfo, kPlain},
-    {'t', "get_ptt", 0, true, getPtt, kPlain},
-    {'T', "set_ptt", 1, true, setPtt, kPlain},
-    {'s', "get_split_vfo", 0, true, getSplit, kPlain},
-    {'l', "get_level", 1, true, getLevel, kPlain},
-    {'L', "set_level", 2, true, setLevel, kPlain},
-    {'u', "get_func", 1, true, notAvailable, kPlain},
-    {'U', "set_func", 2, true, notAvailable, kPlain},
-    {'1', "dump_caps", 0, false, dumpCaps, kRprtAlways},
-    {'q', "quit", 0, false, quit, kEndsSession},
-    {'Q', "quit", 0, false, quit, kEndsSession},
-    {'\xf0', "chk_vfo", 0, false, checkVfo, kBare},
-    {'\x8f', "dump_state", 0, false, dumpState, kPlain},
-    {'\x88', "get_powerstat", 0, false, getPowerStatus, kValueEndsLine},
-    {'\x87', "set_powerstat", 1, false, setPowerStatus, kPlain},
-    {'\xa3', "get_lock_mode", 0, false, getLockMode, kRprtAlways},
+    {'f', "get_freq", 0, kTakesVfo, getFrequency, kPlain},
+    {'F', "set_freq", 1, kTakesVfo, setFrequency, kPlain},
+    {'m', "get_mode", 0, kTakesVfo, getMode, kPlain},
+    {'M', "set_mode", 2, kTakesVfo, setMode, kPlain},
+    {'v', "get_vfo", 0, kTakesVfo, getVfo, kPlain},
+    {'V', "set_vfo", 1, kNoVfo, setVfo, kPlain},
+    {'t', "get_ptt", 0, kTakesVfo, getPtt, kPlain},
+    {'T', "set_ptt", 1, kTakesVfo, setPtt, kPlain},
+    {'s', "get_split_vfo", 0, kTakesVfo, getSplit, kPlain},
+    {'l', "get_level", 1, kTakesVfo, getLevel, kPlain},
+    {'L', "set_level", 2, kTakesVfo, setLevel, kPlain},
+    {'u', "get_func", 1, kTakesVfo, notAvailable, kPlain},
+    {'U', "set_func", 2, kTakesVfo, notAvailable, kPlain},
+    {'1', "dump_caps", 0, kNoVfo, dumpCaps, kRprtAlways},
+    {'q', "quit", 0, kNoVfo, quit, kEndsSession},
+    {'Q', "quit", 0, kNoVfo, quit, kEndsSession},
+    {'\xf0', "chk_vfo", 0, kNoVfo, checkVfo, kBare},
+    {'\x8f', "dump_state", 0, kNoVfo, dumpState, kPlain},
+    {'\x88', "get_powerstat", 0, kNoVfo, getPowerStatus, kValueEndsLine},
+    {'\x87', "set_powerstat", 1, kNoVfo, setPowerStatus, kPlain},
+    {'\xa3', "get_lock_mode", 0, kNoVfo, getLockMode, kRprtAlways},
     // What the receiver does not have: answered "not available".
-    {'I', "set_split_freq", 1, true, notAvailable, kPlain},
-    {'i', "get_split_freq", 0, true, notAvailable, kPlain},
-    {'X', "set_split_mode", 2, true, notAvailable, kPlain},
-    {'x', "get_split_mode", 0, true, notAvailable, kPlain},
-    {'K', "set_split_freq_mode", 3, true, notAvailable, kPlain},
-    {'k', "get_split_freq_mode", 0, true, notAvailable, kPlain},
-    {'S', "set_split_vfo", 2, true, notAvailable, kPlain},
-    {'N', "set_ts", 1, true, notAvailable, kPlain},
-    {'n', "get_ts", 0, true, notAvailable, kPlain},
-    {'P', "set_parm", 2, false, notAvailable, kPlain},
-    {'p', "get_parm", 1, false, notAvailable, kPlain},
-    {'G', "vfo_op", 1, true, notAvailable, kPlain},
-    {'g', "scan", 2, true, notAvailable, kPlain},
-    {'A', "set_trn", 1, false, notAvailable, kPlain},
-    {'a', "get_trn", 0, false, notAvailable, kPlain},
-    {'R', "set_rptr_shift", 1, true, notAvailable, kPlain},
-    {'r', "get_rptr_shift", 0, true, notAvailable, kPlain},
-    {'O', "set_rptr_offs", 1, true, notAvailable, kPlain},
-    {'o', "get_rptr_offs", 0, true, notAvailable, kPlain},
-    {'C', "set_ctcss_tone", 1, true, notAvailable, kPlain},
-    {'c', "get_ctcss_tone", 0, true, notAvailable, kPlain},
-    {'D', "set_dcs_code", 1, true, notAvailable, kPlain},
-    {'d', "get_dcs_code", 0, true, notAvailable, kPlain},
-    {'\x90', "set_ctcss_sql", 1, true, notAvailable, kPlain},
-    {'\x91', "get_ctcss_sql", 0, true, notAvailable, kPlain},
-    {'\x92', "set_dcs_sql", 1, true, notAvailable, kPlain},
-    {'\x93', "get_dcs_sql", 0, true, notAvailable, kPlain},
-    {'E', "set_mem", 1, true, notAvailable, kPlain},
-    {'e', "get_mem", 0, true, notAvailable, kPlain},
-    {'H', "set_channel", 1, true, notAvailable, kPlain},
-    {'h', "get_channel", 2, true, notAvailable, kPlain},
-    {'B', "set_bank", 1, true, notAvailable, kPlain},
-    {'_', "get_info", 0, false, getInfo, kPlain},
-    {'J', "set_rit", 1, true, notAvailable, kPlain},
-    {'j', "get_rit", 0, true, notAvailable, kPlain},
-    {'Z', "set_xit", 1, true, notAvailable, kPlain},
-    {'z', "get_xit", 0, true, notAvailable, kPlain},
-    {'Y', "set_ant", 2, true, notAvailable, kPlain},
-    {'y', "get_ant", 1, true, notAvailable, kPlain},
-    {'\x89', "send_dtmf", 1, true, notAvailable, kPlain},
-    {'\x8a', "recv_dtmf", 0, true, notAvailable, kPlain},
-    {'*', "reset", 1, false, notAvailable, kPlain},
-    {'w', "send_cmd", kRestOfLine, false, notAvailable, kPlain},
-    {'W', "send_cmd_rx", 2, false, notAvailable, kPlain},
-    {'b', "send_morse", kRestOfLine, false, notAvailable, kPlain},
-    {'\xbb', "stop_morse", 0, true, notAvailable, kPlain},
-    {'\xbc', "wait_morse", 0, true, notAvailable, kPlain},
-    {'\x94', "send_voice_mem", 1, true, notAvailable, kPlain},
-    {'\x8b', "get_dcd", 0, true, notAvailable, kPlain},
-    {'\x8d', "set_twiddle", 1, false, notAvailable, kPlain},
-    {'\x8e', "get_twiddle", 0, false, notAvailable, kPlain},
-    {'\x97', "uplink", 1, false, notAvailable, kPlain},
-    {'\x95', "set_cache", 1, false, notAvailable, kPlain},
-    {'\x96', "get_cache", 0, false, notAvailable, kPlain},
-    {'2', "power2mW", 3, false, notAvailable, kPlain},
-    {'4', "mW2power", 3, false, notAvailable, kPlain},
-    {'3', "dump_conf", 0, false, notAvailable, kPlain},
-    {'\xf2', "set_vfo_opt", 1, false, notAvailable, kPlain},
-    {'\xf3', "get_vfo_info", 1, false, notAvailable, kPlain},
-    {'\xf5', "get_rig_info", 0, false, notAvailable, kPlain},
-    {'\xf4', "get_vfo_list", 0, false, notAvailable, kPlain},
-    {'\xf6', "get_modes", 0, false, notAvailable, kPlain},
-    {'\xf9', "get_clock", 0, false, notAvailable, kPlain},
-    {'\xf8', "set_clock", 1, false, notAvailable, kPlain},
-    {'\xf1', "halt", 0, false, notAvailable, kPlain},
-    {'\x8c', "pause", 1, false, notAvailable, kPlain},
-    {'\x98', "password", 1, false, notAvailable, kPlain},
-    {'\xf7', "get_mode_bandwidths", 1, false, notAvailable, kPlain},
-    {'\xa0', "set_separator", 1, false, notAvailable, kPlain},
-    {'\xa1', "get_separator", 0, false, notAvailable, kPlain},
-    {'\xa2', "set_lock_mode", 1, false, notAvailable, kPlain},
-    {'\xa4', "send_raw", 2, false, notAvailable, kPlain},
+    {'I', "set_split_freq", 1, kTakesVfo, notAvailable, kPlain},
+    {'i', "get_split_freq", 0, kTakesVfo, notAvailable, kPlain},
+    {'X', "set_split_mode", 2, kTakesVfo, notAvailable, kPlain},
+    {'x', "get_split_mode", 0, kTakesVfo, notAvailable, kPlain},
+    {'K', "set_split_freq_mode", 3, kTakesVfo, notAvailable, kPlain},
+    {'k', "get_split_freq_mode", 0, kTakesVfo, notAvailable, kPlain},
+    {'S', "set_split_vfo", 2, kTakesVfo, notAvailable, kPlain},
+    {'N', "set_ts", 1, kTakesVfo, notAvailable, kPlain},
+    {'n', "get_ts", 0, kTakesVfo, notAvailable, kPlain},
+    {'P', "set_parm", 2, kNoVfo, notAvailable, kPlain},
+    {'p', "get_parm", 1, kNoVfo, notAvailable, kPlain},
+    {'G', "vfo_op", 1, kTakesVfo, notAvailable, kPlain},
+    {'g', "scan", 2, kTakesVfo, notAvailable, kPlain},
+    {'A', "set_trn", 1, kNoVfo, notAvailable, kPlain},
+    {'a', "get_trn", 0, kNoVfo, notAvailable, kPlain},
+    {'R', "set_rptr_shift", 1, kTakesVfo, notAvailable, kPlain},
+    {'r', "get_rptr_shift", 0, kTakesVfo, notAvailable, kPlain},
+    {'O', "set_rptr_offs", 1, kTakesVfo, notAvailable, kPlain},
+    {'o', "get_rptr_offs", 0, kTakesVfo, notAvailable, kPlain},
+    {'C', "set_ctcss_tone", 1, kTakesVfo, notAvailable, kPlain},
+    {'c', "get_ctcss_tone", 0, kTakesVfo, notAvailable, kPlain},
+    {'D', "set_dcs_code", 1, kTakesVfo, notAvailable, kPlain},
+    {'d', "get_dcs_code", 0, kTakesVfo, notAvailable, kPlain},
+    {'\x90', "set_ctcss_sql", 1, kTakesVfo, notAvailable, kPlain},
+    {'\x91', "get_ctcss_sql", 0, kTakesVfo, notAvailable, kPlain},
+    {'\x92', "set_dcs_sql", 1, kTakesVfo, notAvailable, kPlain},
+    {'\x93', "get_dcs_sql", 0, kTakesVfo, notAvailable, kPlain},
+    {'E', "set_mem", 1, kTakesVfo, notAvailable, kPlain},
+    {'e', "get_mem", 0, kTakesVfo, notAvailable, kPlain},
+    {'H', "set_channel", 1, kTakesVfo, notAvailable, kPlain},
+    {'h', "get_channel", 2, kTakesVfo, notAvailable, kPlain},
+    {'B', "set_bank", 1, kTakesVfo, notAvailable, kPlain},
+    {'_', "get_info", 0, kNoVfo, getInfo, kPlain},
+    {'J', "set_rit", 1, kTakesVfo, notAvailable, kPlain},
+    {'j', "get_rit", 0, kTakesVfo, notAvailable, kPlain},
+    {'Z', "set_xit", 1, kTakesVfo, notAvailable, kPlain},
+    {'z', "get_xit", 0, kTakesVfo, notAvailable, kPlain},
+    {'Y', "set_ant", 2, kTakesVfo, notAvailable, kPlain},
+    {'y', "get_ant", 1, kTakesVfo, notAvailable, kPlain},
+    {'\x89', "send_dtmf", 1, kTakesVfo, notAvailable, kPlain},
+    {'\x8a', "recv_dtmf", 0, kTakesVfo, notAvailable, kPlain},
+    {'*', "reset", 1, kNoVfo, notAvailable, kPlain},
+    {'w', "send_cmd", kRestOfLine, kNoVfo, notAvailable, kPlain},
+    {'W', "send_cmd_rx", 2, kNoVfo, notAvailable, kPlain},
+    {'b', "send_morse", kRestOfLine, kNoVfo, notAvailable, kPlain},
+    {'\xbb', "stop_morse", 0, kTakesVfo, notAvailable, kPlain},
+    {'\xbc', "wait_morse", 0, kTakesVfo, notAvailable, kPlain},
+    {'\x94', "send_voice_mem", 1, kTakesVfo, notAvailable, kPlain},
+    {'\x8b', "get_dcd", 0, kTakesVfo, notAvailable, kPlain},
+    {'\x8d', "set_twiddle", 1, kNoVfo, notAvailable, kPlain},
+    {'\x8e', "get_twiddle", 0, kNoVfo, notAvailable, kPlain},
+    {'\x97', "uplink", 1, kNoVfo, notAvailable, kPlain},
+    {'\x95', "set_cache", 1, kNoVfo, notAvailable, kPlain},
+    {'\x96', "get_cache", 0, kNoVfo, notAvailable, kPlain},
+    {'2', "power2mW", 3, kNoVfo, notAvailable, kPlain},
+    {'4', "mW2power", 3, kNoVfo, notAvailable, kPlain},
+    {'3', "dump_conf", 0, kNoVfo, notAvailable, kPlain},
+    {'\xf2', "set_vfo_opt", 1, kNoVfo, notAvailable, kPlain},
+    {'\xf3', "get_vfo_info", 1, kNoVfo, notAvailable, kPlain},
+    {'\xf5', "get_rig_info", 0, kNoVfo, notAvailable, kPlain},
+    {'\xf4', "get_vfo_list", 0, kNoVfo, notAvailable, kPlain},
+    {'\xf6', "get_modes", 0, kNoVfo, notAvailable, kPlain},
+    {'\xf9', "get_clock", 0, kNoVfo, notAvailable, kPlain},
+    {'\xf8', "set_clock", 1, kNoVfo, notAvailable, kPlain},
+    {'\xf1', "halt", 0, kNoVfo, notAvailable, kPlain},
+    {'\x8c', "pause", 1, kNoVfo, notAvailable, kPlain},
+    {'\x98', "password", 1, kNoVfo, notAvailable, kPlain},
+    {'\xf7', "get_mode_bandwidths", 1, kNoVfo, notAvailable, kPlain},
+    {'\xa0', "set_separator", 1, kNoVfo, notAvailable, kPlain},
+    {'\xa1', "get_separator", 0, kNoVfo, notAvailable, kPlain},
+    {'\xa2', "set_lock_mode", 1, kNoVfo, notAvailable, kPlain},
+    {'\xa4', "send_raw", 2, kNoVfo, notAvailable, kPlain},
 };
 
 }  // namespace

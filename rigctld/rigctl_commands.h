@@ -20,8 +20,8 @@ struct Reply {
     std::string text;
   };
   int code = kRigOk;
-  std::vector<Value> values;
-  std::string block;
+  std::vector<Value> values{};
+  std::string block{};
   bool rprtAfterBlock = false;  // a set command's list answer ends in "RPRT 0"
 };
 
@@ -51,17 +51,21 @@ enum Form : unsigned {
 // The argument count of a command that takes the rest of its line as one argument.
 constexpr int kRestOfLine = -1;
 
+// Whether an optional VFO token (VFOA, currVFO, ...) may come before a command's
+// arguments.
+enum VfoToken : bool { kNoVfo = false, kTakesVfo = true };
+
 struct Command {
   char shortName;  // a letter, or the byte above 0x7F that Hamlib gives the command
   std::string_view longName;
-  int argCount;   // or kRestOfLine
-  bool takesVfo;  // an optional VFO token may come before the arguments
+  int argCount;  // or kRestOfLine
+  VfoToken vfo;
   Handler handler;
   unsigned form;
 };
 
 // A reply of only an error code.
-inline Reply ErrorReply(int code) { return Reply{code, {}, {}, false}; }
+inline Reply ErrorReply(int code) { return Reply{.code = code}; }
 
 // Whether the receiver lacks the command: it takes its arguments and answers
 // RPRT -11.

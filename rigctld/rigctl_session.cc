@@ -123,7 +123,8 @@ bool RigctlSession::executeLine(std::string_view line, std::string& out) {
         words.insert(words.begin() + static_cast<std::ptrdiff_t>(next), word.substr(1));
       }
     }
-    if (args.empty() && command->takesVfo && next < words.size() && IsVfoName(words[next])) {
+    if (args.empty() && command->vfo == kTakesVfo && next < words.size() &&
+        IsVfoName(words[next])) {
       ++next;
     }
     if (command->argCount == kRestOfLine) {

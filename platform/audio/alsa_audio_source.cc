@@ -222,7 +222,6 @@ bool AlsaAudioSource::readAvailable(std::vector<int16_t>& samples) {
 
 bool AlsaAudioSource::recover(long error) {
   if (error == -EPIPE || error == -ESTRPIPE) {
-    ++overruns_;
     if (snd_pcm_recover(pcm_, static_cast<int>(error), 1) >= 0) {
       // A capture starts only when asked; one already running says so and goes on.
       snd_pcm_start(pcm_);

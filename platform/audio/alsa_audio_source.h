@@ -46,8 +46,6 @@ class AlsaAudioSource : public AudioSource {
   std::optional<int64_t> dueMs() const override;
 
   const std::string& device() const { return device_; }
-  // Overruns recovered from since the start: audio the loop took too long to read.
-  int overruns() const { return overruns_; }
 
  private:
   AlsaAudioSource(std::string device, const Clock& clock);
@@ -79,7 +77,6 @@ class AlsaAudioSource : public AudioSource {
   double allowance_ = 0;  // frames that real time allows to be read now
   int64_t allowanceAtMs_ = 0;
   int64_t quietUntilMs_ = 0;  // descriptors ready with nothing to read: not polled till then
-  int overruns_ = 0;
 };
 
 }  // namespace platform

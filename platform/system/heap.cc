@@ -87,7 +87,6 @@ int64_t ProcessHeapGauge::freeBytes() const {
 void InstallHeapGauge(const HeapGauge* g) { installedGauge = g; }
 int64_t FreeHeapBytes() { return gauge().freeBytes(); }
 void SetLowMemoryReserve(size_t bytes) { reserveBytes = bytes; }
-size_t LowMemoryReserve() { return reserveBytes; }
 bool LowMemory() { return FreeHeapBytes() < static_cast<int64_t>(reserveBytes); }
 
 bool MayAllocate(size_t bytes) {

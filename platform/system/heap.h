@@ -49,7 +49,6 @@ inline constexpr size_t kDefaultLowMemoryReserve = 64 * 1024;
 // The bytes kept free for the program's own work; tests shrink or grow it to drive
 // the refusal paths.
 void SetLowMemoryReserve(size_t bytes);
-size_t LowMemoryReserve();
 // True when less than the reserve is free.
 bool LowMemory();
 // True when `bytes` can be taken without eating into the reserve.

@@ -56,7 +56,6 @@ class Application : public Group {
   // callback runs and the loop sleeps until input or the next deadline.
   void getEvent(Event& event) override;
   void putEvent(const Event& event) override;
-  bool hasPendingEvents() const { return !pending_.empty(); }
   // Handles queued events and scripted or typed input until none is left, then
   // composes the screen. For tests and tools.
   void processPendingInput();

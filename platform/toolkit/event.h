@@ -66,7 +66,6 @@ struct MouseEvent {
 struct KeyDownEvent {
   uint16_t keyCode = 0;  // BIOS code: scan code << 8 | character
   uint8_t charCode() const { return static_cast<uint8_t>(keyCode & 0xFF); }
-  uint8_t scanCode() const { return static_cast<uint8_t>(keyCode >> 8); }
 };
 
 struct MessageEvent {

@@ -74,7 +74,6 @@ class Group : public View {
   uint16_t execSubview(View* view);
   uint16_t execute() override;
   void endModal(uint16_t command) override;
-  uint16_t endState() const { return endState_; }
 
   void draw() override;
   void handleEvent(Event& event) override;

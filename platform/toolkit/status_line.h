@@ -32,8 +32,6 @@ class StatusLine : public View {
   // Shows `text` (CP437, already fitted) from noticeColumn(), a blank before and after
   // it in the notice's colour; redraws only when it changed. Empty: no notice.
   void setNotice(std::string text, NoticeTone tone);
-  const std::string& noticeText() const { return notice_; }
-  NoticeTone noticeTone() const { return noticeTone_; }
   // The first column after the labelled items and their blanks that a notice may use.
   int noticeColumn() const;
 

@@ -87,9 +87,6 @@ class View {
   void setCursor(int x, int y);
   Point cursor() const { return cursor_; }
   void showCursor() { setState(sfCursorVis, true); }
-  void hideCursor() { setState(sfCursorVis, false); }
-  void normalCursor() { setState(sfCursorIns, false); }
-  void blockCursor() { setState(sfCursorIns, true); }
 
   // Events.
   virtual void handleEvent(Event& event);
