@@ -3,6 +3,7 @@
 #include "dbtool/commands.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -26,11 +28,14 @@
 #include "dbtool/export.h"
 #include "dbtool/import.h"
 #include "dbtool/options.h"
+#include "dbtool/source_rows.h"
 #include "dbtool/text.h"
+#include "link/command_frame.h"
 #include "panel/format_frequency.h"
 #include "platform/system/data_dir.h"
 #include "platform/system/data_folder_lock.h"
 #include "platform/system/translation.h"
+#include "platform/system/whole_file.h"
 
 namespace pr2250::dbtool {
 namespace {
@@ -55,7 +60,7 @@ std::string cp437Argument(const std::string& utf8) {
   return DecodeUtf8(utf8, &text) ? ToCp437(text, false).bytes : std::string();
 }
 
-int list(DataSet& set, const Options& o, std::ostream& out) {
+int list(DataSet& set, const Options& o, std::ostream& out, std::ostream& err) {
   std::string wanted = cp437Argument(o.mode);
   for (char& c : wanted) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -66,6 +71,7 @@ int list(DataSet& set, const Options& o, std::ostream& out) {
       o.find.empty() ? std::nullopt : ParseFindQuery(cp437Argument(o.find));
   const int nearest = find && find->isFrequency ? NearestEntry(set.index(), find->hertz) : -1;
   std::string line;
+  int shown = 0;
   for (int i = 0; i < set.index().count(); ++i) {
     const IndexEntry e = set.entryAt(i);
     if (!o.mode.empty() && e.modeName() != wanted) continue;
@@ -89,6 +95,16 @@ int list(DataSet& set, const Options& o, std::ostream& out) {
            platform::visibleText(FirstLine(comment), o.charset);
     line.erase(line.find_last_not_of(' ') + 1);
     out << line << '\n';
+    ++shown;
+  }
+  if (find && shown == 0) {
+    // Said, so that a script can tell a miss from a find.
+    const std::string query = TerminalSafe(o.find, o.charset);
+    err << kProgram << ": "
+        << (find->isFrequency ? "no entry near " + query + " kHz"
+                              : "no entry holds \"" + query + "\"")
+        << '\n';
+    return kExitProblems;
   }
   return kExitOk;
 }
@@ -103,6 +119,17 @@ int check(platform::DataDir& dir, const Options& o, std::ostream& out) {
   return static_cast<int>(report.status);
 }
 
+// Why the export could not write `path`, as one line without the program's name.
+std::string exportFailure(const std::string& path, platform::IoStatus status) {
+  if (status.code == EEXIST) return path + " exists; --force writes over it";
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::error_code error;
+  if (status.code == ENOENT && !folder.empty() && !std::filesystem::is_directory(folder, error)) {
+    return "cannot write " + path + ": there is no folder " + folder.string();
+  }
+  return "cannot write " + path + ": " + std::strerror(status.code);
+}
+
 int exportList(DataSet& set, const Options& o, std::ostream& out, std::ostream& err) {
   const Format format = o.format.value_or(Format::kCsv);
   if (format == Format::kEibi) {
@@ -114,11 +141,10 @@ int exportList(DataSet& set, const Options& o, std::ostream& out, std::ostream& 
     out << text;
     return out ? kExitOk : kExitTrouble;
   }
-  std::ofstream file(o.output, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) {
-    err << kProgram << ": cannot write " << o.output << '\n';
+  const platform::IoStatus written = platform::WriteWholeFile(
+      o.output, text, o.force ? platform::ExistingFile::kReplace : platform::ExistingFile::kRefuse);
+  if (!written.ok()) {
+    err << kProgram << ": " << exportFailure(o.output, written) << '\n';
     return kExitTrouble;
   }
   return kExitOk;
@@ -286,14 +312,8 @@ int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostr
   return result.refused > 0 ? kExitProblems : kExitOk;
 }
 
-// A frequency as the command line gives it: the list's dotted hertz ("14.235.670", two
-// points or more) or kilohertz with at most one point ("14235.67", "7000").
-std::optional<int32_t> parseFrequency(const std::string& text) {
-  if (std::count(text.begin(), text.end(), '.') < 2) {
-    const std::optional<FindQuery> query = ParseFindQuery(text);
-    if (!query || !query->isFrequency || text.find(' ') != std::string::npos) return std::nullopt;
-    return query->hertz;
-  }
+// The list's dotted hertz: "14.235.670" (two points or more, groups of three digits).
+std::optional<int64_t> dottedHertz(const std::string& text) {
   int64_t hertz = 0;
   size_t digitsInGroup = 0;
   bool firstGroup = true;
@@ -313,7 +333,64 @@ std::optional<int32_t> parseFrequency(const std::string& text) {
     }
   }
   if (digitsInGroup != 3) return std::nullopt;
-  return static_cast<int32_t>(hertz);
+  return hertz;
+}
+
+struct FrequencyUnit {
+  const char* suffix;  // as written after the number, matched in any case
+  int scale;           // the unit in hertz is 10^scale
+  const char* highest;
+};
+// MHz and kHz before Hz, which ends them both; kHz is the unit of a bare number.
+constexpr FrequencyUnit kUnits[] = {
+    {"MHz", 6, "29.99999 MHz"}, {"kHz", 3, "29999.99 kHz"}, {"Hz", 0, "29999990 Hz"}};
+
+bool endsWithNoCase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && ::strncasecmp(text.data() + text.size() - suffix.size(),
+                                                       suffix.data(), suffix.size()) == 0;
+}
+
+// A frequency as the command line gives it, or why it is refused.
+struct FrequencyArgument {
+  std::optional<int32_t> hertz;
+  std::string refusal;
+};
+
+// The list's dotted hertz ("14.235.670"), or a number in kHz ("14235.67"), or one with
+// its unit: "14235.67kHz", "14.23567MHz", "14235670Hz". Within 0..29,999,990 Hz.
+FrequencyArgument parseFrequency(const std::string& text, platform::TextCharset charset) {
+  const std::string shown = TerminalSafe(text, charset);
+  const FrequencyArgument malformed{
+      std::nullopt, "\"" + shown +
+                        "\" is no frequency (kHz as 14235.67 or 14235.67kHz, MHz as 14.23567MHz, "
+                        "Hz as 14235670Hz or as the list shows it, 14.235.670)"};
+  if (std::count(text.begin(), text.end(), '.') >= 2) {
+    const std::optional<int64_t> hertz = dottedHertz(text);
+    if (!hertz) return malformed;
+    if (*hertz > kMaxFrequencyHz) return {std::nullopt, shown + " is above 29.999.990"};
+    return {static_cast<int32_t>(*hertz), {}};
+  }
+  FrequencyUnit unit = kUnits[1];
+  std::string_view number = text;
+  for (const FrequencyUnit& u : kUnits) {
+    if (endsWithNoCase(number, u.suffix)) {
+      unit = u;
+      number.remove_suffix(std::string_view(u.suffix).size());
+      break;
+    }
+  }
+  while (!number.empty() && number.back() == ' ') number.remove_suffix(1);
+  bool whole = false;
+  const std::optional<int64_t> hertz =
+      number.empty() || number.front() == '-' || number.front() == '+'
+          ? std::nullopt
+          : ParseScaled(number, unit.scale, &whole);
+  if (!hertz || !whole) return malformed;
+  if (*hertz > kMaxFrequencyHz) {
+    return {std::nullopt, TerminalSafe(std::string(number), charset) + " " + unit.suffix +
+                              " is above " + unit.highest};
+  }
+  return {static_cast<int32_t>(*hertz), {}};
 }
 
 std::string dotted(int32_t hertz) {
@@ -332,13 +409,12 @@ int deleteFrequencies(platform::DataDir& dir, const Options& o, std::ostream& ou
   }
   std::vector<int32_t> frequencies;
   for (const std::string& text : o.frequencies) {
-    const std::optional<int32_t> hertz = parseFrequency(text);
-    if (!hertz) {
-      err << kProgram << ": \"" << TerminalSafe(text, o.charset)
-          << "\" is no frequency (kHz as 14235.67, or Hz as the list shows it, 14.235.670)\n";
+    const FrequencyArgument frequency = parseFrequency(text, o.charset);
+    if (!frequency.hertz) {
+      err << kProgram << ": " << frequency.refusal << '\n';
       return kExitTrouble;
     }
-    frequencies.push_back(*hertz);
+    frequencies.push_back(*frequency.hertz);
   }
   std::string error;
   std::unique_ptr<DataSet> set =
@@ -389,6 +465,7 @@ std::string UsageText() {
       "                                   TEXT (any case), or the one nearest TEXT kHz\n"
       "  check                            report problems in the four data files\n"
       "  export [--format F] [-o FILE]    write the database (csv, gqrx, chirp, sdrpp)\n"
+      "      --force                      let -o write over a file that is there\n"
       "  import [--format F] FILE         add the frequencies of a list (csv, gqrx, chirp,\n"
       "                                   sdrpp, eibi; guessed from the file when not given)\n"
       "      --replace                    overwrite frequencies already in the database\n"
@@ -397,7 +474,9 @@ std::string UsageText() {
       "      --dry-run                    report what would happen, write nothing\n"
       "      --skip-bad                   write the good rows when some are refused\n"
       "  delete [--dry-run] FREQUENCY...  delete every record of each frequency, given\n"
-      "                                   in kHz (14235.67) or as list shows it (14.235.670)\n"
+      "                                   in kHz (14235.67), with its unit (14235.67kHz,\n"
+      "                                   14.23567MHz, 14235670Hz) or as list shows it\n"
+      "                                   (14.235.670)\n"
       "\n"
       "  -C, --directory DIR              use the data files in DIR\n"
       "  --help                           show this text and exit\n"
@@ -459,7 +538,7 @@ int RunDbToolOn(platform::DataDir* dataDir, const std::vector<std::string>& args
     err << kProgram << ": " << inFolder(o, error) << '\n';
     return kExitTrouble;
   }
-  if (o.command == "list") return list(*set, o, out);
+  if (o.command == "list") return list(*set, o, out, err);
   return exportList(*set, o, out, err);
 }
 

@@ -49,5 +49,24 @@ TEST_F(CommandsTest, HelpVersionOutputFileAndStandardInput) {
             "7000000,AM,from stdin,AM,8.0,medium,128,0,0,0\r\n");
 }
 
+TEST_F(CommandsTest, ExportWritesOverAFileOnlyWithForceAndNamesAMissingFolder) {
+  writeRecords({fixtures::Record(7'000'000, "CW", 0, "Beacon")});
+  writeText("bookmarks.csv", "the operator's own\n");
+  ToolRun r = run({"export", "--format", "gqrx", "-o", temp.file("bookmarks.csv")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "pr2250rc-db: " + temp.file("bookmarks.csv") + " exists; --force writes over it\n");
+  EXPECT_EQ(readText("bookmarks.csv"), "the operator's own\n");
+  r = run({"export", "--format", "gqrx", "--force", "-o", temp.file("bookmarks.csv")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(readText("bookmarks.csv").find("7000000"), std::string::npos);
+
+  r = run({"export", "-o", temp.file("gqrx/bookmarks.csv")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "pr2250rc-db: cannot write " + temp.file("gqrx/bookmarks.csv") +
+                       ": there is no folder " + temp.file("gqrx") + "\n");
+  EXPECT_EQ(run({"list", "--force"}).status, 2) << "--force goes with export only";
+}
+
 }  // namespace
 }  // namespace pr2250::dbtool

@@ -50,13 +50,46 @@ TEST_F(DeleteTest, SeveralFrequenciesInEitherFormAndADryRunThatWritesNothing) {
   EXPECT_EQ(temp.read("LISTFREQ.HRD"), fixtures::Concat({kRecords[0], kRecords[2]}));
 }
 
+TEST_F(DeleteTest, TakesAFrequencyInKilohertzMegahertzOrHertz) {
+  for (const char* text :
+       {"14235.67kHz", "14235.67KHZ", "14.23567MHz", "14235670Hz", "14235670 hz", "14235.67"}) {
+    const ToolRun r = run({"delete", "--dry-run", text});
+    EXPECT_EQ(r.status, 0) << text << ": " << r.err;
+    EXPECT_EQ(r.out, "would delete 14.235.670 (1 record)\n") << text;
+  }
+}
+
+TEST_F(DeleteTest, AFrequencyAboveTheReceiversRangeIsRefusedInItsOwnUnit) {
+  // A frequency in hertz given without its unit reads as kilohertz, far above the range.
+  const struct {
+    const char* text;
+    const char* err;
+  } cases[] = {
+      {"3500000", "3500000 kHz is above 29999.99 kHz"},
+      {"30000kHz", "30000 kHz is above 29999.99 kHz"},
+      {"30MHz", "30 MHz is above 29.99999 MHz"},
+      {"30000000Hz", "30000000 Hz is above 29999990 Hz"},
+      {"99.999.000", "99.999.000 is above 29.999.990"},
+  };
+  const fixtures::Bytes before = temp.read("LISTFREQ.HRD");
+  for (const auto& c : cases) {
+    const ToolRun r = run({"delete", "7000", c.text});
+    EXPECT_EQ(r.status, 2) << c.text;
+    EXPECT_EQ(r.err, std::string("pr2250rc-db: ") + c.err + "\n") << c.text;
+  }
+  EXPECT_EQ(run({"delete", "--dry-run", "29999.99"}).err,
+            "pr2250rc-db: 29.999.990 is not in the database\n")
+      << "the highest frequency is one";
+  EXPECT_EQ(temp.read("LISTFREQ.HRD"), before);
+}
+
 TEST_F(DeleteTest, AnUnknownOrMalformedFrequencyOrAFolderInUseDeletesNothing) {
   const fixtures::Bytes before = temp.read("LISTFREQ.HRD");
   ToolRun r = run({"delete", "7000", "8000"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "pr2250rc-db: 8.000.000 is not in the database\n");
   EXPECT_EQ(r.out, "nothing deleted\n");
-  for (const char* bad : {"7.000.00", "7MHz", "1.2.3.4", "-5"}) {
+  for (const char* bad : {"7.000.00", "7GHz", "1.2.3.4", "-5", "7000.0001", "kHz", "5Hz5"}) {
     r = run({"delete", bad});
     EXPECT_EQ(r.status, 2) << bad;
   }

@@ -216,7 +216,7 @@ TEST_F(FormatsTest, ListFindPrintsTheEntriesHoldingTheTextOrTheNearestFrequency)
     const char* query;
     std::string out;
   } cases[] = {
-      {"rtty", fax + rtty}, {"DÄNE", rtty}, {"danemark", rtty}, {"nothing", ""},
+      {"rtty", fax + rtty}, {"DÄNE", rtty}, {"danemark", rtty},
       {"7600", fax},        {"7400", cw},   {"99999", rtty},
   };
   for (const auto& c : cases) {
@@ -225,6 +225,18 @@ TEST_F(FormatsTest, ListFindPrintsTheEntriesHoldingTheTextOrTheNearestFrequency)
     EXPECT_EQ(r.out, c.out) << c.query;
   }
   EXPECT_EQ(run({"list", "--find", " "}).status, 2);
+}
+
+TEST_F(FormatsTest, ListFindWithoutAMatchSaysSoAndEndsWithStatusOne) {
+  writeRecords({fixtures::Record(7000000, "CW", 0, "Beacon")});
+  ToolRun r = run({"list", "--find", "nothing"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "pr2250rc-db: no entry holds \"nothing\"\n");
+  r = run({"list", "--mode", "AM", "--find", "7000"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "pr2250rc-db: no entry near 7000 kHz\n");
+  EXPECT_EQ(run({"list", "--find", "beacon"}).status, 0);
 }
 
 TEST(ParseScaledTest, DecimalsScaleExactly) {

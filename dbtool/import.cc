@@ -183,9 +183,25 @@ void note(ImportResult* result, const SourceRow& row, const std::string& text) {
   result->report.push_back(where + ": " + text);
 }
 
-// A refusal: "line 7: refused: why"; a named row says just "bookmark \"x\": why".
-void noteRefusal(ImportResult* result, const SourceRow& row, const std::string& why) {
+// Refusals of the same reason past the first few are counted, not listed.
+constexpr int kListedRefusals = 10;
+
+// A refusal: "line 7: refused: why"; a named row says just "bookmark \"x\": why". Past
+// the first ten of one reason, `counts` keeps the number left for noteRefusalTotals().
+void noteRefusal(ImportResult* result, const SourceRow& row, const std::string& why,
+                 std::map<std::string, int>* counts) {
+  if (++(*counts)[why] > kListedRefusals) return;
   note(result, row, row.label.empty() ? "refused: " + why : why);
+}
+
+// One line for each reason refused more often than its rows were listed.
+void noteRefusalTotals(ImportResult* result, const std::map<std::string, int>& counts) {
+  for (const auto& [why, count] : counts) {
+    const int more = count - kListedRefusals;
+    if (more <= 0) continue;
+    result->report.push_back(std::to_string(more) + (more == 1 ? " more row" : " more rows") +
+                             " refused: " + why);
+  }
 }
 
 }  // namespace
@@ -220,13 +236,14 @@ bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows, const ImportOp
   std::map<int32_t, int> taken;  // frequency -> line
   std::vector<Overwrite> overwrites;
   std::vector<NewRecord> added;
-  int repeats = 0;  // rows of a schedule repeating an earlier row's frequency
+  int repeats = 0;                      // rows of a schedule repeating an earlier row's frequency
+  std::map<std::string, int> refusals;  // reason -> rows refused for it
 
   for (const SourceRow& row : rows) {
     Built b = build(row, options);
     if (!b.refusal.empty()) {
       ++result->refused;
-      noteRefusal(result, row, b.refusal);
+      noteRefusal(result, row, b.refusal, &refusals);
       continue;
     }
     const int32_t f = b.record.frequency();
@@ -253,17 +270,18 @@ bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows, const ImportOp
       overwrites.push_back({found.position, e.RecordNumber, b.record});
     } else if (index.count() + static_cast<int64_t>(added.size()) >= kMaxCollectionSize) {
       ++result->refused;
-      noteRefusal(result, row, "the index is full (16,380 frequencies)");
+      noteRefusal(result, row, "the index is full (16,380 frequencies)", &refusals);
       continue;
     } else if (records + static_cast<int64_t>(added.size()) >= kMaxRecords) {
       ++result->refused;
-      noteRefusal(result, row, "the record file is full (32,768 records)");
+      noteRefusal(result, row, "the record file is full (32,768 records)", &refusals);
       continue;
     } else {
       added.push_back({b.record, b.scanMark});
     }
     taken.emplace(f, row.line);
   }
+  noteRefusalTotals(result, refusals);
   if (repeats > 0) {
     result->report.push_back(std::to_string(repeats) +
                              (repeats == 1 ? " row repeats" : " rows repeat") +

@@ -175,11 +175,25 @@ TEST_F(ImportTest, AFullIndexRefusesNewFrequencies) {
   std::vector<Bytes> records;
   for (int32_t n = 0; n < 16380; ++n) records.push_back(fixtures::Record(10 * n, "AM"));
   writeRecords(records);
-  const ToolRun r = importText("frequency_hz,mode\n100,AM\n20000000,AM\n", {"--skip-bad"});
+  // Given 25 new frequencies, the first ten refusals are listed and the rest counted once;
+  // a refusal of another reason keeps its own line.
+  std::string list = "frequency_hz,mode\n100,AM\n";
+  for (int n = 0; n < 25; ++n) list += std::to_string(20'000'000 + 10 * n) + ",AM\n";
+  list += "21000000,SSB\n";
+  const ToolRun r = importText(list, {"--skip-bad"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("line 3: refused: the index is full (16,380 frequencies)"),
+  for (int line = 3; line <= 12; ++line) {
+    EXPECT_NE(r.err.find("line " + std::to_string(line) +
+                         ": refused: the index is full (16,380 frequencies)\n"),
+              std::string::npos)
+        << line;
+  }
+  EXPECT_EQ(r.err.find("line 13: refused: the index is full"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(": 15 more rows refused: the index is full (16,380 frequencies)\n"),
             std::string::npos)
       << r.err;
+  EXPECT_NE(r.err.find("line 28: refused: the mode \"SSB\""), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("refused 26"), std::string::npos) << r.out;
   EXPECT_EQ(temp.read("LISTFREQ.HRD").size(), 16380u * 121);
 }
 

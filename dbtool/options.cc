@@ -49,6 +49,7 @@ constexpr Flag kFlags[] = {
     {"--replace", [](Options& o) -> bool& { return o.import.replace; }},
     {"--dry-run", [](Options& o) -> bool& { return o.import.dryRun; }},
     {"--skip-bad", [](Options& o) -> bool& { return o.import.skipBad; }},
+    {"--force", [](Options& o) -> bool& { return o.force; }},
 };
 
 // Sets the flag `name`; false when it is not a flag.
@@ -64,7 +65,7 @@ bool allowed(const std::string& command, const std::string& name) {
   static const std::vector<std::pair<std::string, std::vector<std::string>>> kAllowed = {
       {"list", {"--mode", "--scan", "--find"}},
       {"check", {}},
-      {"export", {"--format", "-o", "--output"}},
+      {"export", {"--format", "-o", "--output", "--force"}},
       {"import", {"--format", "--mode", "--map", "--replace", "--dry-run", "--skip-bad"}},
       {"delete", {"--dry-run"}},
   };

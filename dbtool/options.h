@@ -26,6 +26,7 @@ struct Options {
   std::string mode;                      // list: only this mode; import: for rows without one
   std::string find;  // list: the nearest frequency, or the entries holding the text
   bool scanOnly = false;
+  bool force = false;  // export: -o may write over a file that is there
   ImportOptions import;
   std::string error;
 };

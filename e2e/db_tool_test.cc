@@ -31,8 +31,8 @@ TEST(DbToolTest, ImportIsRefusedWhileTheConsoleRunsAndWorksAfterIt) {
   const ProcessResult refused = importInto(console.dir());
   EXPECT_EQ(refused.status, 2);
   const std::string folder = std::filesystem::canonical(console.dir().path()).string();
-  EXPECT_EQ(refused.output.rfind("pr2250rc-db: data folder " + folder + " is in use by pr2250rc ", 0),
-            0u)
+  EXPECT_EQ(
+      refused.output.rfind("pr2250rc-db: data folder " + folder + " is in use by pr2250rc ", 0), 0u)
       << refused.output;
   EXPECT_NE(refused.output.find("(process " + std::to_string(session.programPid()) + ")\n"),
             std::string::npos)
@@ -91,6 +91,49 @@ TEST(DbToolTest, ListAndCheckReadADataSetOfReadOnlyFiles) {
   }
   EXPECT_EQ(std::count(checked.output.begin(), checked.output.end(), '\n'), 4) << checked.output;
 }
+
+class DbToolRefusalTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  ProcessResult db(std::vector<std::string> args) {
+    std::vector<std::string> argv = {"/usr/bin/env", std::string("LANG=") + GetParam(),
+                                     PR2250RC_DB_BINARY, "-C", dir.path()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProcess(argv);
+  }
+  TempDir dir;
+};
+
+TEST_P(DbToolRefusalTest, AMissAnExistingFileAndAFrequencyInHertzAreSaid) {
+  ASSERT_EQ(runProcess({PR2250RC_BINARY, "--init", dir.path()}).status, 0);
+  ASSERT_EQ(importInto(dir).status, 0);
+  ProcessResult r = db({"list", "--find", "volmet"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("pr2250rc-db: no entry holds \"volmet\""), std::string::npos) << r.output;
+  EXPECT_EQ(db({"list", "--find", "5505"}).status, 0);
+
+  dir.write("bookmarks.csv", {'k', 'e', 'p', 't'});
+  r = db({"export", "--format", "gqrx", "-o", dir.file("bookmarks.csv")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find("bookmarks.csv exists; --force writes over it"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(dir.read("bookmarks.csv"), (std::vector<uint8_t>{'k', 'e', 'p', 't'}));
+  EXPECT_EQ(db({"export", "--format", "gqrx", "--force", "-o", dir.file("bookmarks.csv")}).status,
+            0);
+  r = db({"export", "-o", dir.file("gqrx/bookmarks.csv")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find(": there is no folder " + dir.file("gqrx")), std::string::npos)
+      << r.output;
+
+  r = db({"delete", "5505000"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find("pr2250rc-db: 5505000 kHz is above 29999.99 kHz"), std::string::npos)
+      << r.output;
+  r = db({"delete", "5505000Hz"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("deleted 5.505.000 (1 record)"), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DbToolRefusalTest, ::testing::Values("C.UTF-8", "nl_NL.UTF-8"));
 
 }  // namespace
 }  // namespace e2e
