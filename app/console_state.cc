@@ -258,11 +258,11 @@ std::optional<ConsoleState> LoadConsoleState(const std::string& path,
                                              const std::string& canonicalFolder,
                                              std::string* warning) {
   std::string text;
-  const platform::IoStatus read = platform::ReadStateFile(path, kMaxConsoleStateBytes, &text);
+  const platform::IoStatus read = platform::readStateFile(path, kMaxConsoleStateBytes, &text);
   if (read.code == ENOENT) return std::nullopt;
   ConsoleState state;
   std::string why =
-      read.ok() ? DecodeConsoleState(text, &state) : platform::DescribeIoCode(read.code);
+      read.ok() ? DecodeConsoleState(text, &state) : platform::describeIoCode(read.code);
   if (why.empty() && state.folder != canonicalFolder) why = "kept for another data directory";
   if (why.empty()) return state;
   *warning = path + ": the last run's state is ignored (" + why + ")";

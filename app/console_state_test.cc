@@ -167,7 +167,7 @@ class ConsoleStateFileTest : public ::testing::Test {
  protected:
   std::string path() const { return dir.path() + "/state/pr2250rc/x.state"; }
   void put(const std::string& text) const {
-    ASSERT_TRUE(platform::WriteStateFile(path(), text).ok());
+    ASSERT_TRUE(platform::writeStateFile(path(), text).ok());
   }
   platform::TempDir dir;
   std::string warning;
@@ -209,7 +209,7 @@ TEST_F(ConsoleStateFileTest, WritingReplacesTheFileWholeAndLeavesNothingBeside) 
   put("one\n");
   put("two\n");
   std::string text;
-  ASSERT_TRUE(platform::ReadStateFile(path(), 100, &text).ok());
+  ASSERT_TRUE(platform::readStateFile(path(), 100, &text).ok());
   EXPECT_EQ(text, "two\n");
   EXPECT_FALSE(std::filesystem::exists(path() + ".new"));
   EXPECT_EQ(
@@ -219,7 +219,7 @@ TEST_F(ConsoleStateFileTest, WritingReplacesTheFileWholeAndLeavesNothingBeside) 
 
 TEST_F(ConsoleStateFileTest, AFolderThatCannotBeMadeIsAFailureNotAnEnd) {
   dir.write("state", {});
-  EXPECT_EQ(platform::WriteStateFile(path(), "x\n").code, ENOTDIR);
+  EXPECT_EQ(platform::writeStateFile(path(), "x\n").code, ENOTDIR);
 }
 
 struct PlantedStateCase {
@@ -288,14 +288,14 @@ TEST_P(PlantedStateTest, IsIgnoredWithOneLineAndNeverWritten) {
   state.folder = "/a";
   state.dwellTime = 4;
   const std::string kept = EncodeConsoleState(state);
-  ASSERT_TRUE(platform::WriteStateFile(path, kept).ok());
+  ASSERT_TRUE(platform::writeStateFile(path, kept).ok());
   ASSERT_TRUE(c.plant(folder, path));
 
   std::string warning;
   EXPECT_FALSE(LoadConsoleState(path, "/a", &warning));
   EXPECT_EQ(warning,
-            path + ": the last run's state is ignored (" + platform::DescribeIoCode(c.code) + ")");
-  EXPECT_EQ(platform::WriteStateFile(path, "pr2250rc state 1\nfolder /b\n").code, c.code);
+            path + ": the last run's state is ignored (" + platform::describeIoCode(c.code) + ")");
+  EXPECT_EQ(platform::writeStateFile(path, "pr2250rc state 1\nfolder /b\n").code, c.code);
   std::ifstream in(path);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kept);
   EXPECT_FALSE(std::filesystem::exists(path + ".new"));

@@ -68,7 +68,7 @@ std::vector<std::string> VitalFileProblems(platform::DataDir& dir) {
     std::unique_ptr<platform::File> file;
     const platform::IoStatus status = dir.openExisting(name, &file);
     const std::string problem =
-        status.ok() ? contentProblem(dir, name, *file) : platform::DescribeIoCode(status.code);
+        status.ok() ? contentProblem(dir, name, *file) : platform::describeIoCode(status.code);
     if (!problem.empty()) problems.push_back(std::string(name) + " (" + problem + ")");
   }
   return problems;

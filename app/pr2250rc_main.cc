@@ -52,7 +52,7 @@ void printLine(const std::string& text) {
 void endOnIoFailure(const platform::IoFailure& failure) {
   platform::restoreTerminal();
   for (const std::string& warning : shutdownWarnings) printLine(warning);
-  printLine(platform::DescribeIoFailure(failure));
+  printLine(platform::describeIoFailure(failure));
   _exit(failure.code);
 }
 
@@ -121,9 +121,9 @@ int initDataDirectory(const std::string& folder) {
 // Where the state of the data folder is kept between runs; empty when there is no state
 // folder or the data folder has no canonical path.
 std::string keptStatePath(const std::string& canonicalFolder) {
-  const std::string stateFolder = platform::StateFolder("pr2250rc");
-  if (stateFolder.empty() || canonicalFolder.empty()) return "";
-  return pr2250::ConsoleStatePath(stateFolder, canonicalFolder);
+  const std::string stateDir = platform::stateFolder("pr2250rc");
+  if (stateDir.empty() || canonicalFolder.empty()) return "";
+  return pr2250::ConsoleStatePath(stateDir, canonicalFolder);
 }
 
 std::string canonicalPath(const std::string& folder) {
@@ -136,9 +136,9 @@ std::string canonicalPath(const std::string& folder) {
 void keepState(const std::string& path, const pr2250::ConsoleState& state) {
   if (path.empty()) return;
   if (const platform::IoStatus s =
-          platform::WriteStateFile(path, pr2250::EncodeConsoleState(state));
+          platform::writeStateFile(path, pr2250::EncodeConsoleState(state));
       !s.ok()) {
-    printLine(path + ": the state could not be kept (" + platform::DescribeIoCode(s.code) + ")");
+    printLine(path + ": the state could not be kept (" + platform::describeIoCode(s.code) + ")");
   }
 }
 
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
           platform::DataFolderLock::acquire(options.dataDirectory, &folderLock);
       !s.ok()) {
     std::fprintf(stderr, "pr2250rc: %s\n",
-                 platform::DescribeDataFolderLockFailure(options.dataDirectory, s).c_str());
+                 platform::describeDataFolderLockFailure(options.dataDirectory, s).c_str());
     return 1;
   }
 
@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   platform::TerminalGuard guard;
-  platform::SetIoFailureHandler(endOnIoFailure);
+  platform::setIoFailureHandler(endOnIoFailure);
   if (rigctlServer != nullptr) terminal->addWakeSource(rigctlServer.get());
   if (audio != nullptr) terminal->addWakeSource(audio.get());
 

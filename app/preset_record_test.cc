@@ -135,7 +135,7 @@ TEST_F(PresetFileTest, SaveFailureIsARunTimeIoError) {
   struct Raised {
     platform::IoFailure failure;
   };
-  platform::SetIoFailureHandler([](const platform::IoFailure& f) { throw Raised{f}; });
+  platform::setIoFailureHandler([](const platform::IoFailure& f) { throw Raised{f}; });
   try {
     SavePresets(dir, PresetRecord{});
     ADD_FAILURE() << "no I/O error";
@@ -143,7 +143,7 @@ TEST_F(PresetFileTest, SaveFailureIsARunTimeIoError) {
     EXPECT_EQ(r.failure.file, "Plessey.SYS");
     EXPECT_EQ(r.failure.code, ENOENT);
   }
-  platform::SetIoFailureHandler(nullptr);
+  platform::setIoFailureHandler(nullptr);
 }
 
 // The run-time I/O error ends the program on the spot, without unwinding: whatever the
@@ -154,12 +154,12 @@ TEST_F(PresetFileTest, FailedSaveLeavesNoReplacementBehind) {
     platform::FaultyDataDir dir(&real);
     dir.failOn(op, ENOSPC);
     bool leftBehind = true;
-    platform::SetIoFailureHandler([&](const platform::IoFailure&) {
+    platform::setIoFailureHandler([&](const platform::IoFailure&) {
       leftBehind = std::filesystem::exists(folder / "Plessey.SYS.new");
       throw 0;
     });
     EXPECT_THROW(SavePresets(dir, PresetRecord{}), int);
-    platform::SetIoFailureHandler(nullptr);
+    platform::setIoFailureHandler(nullptr);
     EXPECT_FALSE(leftBehind) << static_cast<int>(op);
   }
 }

@@ -61,7 +61,7 @@ platform::IoStatus DataFiles::saveIndex() {
 
 std::string DescribeIndexSaveFailure(platform::IoStatus status) {
   return std::string(kIndexFileName) + ": the index could not be saved (" +
-         platform::DescribeIoCode(status.code) + "); the next start rebuilds it";
+         platform::describeIoCode(status.code) + "); the next start rebuilds it";
 }
 
 void DataFiles::closeRecordFile() {

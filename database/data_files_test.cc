@@ -41,14 +41,14 @@ class DataFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterCollectionTypes();
-    platform::SetIoFailureHandler([](const platform::IoFailure& f) { throw f; });
+    platform::setIoFailureHandler([](const platform::IoFailure& f) { throw f; });
     FrequencyIndex.reset();
     RecordFile.reset();
   }
   void TearDown() override {
     RecordFile.reset();
     FrequencyIndex.reset();
-    platform::SetIoFailureHandler(nullptr);
+    platform::setIoFailureHandler(nullptr);
   }
 
   // Runs the database's part of start-up; true when the record file opened.

@@ -89,7 +89,7 @@ DatabaseReplacement ReplaceDatabaseFiles(platform::DataDir& dir,
 }
 
 std::string DescribeDatabaseReplacement(const DatabaseReplacement& result) {
-  const std::string why = platform::DescribeIoFailure({result.file, result.status.code});
+  const std::string why = platform::describeIoFailure({result.file, result.status.code});
   switch (result.stage) {
     case Stage::kUnchanged:
       return why + "; nothing changed, the database is as it was";

@@ -102,13 +102,13 @@ class IndexTest : public ::testing::TestWithParam<IndexCase> {
     ASSERT_TRUE(FrequencyRecordFile::open(dir, &file).ok());
     if (GetParam().arrayBytes > 0) {
       gauge.setFreeBytes(kReserve + GetParam().arrayBytes);
-      platform::InstallHeapGauge(&gauge);
-      platform::SetLowMemoryReserve(kReserve);
+      platform::installHeapGauge(&gauge);
+      platform::setLowMemoryReserve(kReserve);
     }
   }
   void TearDown() override {
-    platform::InstallHeapGauge(nullptr);
-    platform::SetLowMemoryReserve(platform::kDefaultLowMemoryReserve);
+    platform::installHeapGauge(nullptr);
+    platform::setLowMemoryReserve(platform::kDefaultLowMemoryReserve);
   }
 
   static void ExpectSame(const LongKeyCollection& got, const LongKeyCollection& want) {

@@ -58,7 +58,7 @@ std::string DeleteFrequencyFromOpenDatabase(platform::DataDir& dir, int32_t freq
   if (RecordFile == nullptr || FrequencyIndex == nullptr) return "no database is open";
   std::vector<uint8_t> bytes;
   if (const platform::IoStatus s = RecordFile->tryReadAll(&bytes); !s.ok()) {
-    return platform::DescribeIoFailure({kRecordFileName, s.code}) + "; nothing changed";
+    return platform::describeIoFailure({kRecordFileName, s.code}) + "; nothing changed";
   }
   std::vector<FrequencyRecord> records;
   records.reserve(bytes.size() / FrequencyRecord::kSize);

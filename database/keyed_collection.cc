@@ -79,7 +79,7 @@ int KeyedCollection::growFor(int items) {
   int capacity = limit_;
   while (capacity < items) {
     const int next = grownCapacity(capacity);
-    if (next == capacity || !platform::MayAllocate(static_cast<size_t>(next) * sizeof(Item))) break;
+    if (next == capacity || !platform::mayAllocate(static_cast<size_t>(next) * sizeof(Item))) break;
     capacity = next;
   }
   setCapacity(capacity);
@@ -91,7 +91,7 @@ void KeyedCollection::setCapacity(int n) {
   if (n == limit_) return;
   std::unique_ptr<Item[]> array;
   if (n > 0) {
-    if (!platform::MayAllocate(static_cast<size_t>(n) * sizeof(Item))) return;
+    if (!platform::mayAllocate(static_cast<size_t>(n) * sizeof(Item))) return;
     array.reset(new (std::nothrow) Item[static_cast<size_t>(n)]);
     if (!array) return;
     if (count_ > 0) std::move(items_.get(), items_.get() + count_, array.get());
@@ -121,7 +121,7 @@ bool KeyedCollection::loadCollection(ObjectStream& stream, size_t keyWidth) {
   }
   // The whole item area is asked for at once, before anything is read.
   const size_t itemBytes = static_cast<size_t>(count) * (itemSize_ + sizeof(Item));
-  if (!platform::MayAllocate(itemBytes)) {
+  if (!platform::mayAllocate(itemBytes)) {
     stream.error(kStreamNoMemory);
     return false;
   }

@@ -44,12 +44,12 @@ std::vector<std::string> keys(const StringKeyCollection& c) {
 class KeyedCollectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallHeapGauge(&gauge);
-    platform::SetLowMemoryReserve(1024);
+    platform::installHeapGauge(&gauge);
+    platform::setLowMemoryReserve(1024);
   }
   void TearDown() override {
-    platform::InstallHeapGauge(nullptr);
-    platform::SetLowMemoryReserve(platform::kDefaultLowMemoryReserve);
+    platform::installHeapGauge(nullptr);
+    platform::setLowMemoryReserve(platform::kDefaultLowMemoryReserve);
   }
   platform::FakeHeapGauge gauge{64 << 20};
 };

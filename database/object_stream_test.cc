@@ -223,11 +223,11 @@ TEST_F(ObjectStreamTest, MalformedHeadersAreRejected) {
 
 TEST_F(ObjectStreamTest, HugeHeaderOverATinyFileIsRefusedBeforeAllocating) {
   platform::FakeHeapGauge gauge(8 << 20);
-  platform::InstallHeapGauge(&gauge);
+  platform::installHeapGauge(&gauge);
   int status = 0;
   EXPECT_EQ(load(streamFile(10052, 0xFFFF, 16380, 16380, 0, {}), &status), nullptr);
   EXPECT_EQ(status, kStreamNoMemory);
-  platform::InstallHeapGauge(nullptr);
+  platform::installHeapGauge(nullptr);
 }
 
 TEST_F(ObjectStreamTest, BigCollectionCrossesManyBuffers) {

@@ -386,14 +386,14 @@ TEST_F(DatabaseDialogTest, DestructionClearsTheProgramWideReference) {
 
 TEST_F(DatabaseDialogTest, ARefusedNewDialogIsDestroyedAndClearsTheReference) {
   platform::FakeHeapGauge heap(1 << 20);
-  platform::InstallHeapGauge(&heap);
-  platform::SetLowMemoryReserve(2 << 20);
+  platform::installHeapGauge(&heap);
+  platform::setLowMemoryReserve(2 << 20);
   auto refused = std::make_unique<DatabaseDialog>();
   TheDatabaseDialog = refused.get();
   EXPECT_EQ(app->validView(std::move(refused)), nullptr);
   EXPECT_EQ(TheDatabaseDialog, nullptr);
-  platform::SetLowMemoryReserve(platform::kDefaultLowMemoryReserve);
-  platform::InstallHeapGauge(nullptr);
+  platform::setLowMemoryReserve(platform::kDefaultLowMemoryReserve);
+  platform::installHeapGauge(nullptr);
 }
 
 }  // namespace

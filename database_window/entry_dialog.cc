@@ -32,7 +32,7 @@ constexpr size_t kPanelCopyOffset = FrequencyRecord::kPanelOffset + 4;
 }
 
 std::unique_ptr<EntryDialog> EntryDialog::create(IndexListView* list) {
-  if (platform::LowMemory()) return nullptr;
+  if (platform::lowMemory()) return nullptr;
   try {
     return std::make_unique<EntryDialog>(list);
   } catch (const std::bad_alloc&) {

@@ -39,7 +39,7 @@ class EntryDialogTest : public ::testing::Test {
   using Bytes = fixtures::Bytes;
 
   EntryDialogTest() {
-    platform::SetIoFailureHandler([](const platform::IoFailure& f) { throw f; });
+    platform::setIoFailureHandler([](const platform::IoFailure& f) { throw f; });
     RegisterCollectionTypes();
     ModeCatalogue = BuildModeCatalogue({"AM", "CW", "FAX", "LSB", "RTTY", "UNKNOWN", "USB"});
     TheDatabaseDialog = &databaseDialog;
@@ -50,7 +50,7 @@ class EntryDialogTest : public ::testing::Test {
     RecordFile.reset();
     ModeCatalogue.reset();
     RecordBuffer = FrequencyRecord{};
-    platform::SetIoFailureHandler(nullptr);
+    platform::setIoFailureHandler(nullptr);
   }
 
   // LISTFREQ.HRD holding `records`, opened, and the index rebuilt from it; entries at

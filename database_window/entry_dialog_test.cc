@@ -387,9 +387,9 @@ TEST_F(EntryDialogTest, CloseQueryFromAnyoneButTheDatabaseDialogIsIgnored) {
 
 TEST_F(EntryDialogTest, CreateRefusesWhenMemoryIsShort) {
   platform::FakeHeapGauge gauge(0);
-  platform::InstallHeapGauge(&gauge);
+  platform::installHeapGauge(&gauge);
   EXPECT_EQ(EntryDialog::create(&list), nullptr);
-  platform::InstallHeapGauge(nullptr);
+  platform::installHeapGauge(nullptr);
   EXPECT_NE(EntryDialog::create(&list), nullptr);
 }
 

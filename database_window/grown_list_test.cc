@@ -35,10 +35,10 @@ class GrownDatabaseDialogTest : public DatabaseDialogTest {
  protected:
   void SetUp() override {
     DatabaseDialogTest::SetUp();
-    platform::SetIoFailureHandler([](const platform::IoFailure& f) { throw f; });
+    platform::setIoFailureHandler([](const platform::IoFailure& f) { throw f; });
   }
   void TearDown() override {
-    platform::SetIoFailureHandler(nullptr);
+    platform::setIoFailureHandler(nullptr);
     DatabaseDialogTest::TearDown();
   }
 

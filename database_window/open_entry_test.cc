@@ -171,10 +171,10 @@ TEST_F(OpenEntryTest, NoMemoryForAnEntryDialogSaysSoAndChangesNothing) {
     if (at) boxes.push_back(screen.rowText(at->y));
   };
   platform::FakeHeapGauge heap(0);
-  platform::InstallHeapGauge(&heap);
+  platform::installHeapGauge(&heap);
   input.keyAt(clock.monotonicMs() + 1000, kb::kEnter);  // OK
   key(kb::kIns);
-  platform::InstallHeapGauge(nullptr);
+  platform::installHeapGauge(nullptr);
   input.whileWaiting = nullptr;
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(entryDialogs(*app->desktop()).empty());

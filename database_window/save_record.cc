@@ -126,7 +126,7 @@ bool append(IndexEntry entry, const FrequencyRecord& record, IndexListView* list
 
 bool SaveRecord(EntryDialog& dialog, IndexListView* list) {
   if (!dialog.valid(cmValidateEntry)) return false;
-  if (!platform::MayAllocate(FrequencyRecord::kSize + IndexEntry::kSize)) {
+  if (!platform::mayAllocate(FrequencyRecord::kSize + IndexEntry::kSize)) {
     notifyOutOfMemory();
     return false;
   }

@@ -297,9 +297,9 @@ TEST_F(SaveRecordTest, IndexThatCannotGrowRefusesBeforeWriting) {
   FrequencyIndex->setCapacity(FrequencyIndex->count());
   ASSERT_EQ(FrequencyIndex->limit(), 3);
   EntryDialog* d = openNew(Record(10'000'000, "FAX"));
-  platform::SetLowMemoryReserve(platform::FreeHeapBytes() - 100);
+  platform::setLowMemoryReserve(platform::freeHeapBytes() - 100);
   const bool saved = SaveRecord(*d, &list);
-  platform::SetLowMemoryReserve(platform::kDefaultLowMemoryReserve);
+  platform::setLowMemoryReserve(platform::kDefaultLowMemoryReserve);
   EXPECT_FALSE(saved);
   EXPECT_EQ(file().size(), 3u * 121);
   EXPECT_EQ(FrequencyIndex->count(), 3);
@@ -308,9 +308,9 @@ TEST_F(SaveRecordTest, IndexThatCannotGrowRefusesBeforeWriting) {
 TEST_F(SaveRecordTest, ShortMemoryRefusesWithoutWriting) {
   EntryDialog* d = openNew(Record(10'000'000, "FAX"));
   platform::FakeHeapGauge gauge(0);
-  platform::InstallHeapGauge(&gauge);
+  platform::installHeapGauge(&gauge);
   const bool saved = SaveRecord(*d, &list);
-  platform::InstallHeapGauge(nullptr);
+  platform::installHeapGauge(nullptr);
   EXPECT_FALSE(saved);
   EXPECT_EQ(file().size(), 3u * 121);
 }

@@ -256,7 +256,7 @@ int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostr
   // No console may run on the folder while its files change under it, nor start then.
   platform::DataFolderLock lock;
   if (platform::IoStatus s = platform::DataFolderLock::acquire(o.directory, &lock); !s.ok()) {
-    err << kProgram << ": " << platform::DescribeDataFolderLockFailure(o.directory, s) << '\n';
+    err << kProgram << ": " << platform::describeDataFolderLockFailure(o.directory, s) << '\n';
     return kExitTrouble;
   }
   if (!LoadModeCatalogue(dir)) {
@@ -404,7 +404,7 @@ int deleteFrequencies(platform::DataDir& dir, const Options& o, std::ostream& ou
   // No console may run on the folder while its files change under it, nor start then.
   platform::DataFolderLock lock;
   if (platform::IoStatus s = platform::DataFolderLock::acquire(o.directory, &lock); !s.ok()) {
-    err << kProgram << ": " << platform::DescribeDataFolderLockFailure(o.directory, s) << '\n';
+    err << kProgram << ": " << platform::describeDataFolderLockFailure(o.directory, s) << '\n';
     return kExitTrouble;
   }
   std::vector<int32_t> frequencies;

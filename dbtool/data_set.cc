@@ -13,7 +13,7 @@
 namespace pr2250::dbtool {
 
 std::string IoStatusText(platform::IoStatus status) {
-  return platform::DescribeIoCode(status.code);
+  return platform::describeIoCode(status.code);
 }
 
 std::string OpenFailureText(platform::IoStatus status) {

@@ -30,10 +30,10 @@ class DbToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterCollectionTypes();
-    platform::SetIoFailureHandler([](const platform::IoFailure& f) { throw f; });
+    platform::setIoFailureHandler([](const platform::IoFailure& f) { throw f; });
     writeCatalogue(temp, {"AM", "CW", "FAX", "NAVTEX", "RTTY", "UNKNOWN", "USB", "VOLMET"});
   }
-  void TearDown() override { platform::SetIoFailureHandler(nullptr); }
+  void TearDown() override { platform::setIoFailureHandler(nullptr); }
 
   static void writeCatalogue(const platform::TempDir& dir, const std::vector<std::string>& names) {
     platform::RealDataDir data(dir.path());

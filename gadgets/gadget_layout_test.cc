@@ -25,7 +25,7 @@ TEST(GadgetLayoutTest, BoundsFollowTheScreenSize) {
 // and the status line in the application's colour 2, leaving the gaps to those.
 TEST(GadgetLayoutTest, DrawsTheGadgetsInTheApplicationsColourTwo) {
   platform::FakeHeapGauge gauge(654321);
-  platform::InstallHeapGauge(&gauge);
+  platform::installHeapGauge(&gauge);
   toolkit::HeadlessEnvironment env;
   env.clock.setLocal({1995, 10, 3, 7, 4, 9, 0});
   GadgetApp app{env};
@@ -45,7 +45,7 @@ TEST(GadgetLayoutTest, DrawsTheGadgetsInTheApplicationsColourTwo) {
   }
   EXPECT_FALSE(app.heap->getBounds().contains({79, 24}));
   EXPECT_EQ(app.subviews().back().get(), app.clockView) << "in front of the menu bar";
-  platform::InstallHeapGauge(nullptr);
+  platform::installHeapGauge(nullptr);
 }
 
 }  // namespace

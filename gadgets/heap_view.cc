@@ -15,7 +15,7 @@ namespace {
 
 int32_t freeFigure() {
   return static_cast<int32_t>(
-      std::clamp<int64_t>(platform::FreeHeapBytes(), 0, std::numeric_limits<int32_t>::max()));
+      std::clamp<int64_t>(platform::freeHeapBytes(), 0, std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ namespace {
 
 class HeapViewTest : public ::testing::Test {
  protected:
-  HeapViewTest() { platform::InstallHeapGauge(&gauge); }
-  ~HeapViewTest() override { platform::InstallHeapGauge(nullptr); }
+  HeapViewTest() { platform::installHeapGauge(&gauge); }
+  ~HeapViewTest() override { platform::installHeapGauge(nullptr); }
 
   std::string shownFigure() {
     app.flushScreen();
@@ -101,7 +101,7 @@ TEST(HeapViewProcessTest, FollowsADialogOpenedAndClosed) {
   const int32_t idle = app.heap->lastFree();
   auto* dialog = app.desktop()->insert(
       std::make_unique<toolkit::Dialog>(toolkit::Rect{0, 0, 40, 10}, "PRESET VALUES"));
-  if (platform::FreeHeapBytes() == idle) GTEST_SKIP() << "allocator statistics not available";
+  if (platform::freeHeapBytes() == idle) GTEST_SKIP() << "allocator statistics not available";
   const uint64_t before = toolkit::drawRequestCount();
   app.heap->Update();
   EXPECT_GT(toolkit::drawRequestCount(), before);

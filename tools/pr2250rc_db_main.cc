@@ -19,7 +19,7 @@ namespace {
 // a file could not be read or written.
 void endOnIoFailure(const platform::IoFailure& failure) {
   std::cout.flush();
-  const std::string line = "pr2250rc-db: " + platform::DescribeIoFailure(failure) + "\n";
+  const std::string line = "pr2250rc-db: " + platform::describeIoFailure(failure) + "\n";
   [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
   _exit(pr2250::dbtool::kExitTrouble);
 }
@@ -29,7 +29,7 @@ void endOnIoFailure(const platform::IoFailure& failure) {
 int main(int argc, char** argv) {
   platform::useOperatorLanguage(platform::TextEncoding::kLocale);
   pr2250::RegisterCollectionTypes();
-  platform::SetIoFailureHandler(endOnIoFailure);
+  platform::setIoFailureHandler(endOnIoFailure);
   const std::vector<std::string> args(argv + 1, argv + argc);
   return pr2250::dbtool::RunDbTool(args, platform::localeCharset(), std::cin, std::cout, std::cerr);
 }

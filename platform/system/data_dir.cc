@@ -198,7 +198,7 @@ class InPlaceReplacingFile : public ReplacingFile {
     PosixFile file(fd);
     struct stat opened;
     if (::fstat(fd, &opened) != 0) return {errno};
-    if (end_.exists && !SameFile(opened, end_)) return {EAGAIN};
+    if (end_.exists && !sameFile(opened, end_)) return {EAGAIN};
     // Writing before truncating keeps the old bytes beyond the new end until the new
     // ones are all there; a file of the same length (Plessey.SYS) is never short.
     if (IoStatus s = file.writeAt(0, bytes_); !s.ok()) return s;
@@ -246,7 +246,7 @@ IoStatus openPath(const std::string& path, int flags, std::unique_ptr<File>* fil
 IoStatus openForWriting(const std::string& path, bool create, std::unique_ptr<File>* file) {
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     LinkEnd end;
-    if (IoStatus s = FollowLinks(path, &end); !s.ok()) return s;
+    if (IoStatus s = followLinks(path, &end); !s.ok()) return s;
     if (IoStatus s = refuseWriting(end); !s.ok()) return s;
     if (end.exists && !S_ISREG(end.status.st_mode)) return {kNotRegularFile};
     if (!end.exists && !create) return {ENOENT};
@@ -258,7 +258,7 @@ IoStatus openForWriting(const std::string& path, bool create, std::unique_ptr<Fi
     if (!fd) return {errno};
     struct stat opened;
     if (::fstat(fd.get(), &opened) != 0) return {errno};
-    if (end.exists && !SameFile(opened, end)) continue;
+    if (end.exists && !sameFile(opened, end)) continue;
     if (create && end.exists && ::ftruncate(fd.get(), 0) != 0) return {errno};
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     *file = std::make_unique<PosixFile>(fd.release());
@@ -336,7 +336,7 @@ IoStatus RealDataDir::startReplacing(const std::string& name, bool inPlaceAllowe
                                      std::unique_ptr<ReplacingFile>* file) {
   // A data file that is a symbolic link stays one: the file it leads to is replaced.
   LinkEnd end;
-  if (IoStatus s = FollowLinks(resolve(name), &end); !s.ok()) return s;
+  if (IoStatus s = followLinks(resolve(name), &end); !s.ok()) return s;
   if (IoStatus s = refuseWriting(end); !s.ok()) return s;
   if (end.exists && S_ISDIR(end.status.st_mode)) return {EISDIR};
   if (end.exists && !S_ISREG(end.status.st_mode)) return {kNotRegularFile};
@@ -365,7 +365,7 @@ IoStatus RealDataDir::remove(const std::string& name) {
   // Through a symbolic link the file it leads to goes and the link stays, so that the
   // file written again later under the name is put where the link leads.
   LinkEnd end;
-  if (IoStatus s = FollowLinks(resolve(name), &end); !s.ok()) return s;
+  if (IoStatus s = followLinks(resolve(name), &end); !s.ok()) return s;
   if (IoStatus s = refuseWriting(end); !s.ok()) return s;
   if (!end.exists) return {ENOENT};
   return ::unlinkat(end.folder.get(), end.name.c_str(), 0) == 0 ? IoStatus{} : IoStatus{errno};
@@ -373,7 +373,7 @@ IoStatus RealDataDir::remove(const std::string& name) {
 
 IoStatus RealDataDir::syncFolder(const std::string& name) {
   LinkEnd end;
-  if (IoStatus s = FollowLinks(resolve(name), &end); !s.ok()) return s;
+  if (IoStatus s = followLinks(resolve(name), &end); !s.ok()) return s;
   return syncFolderAt(end.folder.get());
 }
 
@@ -387,7 +387,7 @@ IoStatus RealDataDir::fileSize(const std::string& name, int64_t* bytes) {
 std::string RealDataDir::foreignLink(const std::string& name) const {
   const std::string path = resolve(name);
   LinkEnd end;
-  if (!FollowLinks(path, &end).ok() || !end.foreignLink) return {};
+  if (!followLinks(path, &end).ok() || !end.foreignLink) return {};
   return path + " -> " + end.path;
 }
 

@@ -54,7 +54,7 @@ std::string shownCommandLine(const std::string& cmdline) {
 
 }  // namespace
 
-int LockHolderIn(const std::string& procLocks, unsigned long device, unsigned long inode) {
+int lockHolderIn(const std::string& procLocks, unsigned long device, unsigned long inode) {
   char wanted[64];
   std::snprintf(wanted, sizeof wanted, "%02x:%02x:%lu", major(device), minor(device), inode);
   std::istringstream lines(procLocks);
@@ -70,10 +70,10 @@ int LockHolderIn(const std::string& procLocks, unsigned long device, unsigned lo
   return 0;
 }
 
-std::string DescribeDataFolderLockHolder(const std::string& folder) {
+std::string describeDataFolderLockHolder(const std::string& folder) {
   struct stat st {};
   if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return "";
-  const int pid = LockHolderIn(readWhole("/proc/locks"), st.st_dev, st.st_ino);
+  const int pid = lockHolderIn(readWhole("/proc/locks"), st.st_dev, st.st_ino);
   if (pid <= 0) return "";
   const std::string command =
       shownCommandLine(readWhole("/proc/" + std::to_string(pid) + "/cmdline"));
@@ -113,10 +113,10 @@ IoStatus DataFolderLock::acquire(const std::string& folder, DataFolderLock* lock
   return {};
 }
 
-std::string DescribeDataFolderLockFailure(const std::string& folder, IoStatus status) {
+std::string describeDataFolderLockFailure(const std::string& folder, IoStatus status) {
   const std::string shown = absoluteFolder(folder);
   if (status.code == EWOULDBLOCK) {
-    const std::string holder = DescribeDataFolderLockHolder(folder);
+    const std::string holder = describeDataFolderLockHolder(folder);
     return "data folder " + shown + " is in use by " +
            (holder.empty() ? "another program" : holder);
   }

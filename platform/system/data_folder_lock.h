@@ -38,17 +38,17 @@ class DataFolderLock {
 
 // The process id of the flock holder of the file `device`:`inode` in the text of
 // /proc/locks, or 0 when the text names none.
-int LockHolderIn(const std::string& procLocks, unsigned long device, unsigned long inode);
+int lockHolderIn(const std::string& procLocks, unsigned long device, unsigned long inode);
 
 // Who holds the lock of `folder`: "pr2250rc-db import stations.csv (process 4711)", read
 // from /proc/locks and the holder's command line (program name without its folder, at
 // most about 60 characters, control bytes as '?'); empty when that cannot be told.
-std::string DescribeDataFolderLockHolder(const std::string& folder);
+std::string describeDataFolderLockHolder(const std::string& folder);
 
 // The one-line refusal for a failed acquire(), without the program's name: "data folder
 // /home/op/radio is in use by pr2250rc -C radio (process 4711)" ("by another program"
 // when the holder cannot be told), or "cannot lock the data folder /home/op/radio:
 // Permission denied". The folder is shown as an absolute path.
-std::string DescribeDataFolderLockFailure(const std::string& folder, IoStatus status);
+std::string describeDataFolderLockFailure(const std::string& folder, IoStatus status);
 
 }  // namespace platform

@@ -77,7 +77,7 @@ TEST(DataFolderLock, HolderKilledWithSigkillLeavesTheFolderFree) {
   DataFolderLock lock;
   const IoStatus refused = DataFolderLock::acquire(temp.path(), &lock);
   EXPECT_EQ(refused.code, EWOULDBLOCK);
-  const std::string refusal = DescribeDataFolderLockFailure(temp.path(), refused);
+  const std::string refusal = describeDataFolderLockFailure(temp.path(), refused);
   EXPECT_EQ(refusal.rfind("data folder " + std::filesystem::canonical(temp.path()).string() +
                               " is in use by platform_system_tests",
                           0),
@@ -98,10 +98,10 @@ TEST(DataFolderLock, HolderIsTheFlockOfTheFolderInProcLocks) {
       "3: FLOCK  ADVISORY  WRITE 300 fe:00:77 0 EOF\n"
       "3: -> FLOCK  ADVISORY  WRITE 400 fe:00:77 0 EOF\n";
   const unsigned long device = makedev(0xfe, 0);
-  EXPECT_EQ(LockHolderIn(locks, device, 77), 300);
-  EXPECT_EQ(LockHolderIn(locks, device, 770), 200);
-  EXPECT_EQ(LockHolderIn(locks, device, 7), 0);
-  EXPECT_EQ(LockHolderIn("", device, 77), 0);
+  EXPECT_EQ(lockHolderIn(locks, device, 77), 300);
+  EXPECT_EQ(lockHolderIn(locks, device, 770), 200);
+  EXPECT_EQ(lockHolderIn(locks, device, 7), 0);
+  EXPECT_EQ(lockHolderIn("", device, 77), 0);
 }
 
 TEST(DataFolderLock, ReadOnlyFolderCanBeLocked) {
@@ -118,7 +118,7 @@ TEST(DataFolderLock, MissingFolderIsAnErrorThatNamesIt) {
   DataFolderLock lock;
   const IoStatus s = DataFolderLock::acquire(missing, &lock);
   EXPECT_EQ(s.code, ENOENT);
-  EXPECT_EQ(DescribeDataFolderLockFailure(missing, s),
+  EXPECT_EQ(describeDataFolderLockFailure(missing, s),
             "cannot lock the data folder " + missing + ": No such file or directory");
 }
 

@@ -84,13 +84,13 @@ int64_t ProcessHeapGauge::freeBytes() const {
   return budget_ > used ? budget_ - used : 0;
 }
 
-void InstallHeapGauge(const HeapGauge* g) { installedGauge = g; }
-int64_t FreeHeapBytes() { return gauge().freeBytes(); }
-void SetLowMemoryReserve(size_t bytes) { reserveBytes = bytes; }
-bool LowMemory() { return FreeHeapBytes() < static_cast<int64_t>(reserveBytes); }
+void installHeapGauge(const HeapGauge* g) { installedGauge = g; }
+int64_t freeHeapBytes() { return gauge().freeBytes(); }
+void setLowMemoryReserve(size_t bytes) { reserveBytes = bytes; }
+bool lowMemory() { return freeHeapBytes() < static_cast<int64_t>(reserveBytes); }
 
-bool MayAllocate(size_t bytes) {
-  return FreeHeapBytes() - static_cast<int64_t>(bytes) >= static_cast<int64_t>(reserveBytes);
+bool mayAllocate(size_t bytes) {
+  return freeHeapBytes() - static_cast<int64_t>(bytes) >= static_cast<int64_t>(reserveBytes);
 }
 
 }  // namespace platform

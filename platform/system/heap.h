@@ -42,16 +42,16 @@ class FakeHeapGauge : public HeapGauge {
 
 // The gauge in use. Until one is installed the process heap is measured.
 // The installed gauge must outlive its use; nullptr goes back to the default.
-void InstallHeapGauge(const HeapGauge* gauge);
-int64_t FreeHeapBytes();
+void installHeapGauge(const HeapGauge* gauge);
+int64_t freeHeapBytes();
 
 inline constexpr size_t kDefaultLowMemoryReserve = 64 * 1024;
 // The bytes kept free for the program's own work; tests shrink or grow it to drive
 // the refusal paths.
-void SetLowMemoryReserve(size_t bytes);
+void setLowMemoryReserve(size_t bytes);
 // True when less than the reserve is free.
-bool LowMemory();
+bool lowMemory();
 // True when `bytes` can be taken without eating into the reserve.
-bool MayAllocate(size_t bytes);
+bool mayAllocate(size_t bytes);
 
 }  // namespace platform

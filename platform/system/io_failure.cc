@@ -13,14 +13,14 @@ IoFailureHandler& handler() {
 }
 }  // namespace
 
-void SetIoFailureHandler(IoFailureHandler h) { handler() = std::move(h); }
+void setIoFailureHandler(IoFailureHandler h) { handler() = std::move(h); }
 
 void RaiseIoFailure(const IoFailure& failure) {
   if (handler()) handler()(failure);
   std::abort();
 }
 
-std::string DescribeIoCode(int code) {
+std::string describeIoCode(int code) {
   if (code == kShortRead) return "short read";
   if (code == kShortWrite) return "short write";
   if (code == kNotOpenForWriting) return "file not open for writing";
@@ -31,9 +31,9 @@ std::string DescribeIoCode(int code) {
   return std::strerror(code);
 }
 
-std::string DescribeIoFailure(const IoFailure& failure) {
+std::string describeIoFailure(const IoFailure& failure) {
   return failure.file + ": I/O error " + std::to_string(failure.code) + " (" +
-         DescribeIoCode(failure.code) + ")";
+         describeIoCode(failure.code) + ")";
 }
 
 }  // namespace platform

@@ -30,16 +30,16 @@ struct IoFailure {
 // The handler must not return (main's restores the terminal, reports and exits;
 // a test's throws).
 using IoFailureHandler = std::function<void(const IoFailure&)>;
-void SetIoFailureHandler(IoFailureHandler handler);
+void setIoFailureHandler(IoFailureHandler handler);
 
 [[noreturn]] void RaiseIoFailure(const IoFailure& failure);
 
 // What the code means: the operating system's text, or "short read" / "short write" /
 // "file not open for writing" / "not a regular file" / "a link to another owner's file" /
 // "a folder another user owns or may write" / "a file another user owns or may write".
-std::string DescribeIoCode(int code);
+std::string describeIoCode(int code);
 
 // The one-line report: "LISTFREQ.HRD: I/O error 5 (Input/output error)".
-std::string DescribeIoFailure(const IoFailure& failure);
+std::string describeIoFailure(const IoFailure& failure);
 
 }  // namespace platform

@@ -111,7 +111,7 @@ class LinkSwapTest : public ::testing::TestWithParam<unsigned> {};
 // neighbour's file through his link, never the operator's.
 TEST_P(LinkSwapTest, TheOperatorsFileIsNeverWrittenThroughASwappedLink) {
   std::string why;
-  const std::optional<SecondUser> neighbour = FindOrMakeSecondUser(&why);
+  const std::optional<SecondUser> neighbour = findOrMakeSecondUser(&why);
   if (!neighbour) GTEST_SKIP() << why;
   TempDir shared;
   TempDir home;

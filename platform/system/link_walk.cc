@@ -49,7 +49,7 @@ IoStatus readLink(int node, std::string* target) {
 
 }  // namespace
 
-IoStatus FollowLinks(const std::string& path, LinkEnd* end) {
+IoStatus followLinks(const std::string& path, LinkEnd* end) {
   const size_t slash = path.rfind('/');
   std::string folderText = slash == std::string::npos ? "." : path.substr(0, slash);
   if (slash == 0) folderText = "";
@@ -103,7 +103,7 @@ IoStatus FollowLinks(const std::string& path, LinkEnd* end) {
   }
 }
 
-bool SameFile(const struct stat& opened, const LinkEnd& end) {
+bool sameFile(const struct stat& opened, const LinkEnd& end) {
   return end.exists && opened.st_dev == end.status.st_dev && opened.st_ino == end.status.st_ino;
 }
 

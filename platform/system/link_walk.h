@@ -31,9 +31,9 @@ struct LinkEnd {
 // Follows the links at `path` (whose folder is taken as given) to their end: ENOENT for a
 // link to nothing at all or through a missing folder, ELOOP past 40 links, ENOTDIR where
 // a name on the way is no folder. A missing end is no error: `exists` is false.
-IoStatus FollowLinks(const std::string& path, LinkEnd* end);
+IoStatus followLinks(const std::string& path, LinkEnd* end);
 
 // Whether `opened` (a descriptor's fstat) is the file `end` found.
-bool SameFile(const struct stat& opened, const LinkEnd& end);
+bool sameFile(const struct stat& opened, const LinkEnd& end);
 
 }  // namespace platform

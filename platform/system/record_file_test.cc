@@ -20,9 +20,9 @@ using Bytes = std::vector<uint8_t>;
 class RecordFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetIoFailureHandler([](const IoFailure& f) { throw f; });
+    setIoFailureHandler([](const IoFailure& f) { throw f; });
   }
-  void TearDown() override { SetIoFailureHandler(nullptr); }
+  void TearDown() override { setIoFailureHandler(nullptr); }
 
   // Expects `action` to raise a run-time I/O error with `code`.
   template <typename F>
@@ -100,7 +100,7 @@ TEST_F(RecordFileTest, AReadOnlyOpenReadsAndRefusesEveryWrite) {
     ADD_FAILURE() << "no I/O error";
   } catch (const IoFailure& failure) {
     EXPECT_EQ(failure.code, kNotOpenForWriting);
-    EXPECT_EQ(DescribeIoFailure(failure), "DATA.REC: I/O error 105 (file not open for writing)");
+    EXPECT_EQ(describeIoFailure(failure), "DATA.REC: I/O error 105 (file not open for writing)");
   }
   expectIoFailure([&] { f->writeRun(2, Bytes{}); }, kNotOpenForWriting);
   EXPECT_EQ(faulty.calls(FileOp::kWrite), 0);

@@ -22,7 +22,7 @@ inline constexpr const char* kSecondUserName = "pr2250rc-neighbour";
 
 // The neighbour's ids, or none (with `*why` saying so) where tests run as another user
 // than root or useradd cannot make the account.
-inline std::optional<SecondUser> FindOrMakeSecondUser(std::string* why) {
+inline std::optional<SecondUser> findOrMakeSecondUser(std::string* why) {
   if (::geteuid() != 0) {
     *why = "making a second user needs root";
     return std::nullopt;

@@ -82,7 +82,7 @@ IoStatus readWhole(int fd, size_t maxBytes, std::string* text) {
 
 }  // namespace
 
-std::string StateFolder(const std::string& program) {
+std::string stateFolder(const std::string& program) {
   const char* state = std::getenv("XDG_STATE_HOME");
   if (state != nullptr && state[0] == '/') return std::string(state) + "/" + program;
   const char* home = std::getenv("HOME");
@@ -90,7 +90,7 @@ std::string StateFolder(const std::string& program) {
   return "";
 }
 
-IoStatus ReadStateFile(const std::string& path, size_t maxBytes, std::string* text) {
+IoStatus readStateFile(const std::string& path, size_t maxBytes, std::string* text) {
   std::string folderPath;
   std::string name;
   if (!splitPath(path, &folderPath, &name)) return {EINVAL};
@@ -107,7 +107,7 @@ IoStatus ReadStateFile(const std::string& path, size_t maxBytes, std::string* te
   return readWhole(fd.get(), maxBytes, text);
 }
 
-IoStatus WriteStateFile(const std::string& path, const std::string& text) {
+IoStatus writeStateFile(const std::string& path, const std::string& text) {
   std::string folderPath;
   std::string name;
   if (!splitPath(path, &folderPath, &name)) return {EINVAL};

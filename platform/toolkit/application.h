@@ -78,7 +78,7 @@ class Application : public Group {
   template <class T>
   std::unique_ptr<T> validView(std::unique_ptr<T> view) {
     if (view == nullptr) return nullptr;
-    if (platform::LowMemory()) {
+    if (platform::lowMemory()) {
       view.reset();
       outOfMemory();
       return nullptr;
