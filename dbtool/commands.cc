@@ -282,6 +282,7 @@ int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostr
         << FormatName(format) << ")\n";
     return kExitTrouble;
   }
+  if (rows.empty()) err << o.file << ": no rows\n";
   if (rows.size() > kMaxInputRows) {
     err << kProgram << ": " << o.file << ": more than " << kMaxInputRowsText
         << " rows, the most an import takes\n";
@@ -307,7 +308,9 @@ int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostr
   }
   out << (wouldOnly ? "would add " : "added ") << result.added
       << (wouldOnly ? ", would replace " : ", replaced ") << result.replaced << ", unchanged "
-      << result.unchanged << ", refused " << result.refused << '\n';
+      << result.unchanged << ", refused " << result.refused;
+  if (result.rounded > 0) out << ", rounded " << result.rounded;
+  out << '\n';
   if (!ok) return kExitIndexLost;
   return result.refused > 0 ? kExitProblems : kExitOk;
 }
@@ -473,6 +476,7 @@ std::string UsageText() {
       "      --map FROM=TO                read the mode FROM as TO (may be repeated)\n"
       "      --dry-run                    report what would happen, write nothing\n"
       "      --skip-bad                   write the good rows when some are refused\n"
+      "      --exact                      refuse frequencies off the 10 Hz steps, not round them\n"
       "  delete [--dry-run] FREQUENCY...  delete every record of each frequency, given\n"
       "                                   in kHz (14235.67), with its unit (14235.67kHz,\n"
       "                                   14.23567MHz, 14235670Hz) or as list shows it\n"

@@ -3,6 +3,8 @@
 // format has a name.
 #include "dbtool/export.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <map>
 #include <set>
@@ -84,6 +86,19 @@ std::string csv(const std::vector<Listed>& entries) {
 // A gqrx tag: the mode, without the separators of the bookmark line.
 std::string gqrxTag(const Listed& l) { return replaced(l.mode(), ";,", '_'); }
 
+// A bookmark's name without the field separator it must not hold.
+std::string gqrxName(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    if (c == ';') {
+      AppendUtf8(out, kGqrxSemicolon);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 std::string gqrx(const std::vector<Listed>& entries) {
   std::set<std::string> tags;
   for (const Listed& l : entries) tags.insert(gqrxTag(l));
@@ -94,7 +109,7 @@ std::string gqrx(const std::vector<Listed>& entries) {
          padRight("Modulation", 20) + "; " + padLeft("Bandwidth", 10) + "; Tags\n";
   for (const Listed& l : entries) {
     out += padLeft(std::to_string(l.panel.frequency), 12) + "; " +
-           padRight(replaced(l.name(), ";", ','), 25) + "; " +
+           padRight(gqrxName(l.name()), 25) + "; " +
            padRight(GqrxModulation(l.panel.mode), 20) + "; " +
            padLeft(std::to_string(FilterBandwidth(l.panel.filter)), 10) + "; " + gqrxTag(l) + "\n";
   }
@@ -110,6 +125,27 @@ std::string megahertz(int32_t hertz) {
   return buffer;
 }
 
+// Whether importing CHIRP's Mode column gives the entry's mode back by itself.
+bool chirpModeSaysIt(const Listed& l) {
+  const std::string radio = ChirpMode(l.panel.mode);
+  const std::string mode = l.mode();
+  const auto same = [&mode](const std::string& name) {
+    return !name.empty() && name.size() == mode.size() &&
+           ::strncasecmp(name.data(), mode.data(), name.size()) == 0;
+  };
+  return same(radio) || same(CatalogueNameOfPeerMode(radio));
+}
+
+// CHIRP's Comment: the comment's lines after the first (which is the Name), below our
+// mark of the mode where the Mode column does not give it back.
+std::string chirpComment(const Listed& l) {
+  const std::string text = CommentText(l.comment);
+  const size_t end = text.find('\n');
+  const std::string rest = end == std::string::npos ? "" : text.substr(end + 1);
+  if (chirpModeSaysIt(l)) return rest;
+  return rest.empty() ? l.mode() : l.mode() + "\n" + rest;
+}
+
 std::string chirp(const std::vector<Listed>& entries) {
   std::string out =
       "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,"
@@ -118,7 +154,7 @@ std::string chirp(const std::vector<Listed>& entries) {
   for (const Listed& l : entries) {
     out += std::to_string(location++) + ',' + CsvField(l.name()) + ',' +
            megahertz(l.panel.frequency) + ",,0.000000,,88.5,88.5,023,NN,023,Tone->Tone," +
-           ChirpMode(l.panel.mode) + ",5.00,,50W," + CsvField(l.mode()) + ",,,,\r\n";
+           ChirpMode(l.panel.mode) + ",5.00,,50W," + CsvField(chirpComment(l)) + ",,,,\r\n";
   }
   return out;
 }

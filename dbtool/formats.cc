@@ -62,14 +62,37 @@ constexpr std::array<Inward, 10> kFromChirp = {{{"USB", kUsb},
                                                 {"FSKR", kFsk},
                                                 {"RTTY", kFsk}}};
 constexpr std::array<uint16_t, 8> kFromSdrpp = {kAm, kAm, kAm, kIsb, kUsb, kCw, kLsb, kAm};
+constexpr std::array<const char*, 8> kSdrppNames = {"NFM", "WFM", "AM",  "DSB",
+                                                    "USB", "CW",  "LSB", "RAW"};
+
+struct Alias {
+  const char* peer;
+  const char* catalogue;
+};
+constexpr std::array<Alias, 10> kAliases = {{{"AM-Sync", "AM"},
+                                             {"NAM", "AM"},
+                                             {"CW-L", "CW"},
+                                             {"CW-U", "CW"},
+                                             {"CWR", "CW"},
+                                             {"NCW", "CW"},
+                                             {"FSK", "RTTY"},
+                                             {"FSKR", "RTTY"},
+                                             {"RTTYR", "RTTY"},
+                                             {"DSB", "ISB"}}};
+
+constexpr const char* kUnreceivable[] = {
+    "FM",   "NFM",       "WFM",        "DV",           "DIG",        "P25", "DMR",     "DN",
+    "NXDN", "Narrow FM", "WFM (mono)", "WFM (stereo)", "WFM (oirt)", "RAW", "Raw I/Q", "Demod Off"};
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
 
 template <size_t N>
 uint16_t lookUp(const std::array<Inward, N>& table, std::string_view name, uint16_t otherwise) {
   for (const Inward& i : table) {
     const std::string_view n = i.name;
-    if (n.size() == name.size() && ::strncasecmp(n.data(), name.data(), n.size()) == 0) {
-      return i.receiverMode;
-    }
+    if (sameNoCase(n, name)) return i.receiverMode;
   }
   return otherwise;
 }
@@ -103,6 +126,25 @@ uint16_t ReceiverModeFromChirp(std::string_view mode) { return lookUp(kFromChirp
 uint16_t ReceiverModeFromSdrpp(int mode) {
   if (mode < 0 || static_cast<size_t>(mode) >= kFromSdrpp.size()) return kAm;
   return kFromSdrpp[static_cast<size_t>(mode)];
+}
+
+std::string SdrppModeName(int mode) {
+  if (mode < 0 || static_cast<size_t>(mode) >= kSdrppNames.size()) return {};
+  return kSdrppNames[static_cast<size_t>(mode)];
+}
+
+std::string CatalogueNameOfPeerMode(std::string_view mode) {
+  for (const Alias& a : kAliases) {
+    if (sameNoCase(a.peer, mode)) return a.catalogue;
+  }
+  return {};
+}
+
+bool UnreceivablePeerMode(std::string_view mode) {
+  for (const char* m : kUnreceivable) {
+    if (sameNoCase(m, mode)) return true;
+  }
+  return false;
 }
 
 }  // namespace pr2250::dbtool

@@ -12,6 +12,11 @@ namespace pr2250::dbtool {
 
 enum class Format { kCsv, kGqrx, kChirp, kSdrpp, kEibi };
 
+// gqrx splits a bookmark line at every ';' and drops a line that then has more than five
+// fields. A ';' in a name goes out as U+037E GREEK QUESTION MARK, Unicode's equivalent
+// of ';' that looks the same, and comes back as ';'.
+inline constexpr char32_t kGqrxSemicolon = U'\u037E';
+
 std::optional<Format> ParseFormat(std::string_view name);
 const char* FormatName(Format format);
 
@@ -25,5 +30,15 @@ int SdrppMode(uint16_t receiverMode);
 uint16_t ReceiverModeFromGqrx(std::string_view modulation);
 uint16_t ReceiverModeFromChirp(std::string_view mode);
 uint16_t ReceiverModeFromSdrpp(int mode);
+
+// The name of an SDR++ mode number (NFM, WFM, AM, DSB, USB, CW, LSB, RAW), "" for none.
+std::string SdrppModeName(int mode);
+// The catalogue name that a peer's own mode name stands for where the two differ
+// (AM-Sync and NAM are AM, CW-L and CWR are CW, FSK is RTTY, DSB is ISB); "" when it
+// has none but its own.
+std::string CatalogueNameOfPeerMode(std::string_view mode);
+// Whether a peer's mode is one the receiver cannot receive: FM of every width, the
+// digital voice and data modes, and no demodulation at all.
+bool UnreceivablePeerMode(std::string_view mode);
 
 }  // namespace pr2250::dbtool

@@ -60,7 +60,7 @@ TEST_F(FormatsTest, GqrxBookmarksImportWithTagsAsModes) {
   ASSERT_EQ(file.size(), 2u * 121);
   EXPECT_EQ(modeOf(file, 0), "VOLMET");
   EXPECT_EQ(commentOf(file, 0), "Shannon VOLMET");
-  EXPECT_EQ(panelOf(file, 0), (Panel{5505000, 0, 2}));  // USB; 2800 Hz is nearest 1.2 kHz
+  EXPECT_EQ(panelOf(file, 0), (Panel{5505000, 0, 3}));  // USB; 2800 Hz needs 8.0 kHz
   EXPECT_EQ(modeOf(file, 1), "AM");
   EXPECT_EQ(panelOf(file, 1), (Panel{9410000, 2, 3}));
 }
@@ -103,12 +103,11 @@ TEST_F(FormatsTest, EibiScheduleImportsStationTimeDaysLanguageAndTarget) {
   const ToolRun r = importText(file, {"--mode", "AM", "--skip-bad"});
   EXPECT_EQ(r.status, 1);
   const std::string name = temp.file("list.in") + ": ";
-  EXPECT_EQ(r.err, name + "line 7: refused: the frequency is not on a 10 Hz step\n" + name +
-                       "line 8: refused: fewer than the 11 fields of a schedule row\n" + name +
+  EXPECT_EQ(r.err, name + "line 8: refused: fewer than the 11 fields of a schedule row\n" + name +
                        "1 row repeats the frequency of an earlier row (a schedule lists a "
                        "frequency once per broadcast); skipped\n");
   const Bytes records = temp.read("LISTFREQ.HRD");
-  ASSERT_EQ(records.size(), 4u * 121);
+  ASSERT_EQ(records.size(), 5u * 121);
   EXPECT_EQ(commentOf(records, 0), "Channel 292\r\n0000-2400 G Eu");
   EXPECT_EQ(commentOf(records, 1),
             "Radio Espa\xA4"
@@ -116,6 +115,7 @@ TEST_F(FormatsTest, EibiScheduleImportsStationTimeDaysLanguageAndTarget) {
   EXPECT_EQ(panelOf(records, 1), (Panel{9420500, 2, 3}));
   EXPECT_EQ(panelOf(records, 2), (Panel{4996000, 4, 1}));  // -CW: CW, 0.3 kHz
   EXPECT_EQ(commentOf(records, 3), std::string(80, 'S'));
+  EXPECT_EQ(panelOf(records, 4), (Panel{6080010, 2, 3}));  // rounded to the 10 Hz step
 }
 
 TEST_F(FormatsTest, ChirpCsvOfBothHeadersImportsByColumnName) {
@@ -142,7 +142,7 @@ TEST_F(FormatsTest, ChirpCsvOfBothHeadersImportsByColumnName) {
   EXPECT_EQ(commentOf(records, 0), "FT8, 40m\r\nsay \"hi\"");
   EXPECT_EQ(panelOf(records, 0), (Panel{7074000, 0, 3}));
   EXPECT_EQ(modeOf(records, 1), "NAVTEX");  // the comment names a mode: it is the mode
-  EXPECT_EQ(commentOf(records, 1), "NAVTEX");
+  EXPECT_EQ(commentOf(records, 1), "");     // as we name an entry without a comment
   EXPECT_EQ(panelOf(records, 1), (Panel{4209500, 5, 2}));
   EXPECT_EQ(panelOf(records, 2), (Panel{5330500, 0, 3}));
 }

@@ -7,6 +7,7 @@
 #include "database/database_replacement.h"
 #include "database/frequency_index.h"
 #include "database/mode_catalogue.h"
+#include "dbtool/formats.h"
 #include "dbtool/receiver_codes.h"
 #include "dbtool/text.h"
 #include "link/panel_data.h"
@@ -31,22 +32,14 @@ std::string cp437Of(std::string_view utf8) {
   return cp437.ok ? cp437.bytes : std::string();
 }
 
-// CHIRP modes the receiver cannot receive: FM and the digital voice and data modes.
-constexpr const char* kUnreceivableModes[] = {"FM",  "NFM", "WFM", "DV",  "DIG",
-                                              "P25", "DMR", "DN",  "NXDN"};
-
 std::string utf8Of(std::u32string_view text) {
   std::string out;
   for (char32_t c : text) AppendUtf8(out, c);
   return out;
 }
 
-bool unreceivable(std::u32string_view mode) {
-  const std::string name = upperAscii(utf8Of(mode));
-  for (const char* m : kUnreceivableModes) {
-    if (name == m) return true;
-  }
-  return false;
+std::u32string utf32Of(std::string_view ascii) {
+  return std::u32string(ascii.begin(), ascii.end());
 }
 
 // Whether --map names `mode` (in any case).
@@ -65,6 +58,7 @@ std::string hertzText(int32_t hertz) { return std::to_string(hertz) + " Hz"; }
 struct Built {
   FrequencyRecord record;
   uint16_t scanMark = 0;
+  bool rounded = false;  // to the 10 Hz grid
   std::string refusal;
 };
 
@@ -91,7 +85,20 @@ bool commentBytes(const SourceRow& row, std::u32string_view extraLine, std::stri
     *refusal = "the comment is " + std::to_string(out->size()) + " bytes, over 80";
     return false;
   }
+  // The cut line keeps whole words; a later line left without one goes altogether, so
+  // that no stray character stands as a line of its own.
+  const char next = (*out)[kCommentCapacity];
   out->resize(kCommentCapacity);
+  if (next != ' ' && next != '\r' && next != '\n') {
+    const size_t lineEnd = out->rfind('\n');
+    const size_t lineStart = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+    const size_t blank = out->rfind(' ');
+    if (blank != std::string::npos && blank >= lineStart) {
+      out->resize(blank);
+    } else if (lineStart > 0) {
+      out->resize(lineStart);
+    }
+  }
   if (out->back() == '\r') out->pop_back();
   while (!out->empty() && (out->back() == ' ' || out->back() == '\n')) {
     const bool lineBreak = out->back() == '\n';
@@ -103,16 +110,18 @@ bool commentBytes(const SourceRow& row, std::u32string_view extraLine, std::stri
 
 Built build(const SourceRow& row, const ImportOptions& options) {
   if (!row.problem.empty()) return refuse(row.problem);
-  if (row.frequency < 0 || row.frequency > kHighestFrequency) {
+  const bool offGrid = !row.wholeHertz || row.frequency % kFrequencyStep != 0;
+  if (offGrid && options.exact) return refuse("the frequency is not on a 10 Hz step");
+  // To the nearest step, as the receiver is tuned; the fraction cut off decides no tie.
+  const int64_t hertz =
+      row.frequency < 0 ? row.frequency
+                        : (row.frequency + kFrequencyStep / 2) / kFrequencyStep * kFrequencyStep;
+  if (hertz < 0 || hertz > kHighestFrequency) {
     return refuse("the frequency " + std::to_string(row.frequency) +
                   " Hz is outside 0..29,999,990 Hz");
   }
-  if (!row.wholeHertz || row.frequency % kFrequencyStep != 0) {
-    return refuse("the frequency is not on a 10 Hz step");
-  }
 
   std::string mode;
-  std::u32string extraLine;
   for (const std::u32string& candidate : row.modes) {
     mode = CatalogueMode(candidate, options);
     if (!mode.empty()) break;
@@ -120,19 +129,32 @@ Built build(const SourceRow& row, const ImportOptions& options) {
   if (mode.empty() && !row.modes.empty() && !row.modesAreTags) {
     return refuse("the mode \"" + utf8Of(row.modes.front()) + "\" is not in the catalogue");
   }
+  std::u32string extraLines = row.modeOrComment;
   if (mode.empty() && !row.modeOrComment.empty()) {
-    mode = CatalogueMode(row.modeOrComment, options);
-    if (mode.empty()) extraLine = row.modeOrComment;
+    const size_t end = row.modeOrComment.find(U'\n');
+    std::u32string_view first = std::u32string_view(row.modeOrComment).substr(0, end);
+    if (first.ends_with(U'\r')) first.remove_suffix(1);
+    mode = CatalogueMode(first, options);
+    if (!mode.empty())
+      extraLines = end == std::u32string::npos ? U"" : row.modeOrComment.substr(end + 1);
   }
   if (mode.empty() && !row.radioMode.empty()) {
-    if (!unreceivable(row.radioMode)) {
+    const std::string name = utf8Of(row.radioMode);
+    if (mapped(row.radioMode, options)) {
       mode = CatalogueMode(row.radioMode, options);
-    } else if (mapped(row.radioMode, options)) {
+    } else if (UnreceivablePeerMode(name)) {
+      if (options.defaultMode.empty()) {
+        return refuse("the receiver cannot receive " + name + " (--map \"" + name +
+                      "=NAME\" or --mode NAME gives a mode)");
+      }
+    } else {
       mode = CatalogueMode(row.radioMode, options);
-    } else if (options.defaultMode.empty()) {
-      const std::string name = utf8Of(row.radioMode);
-      return refuse("the receiver cannot receive " + name + " (--map " + name +
-                    "=NAME or --mode NAME gives a mode)");
+      const std::string stand = CatalogueNameOfPeerMode(name);
+      if (mode.empty() && !stand.empty()) mode = CatalogueMode(utf32Of(stand), options);
+      if (mode.empty() && options.defaultMode.empty()) {
+        return refuse("the mode " + name + " is not in the catalogue (--map \"" + name +
+                      "=NAME\" or --mode NAME gives one)");
+      }
     }
   }
   if (mode.empty() && !options.defaultMode.empty()) {
@@ -147,7 +169,8 @@ Built build(const SourceRow& row, const ImportOptions& options) {
   if (mode.empty()) return refuse("no mode (--mode NAME gives one)");
 
   std::string comment, refusal;
-  if (!commentBytes(row, extraLine, &comment, &refusal)) return refuse(refusal);
+  if (!commentBytes(row, extraLines, &comment, &refusal)) return refuse(refusal);
+  if (row.nameMayBeMode && comment == mode) comment.clear();
 
   Built b;
   FrequencyRecord& r = b.record;
@@ -156,7 +179,7 @@ Built build(const SourceRow& row, const ImportOptions& options) {
   r.CommentLength = static_cast<uint16_t>(comment.size());
   std::copy(comment.begin(), comment.end(), r.CommentText.begin());
   PanelData panel;
-  panel.frequency = static_cast<int32_t>(row.frequency);
+  panel.frequency = static_cast<int32_t>(hertz);
   panel.mode = row.receiverMode.value_or(kAm);
   panel.filter = row.filter.value_or(DefaultFilter(panel.mode));
   panel.agc = row.agc.value_or(kAgcMedium);
@@ -164,6 +187,7 @@ Built build(const SourceRow& row, const ImportOptions& options) {
   const PanelDataBytes bytes = encodePanelData(panel);
   std::copy(bytes.begin(), bytes.end(), r.Panel.begin());
   b.scanMark = row.scanMark.value_or(0);
+  b.rounded = offGrid;
   return b;
 }
 
@@ -268,6 +292,7 @@ bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows, const ImportOp
         continue;
       }
       overwrites.push_back({found.position, e.RecordNumber, b.record});
+      result->rounded += b.rounded;
     } else if (index.count() + static_cast<int64_t>(added.size()) >= kMaxCollectionSize) {
       ++result->refused;
       noteRefusal(result, row, "the index is full (16,380 frequencies)", &refusals);
@@ -278,6 +303,7 @@ bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows, const ImportOp
       continue;
     } else {
       added.push_back({b.record, b.scanMark});
+      result->rounded += b.rounded;
     }
     taken.emplace(f, row.line);
   }

@@ -20,6 +20,7 @@ struct ImportOptions {
   bool replace = false;     // overwrite the record of a frequency already in the database
   bool dryRun = false;      // report only
   bool skipBad = false;     // write the good rows when some are refused
+  bool exact = false;       // refuse a frequency off the 10 Hz grid instead of rounding it
   std::string defaultMode;  // UTF-8; for rows without a mode
   std::vector<std::pair<std::string, std::string>> map;  // UTF-8 mode renames, FROM=TO
 };
@@ -29,8 +30,9 @@ struct ImportResult {
   int replaced = 0;
   int unchanged = 0;  // already in the database or earlier in the file
   int refused = 0;
-  bool written = false;             // the new records are in place
-  bool indexWritten = false;        // and the new index too
+  int rounded = 0;            // of those added or replaced, rows whose frequency was off the grid
+  bool written = false;       // the new records are in place
+  bool indexWritten = false;  // and the new index too
   std::vector<std::string> report;  // one line per row not added: "line 7: ..."
 };
 

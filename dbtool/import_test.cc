@@ -130,7 +130,7 @@ TEST_F(ImportTest, EveryRefusalIsReportedWithItsLineAndNothingIsWritten) {
       "abc,USB,x\n"                // 11
       "7000050,USB,\xC3\n"         // 12: not UTF-8
       "7000060,usb,lower case\n";  // 13: taken, as the console's mode field would
-  const ToolRun r = importText(rows);
+  const ToolRun r = importText(rows, {"--exact"});
   EXPECT_EQ(r.status, 1);
   const std::string file = temp.file("list.in") + ": ";
   EXPECT_EQ(r.err, file + "line 4: refused: the frequency is not on a 10 Hz step\n" + file +
@@ -148,7 +148,7 @@ TEST_F(ImportTest, EveryRefusalIsReportedWithItsLineAndNothingIsWritten) {
             "would add 2, would replace 0, unchanged 0, refused 9\n");
   EXPECT_EQ(temp.read("LISTFREQ.HRD").size(), 121u);
 
-  const ToolRun skipped = importText(rows, {"--skip-bad"});
+  const ToolRun skipped = importText(rows, {"--skip-bad", "--exact"});
   EXPECT_EQ(skipped.status, 1);
   EXPECT_EQ(skipped.out, "added 2, replaced 0, unchanged 0, refused 9\n");
   const Bytes after = temp.read("LISTFREQ.HRD");

@@ -50,6 +50,7 @@ constexpr Flag kFlags[] = {
     {"--dry-run", [](Options& o) -> bool& { return o.import.dryRun; }},
     {"--skip-bad", [](Options& o) -> bool& { return o.import.skipBad; }},
     {"--force", [](Options& o) -> bool& { return o.force; }},
+    {"--exact", [](Options& o) -> bool& { return o.import.exact; }},
 };
 
 // Sets the flag `name`; false when it is not a flag.
@@ -66,7 +67,8 @@ bool allowed(const std::string& command, const std::string& name) {
       {"list", {"--mode", "--scan", "--find"}},
       {"check", {}},
       {"export", {"--format", "-o", "--output", "--force"}},
-      {"import", {"--format", "--mode", "--map", "--replace", "--dry-run", "--skip-bad"}},
+      {"import",
+       {"--format", "--mode", "--map", "--replace", "--dry-run", "--skip-bad", "--exact"}},
       {"delete", {"--dry-run"}},
   };
   for (const auto& [c, names] : kAllowed) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Importing files as each peer program writes them: gqrx bookmarks tagged by category,
-// CHIRP rows whose mode is in the Mode column (or is FM), SDR++ exports on one line and
-// EiBi schedules that list a frequency once per broadcast.
+// Importing files as each peer program writes them, without options: gqrx bookmarks
+// tagged by category, CHIRP rows whose mode is in the Mode column (or is FM), SDR++
+// exports on one line and EiBi schedules that list a frequency once per broadcast; each
+// takes the mode its format carries, and frequencies off the 10 Hz grid are rounded.
 #include <gtest/gtest.h>
 
 #include "dbtool/dbtool_fixture.h"
@@ -13,6 +14,10 @@ using fixtures::Bytes;
 
 std::string modeOf(const Bytes& file, int n) {
   return std::string(reinterpret_cast<const char*>(file.data() + 121 * n + 1), file[121 * n]);
+}
+int32_t frequencyOf(const Bytes& file, int n) {
+  const uint8_t* p = file.data() + 121 * n + 105;
+  return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (p[3] << 24));
 }
 std::vector<std::string> modesOf(const Bytes& file) {
   std::vector<std::string> modes;
@@ -55,28 +60,34 @@ class PeerFilesTest : public DbToolTest {
   }
 };
 
-TEST_F(PeerFilesTest, GqrxTagsThatNameNoModeTakeTheModeOption) {
-  // As gqrx 2.15 writes it: users tag by category.
+TEST_F(PeerFilesTest, GqrxTakesATagThatIsAModeElseItsModulation) {
+  // As gqrx 2.15 writes it: users tag by category; the catalogue has no LSB.
+  const auto line = [](const char* hertz, const char* modulation, const char* tags) {
+    std::string text = std::string(hertz) + "; Name                     ; " + modulation;
+    text.append(20 - std::string(modulation).size(), ' ');
+    return text + ";       2800; " + tags + "\n";
+  };
   const std::string file =
       "# Tag name          ;  color\n"
       "Broadcast           ; #00ff00\n"
       "Untagged            ; #c0c0c0\n"
       "Utility             ; #ff0000\n"
       "\n"
-      "# Frequency ; Name                     ; Modulation          ;  Bandwidth; Tags\n"
-      "     5505000; Shannon VOLMET           ; USB                 ;       2800; Utility\n"
-      "     6070000; Channel 292              ; AM                  ;      10000; "
-      "Broadcast,VOLMET\n"
-      "     9410000; BBC WS                   ; AM                  ;      10000; Untagged\n";
-  check(file,
-        {{{"--mode", "UNKNOWN"}, "", {"UNKNOWN", "VOLMET", "UNKNOWN"}},
-         {{},
-          "line 7: refused: no tag (Utility) is a mode of the catalogue (--mode NAME gives one)\n"
-          "line 9: refused: no mode (--mode NAME gives one)\n",
-          {"VOLMET"}},
-         {{"--map", "Utility=RTTY"},
-          "line 9: refused: no mode (--mode NAME gives one)\n",
-          {"RTTY", "VOLMET"}}});
+      "# Frequency ; Name                     ; Modulation          ;  Bandwidth; Tags\n" +
+      line("     5505000", "USB", "Utility") + line("     6070000", "AM", "Broadcast,VOLMET") +
+      line("     9410000", "AM-Sync", "Untagged") + line("     7040000", "CW-L", "Untagged") +
+      line("     3700000", "LSB", "Untagged") + line("    27000000", "Narrow FM", "Untagged");
+  const std::string refusals =
+      "line 11: refused: the mode LSB is not in the catalogue (--map \"LSB=NAME\" or --mode NAME "
+      "gives one)\n"
+      "line 12: refused: the receiver cannot receive Narrow FM (--map \"Narrow FM=NAME\" or --mode "
+      "NAME gives a mode)\n";
+  check(file, {{{}, refusals, {"USB", "VOLMET", "AM", "CW"}},
+               {{"--map", "Utility=RTTY"}, refusals, {"RTTY", "VOLMET", "AM", "CW"}},
+               {{"--map", "Untagged=UNKNOWN"},
+                "",
+                {"USB", "VOLMET", "UNKNOWN", "UNKNOWN", "UNKNOWN", "UNKNOWN"}},
+               {{"--mode", "UNKNOWN"}, "", {"USB", "VOLMET", "AM", "CW", "UNKNOWN", "UNKNOWN"}}});
 }
 
 TEST_F(PeerFilesTest, ChirpTakesOurMarkThenTheModeColumnThenTheModeOption) {
@@ -92,40 +103,47 @@ TEST_F(PeerFilesTest, ChirpTakesOurMarkThenTheModeColumnThenTheModeOption) {
   const std::string file = head + row(1, "5.505000", "USB", "") +
                            row(2, "4.209500", "FSK", "NAVTEX") + row(3, "29.600000", "FM", "") +
                            row(4, "7.100000", "DV", "") + row(5, "5.330500", "LSB", "") +
-                           row(6, "7.040000", "cw", "keyer");
+                           row(6, "7.040000", "cw", "keyer") + row(7, "6.070000", "NAM", "") +
+                           row(8, "4.210500", "FSK", "");
+  const std::string lsb =
+      "line 6: refused: the mode LSB is not in the catalogue (--map \"LSB=NAME\" or --mode NAME "
+      "gives one)\n";
+  const std::string dv =
+      "line 5: refused: the receiver cannot receive DV (--map \"DV=NAME\" or --mode NAME gives a "
+      "mode)\n";
   check(file,
         {{{},
-          "line 4: refused: the receiver cannot receive FM (--map FM=NAME or --mode NAME gives a "
-          "mode)\n"
-          "line 5: refused: the receiver cannot receive DV (--map DV=NAME or --mode NAME gives a "
-          "mode)\n"
-          "line 6: refused: no mode (--mode NAME gives one)\n",
-          {"USB", "NAVTEX", "CW"}},
-         {{"--map", "FM=UNKNOWN"},
-          "line 5: refused: the receiver cannot receive DV (--map DV=NAME or --mode NAME gives a "
-          "mode)\n"
-          "line 6: refused: no mode (--mode NAME gives one)\n",
-          {"USB", "NAVTEX", "UNKNOWN", "CW"}},
-         {{"--mode", "UNKNOWN"}, "", {"USB", "NAVTEX", "UNKNOWN", "UNKNOWN", "UNKNOWN", "CW"}}});
+          "line 4: refused: the receiver cannot receive FM (--map \"FM=NAME\" or --mode NAME gives "
+          "a mode)\n" +
+              dv + lsb,
+          {"USB", "NAVTEX", "CW", "AM", "RTTY"}},
+         {{"--map", "FM=UNKNOWN"}, dv + lsb, {"USB", "NAVTEX", "UNKNOWN", "CW", "AM", "RTTY"}},
+         {{"--mode", "UNKNOWN"},
+          "",
+          {"USB", "NAVTEX", "UNKNOWN", "UNKNOWN", "UNKNOWN", "CW", "AM", "RTTY"}}});
 }
 
-TEST_F(PeerFilesTest, ARefusedSdrppBookmarkIsNamed) {
-  // SDR++ writes the whole export on one line.
+TEST_F(PeerFilesTest, SdrppTakesItsModeNumberAndNamesWhatItRefuses) {
+  // SDR++ writes the whole export on one line; mode 0 is NFM, 4 USB, 6 LSB.
   writeRecords({fixtures::Record(5505000, "VOLMET")});
   const std::string file =
       "{\"bookmarks\":{\"FT8 40m\":{\"bandwidth\":2800.0,\"frequency\":7074000.0,\"mode\":4},"
       "\"Off the grid\":{\"bandwidth\":2800.0,\"frequency\":7074005.0,\"mode\":4},"
+      "\"Repeater\":{\"bandwidth\":12500.0,\"frequency\":29600000.0,\"mode\":0},"
       "\"Shannon\":{\"bandwidth\":2800.0,\"frequency\":5505000.0,\"mode\":4}}}";
-  const ToolRun r = importText(file, {"--mode", "USB", "--skip-bad"});
+  const ToolRun r = importText(file, {"--skip-bad"});
   const std::string name = temp.file("list.in") + ": ";
-  EXPECT_EQ(r.err, name + "bookmark \"Off the grid\": the frequency is not on a 10 Hz step\n" +
+  EXPECT_EQ(r.err, name +
+                       "bookmark \"Repeater\": the receiver cannot receive NFM (--map \"NFM=NAME\" "
+                       "or --mode NAME gives a mode)\n" +
                        name +
                        "bookmark \"Shannon\": 5505000 Hz is already in the database (record 0); "
                        "--replace overwrites it\n");
-  EXPECT_EQ(r.out, "added 1, replaced 0, unchanged 1, refused 1\n");
+  EXPECT_EQ(r.out, "added 2, replaced 0, unchanged 1, refused 1, rounded 1\n");
+  EXPECT_EQ(modesOf(temp.read("LISTFREQ.HRD")), (std::vector<std::string>{"VOLMET", "USB", "USB"}));
 }
 
-TEST_F(PeerFilesTest, AnEibiScheduleSumsUpItsRepeatedFrequenciesInOneLine) {
+TEST_F(PeerFilesTest, AnEibiScheduleTakesItsModesAndSumsUpItsRepeatedFrequencies) {
   const std::string file =
       "kHz:75;Time(UTC):93;Days:59;ITU:49;Station:201;Lng:49;Target:62;Remarks:135;P:35;Start:60;"
       "Stop:60;\r\n"
@@ -133,11 +151,89 @@ TEST_F(PeerFilesTest, AnEibiScheduleSumsUpItsRepeatedFrequenciesInOneLine) {
       "6070;0600-1200;;D;Channel 292;G;Eu;r;1;;\r\n"
       "9420;1800-1900;Mo-Fr;GRC;ERA;S;WEu;;1;;\r\n"
       "6070;1200-2400;;D;Channel 292;G;Eu;r;1;;\r\n"
-      "9420;1900-2000;Sa;GRC;ERA;S;WEu;;1;;\r\n";
-  check(file, {{{"--mode", "AM"},
+      "9420;1900-2000;Sa;GRC;ERA;S;WEu;;1;;\r\n"
+      "4996;0000-2400;;RUS;RWM;-CW;Eu;;1;;\r\n"
+      "10100.8;0000-2400;;D;DWD;-TY;Eu;;1;;\r\n";
+  check(file, {{{},
                 "3 rows repeat the frequency of an earlier row (a schedule lists a frequency once "
                 "per broadcast); skipped\n",
-                {"AM", "AM"}}});
+                {"AM", "AM", "CW", "RTTY"}}});
+}
+
+TEST_F(PeerFilesTest, FrequenciesOffTheGridAreRoundedUnlessExact) {
+  const std::string chirpHead =
+      "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,"
+      "RxDtcsCode,CrossMode,Mode,TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\r\n";
+  const struct {
+    const char* format;
+    std::string file;
+    int32_t hertz;  // as imported
+  } cases[] = {
+      {"gqrx",
+       "# Tag name          ;  color\n\n"
+       "# Frequency ; Name                     ; Modulation          ;  Bandwidth; Tags\n"
+       "     7000005; Off                      ; AM                  ;      10000; Untagged\n",
+       7000010},
+      {"sdrpp",
+       "{\"bookmarks\":{\"Off\":{\"bandwidth\":2800.0,\"frequency\":7000004.6,\"mode\":2}}}",
+       7000000},
+      {"chirp",
+       chirpHead +
+           "1,Off,7.000005,,0.600000,,88.5,88.5,023,NN,023,Tone->Tone,AM,5.00,,50W,,,,,\r\n",
+       7000010},
+      {"eibi",
+       "kHz:75;Time(UTC):93;Days:59;ITU:49;Station:201;Lng:49;Target:62;Remarks:135;P:35;"
+       "Start:60;Stop:60;\r\n15000.003;0000-2400;;USA;WWV;-TS;Am;;1;;\r\n",
+       15000000},
+  };
+  for (const auto& c : cases) {
+    writeRecords({});
+    std::filesystem::remove(temp.file("FREQLIST.NDX"));
+    ToolRun r = importText(c.file, {"--format", c.format});
+    EXPECT_EQ(r.out, "added 1, replaced 0, unchanged 0, refused 0, rounded 1\n") << c.format;
+    const Bytes records = temp.read("LISTFREQ.HRD");
+    ASSERT_EQ(records.size(), 121u) << c.format;
+    EXPECT_EQ(frequencyOf(records, 0), c.hertz) << c.format;
+
+    writeRecords({});
+    std::filesystem::remove(temp.file("FREQLIST.NDX"));
+    r = importText(c.file, {"--format", c.format, "--exact"});
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1),
+              "would add 0, would replace 0, unchanged 0, refused 1\n")
+        << c.format;
+    EXPECT_NE(r.err.find("the frequency is not on a 10 Hz step"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(PeerFilesTest, AnEibiCommentCutToFitKeepsWholeWordsAndNoStrayLine) {
+  // The station fills 78 of the 80 bytes, its CR LF the rest: no character of the
+  // details may stand alone as a second line. A station of 68 keeps the details' words
+  // that fit.
+  const std::string head =
+      "kHz:75;Time(UTC):93;Days:59;ITU:49;Station:201;Lng:49;Target:62;Remarks:135;P:35;"
+      "Start:60;Stop:60;\r\n";
+  const std::string file = head + "6070;0000-2400;;D;" + std::string(78, 'S') +
+                           ";G;Eu;;1;;\r\n"
+                           "6080;0000-2400;Mo-Fr;D;" +
+                           std::string(68, 'T') + ";G;Eu;;1;;\r\n";
+  (void)importText(file);
+  const Bytes records = temp.read("LISTFREQ.HRD");
+  ASSERT_EQ(records.size(), 2u * 121);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(records.data() + 25), records[23]),
+            std::string(78, 'S'));
+  EXPECT_EQ(
+      std::string(reinterpret_cast<const char*>(records.data() + 121 + 25), records[121 + 23]),
+      std::string(68, 'T') + "\r\n0000-2400");
+}
+
+TEST_F(PeerFilesTest, AnEmptyFileSaysItHasNoRows) {
+  for (const char* format : {"csv", "gqrx", "chirp", "sdrpp", "eibi"}) {
+    const std::string empty = std::string(format) == "sdrpp" ? "{\"bookmarks\":{}}" : "";
+    const ToolRun r = importText(empty, {"--format", format});
+    EXPECT_EQ(r.status, 0) << format;
+    EXPECT_EQ(r.err, temp.file("list.in") + ": no rows\n") << format;
+    EXPECT_EQ(r.out, "added 0, replaced 0, unchanged 0, refused 0\n") << format;
+  }
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <charconv>
-#include <cmath>
 
 namespace pr2250::dbtool {
 namespace {
@@ -58,18 +57,13 @@ uint16_t DefaultFilter(uint16_t receiverMode) {
   return kFilter80;
 }
 
+// The widths are listed narrowest first.
 uint16_t FilterForBandwidth(double hertz) {
   if (!(hertz > 0)) return kFilter80;
-  uint16_t best = kFilter80;
-  double bestDistance = INFINITY;
   for (const FilterWidth& w : kFilterWidths) {
-    const double distance = std::fabs(std::log(hertz / w.hertz));
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = w.filter;
-    }
+    if (w.hertz >= hertz) return w.filter;
   }
-  return best;
+  return kFilter80;
 }
 
 int FilterBandwidth(uint16_t filter) {

@@ -33,7 +33,8 @@ std::optional<uint16_t> ParseCode(std::span<const CodeName> table, std::string_v
 // The IF filter a receiver mode gets when the file gives none: 8.0 kHz for voice,
 // 0.3 kHz for CW, 1.2 kHz for FSK.
 uint16_t DefaultFilter(uint16_t receiverMode);
-// The filter nearest to a bandwidth in hertz (nearest on a logarithmic scale).
+// The narrowest filter at least as wide as a bandwidth in hertz, so that nothing the
+// bandwidth passes is cut; 8.0 kHz when none is that wide or no bandwidth is given.
 uint16_t FilterForBandwidth(double hertz);
 // The bandwidth of a filter code in hertz; 8000 for the spare codes.
 int FilterBandwidth(uint16_t filter);

@@ -79,7 +79,7 @@ void setFrequencyFromDouble(SourceRow* row, double hertz) {
     row->problem = "no usable frequency";
     return;
   }
-  row->frequency = static_cast<int64_t>(std::llround(hertz));
+  row->frequency = static_cast<int64_t>(std::floor(hertz));
   row->wholeHertz = static_cast<double>(row->frequency) == hertz;
 }
 
@@ -183,15 +183,21 @@ bool readGqrx(std::string_view bytes, std::vector<SourceRow>* rows, std::string*
       continue;
     }
     setFrequency(&row, fields[0], 0);
-    if (row.problem.empty()) (void)utf8(trim(fields[1]), &row.comment, &row);
+    if (row.problem.empty() && utf8(trim(fields[1]), &row.comment, &row)) {
+      for (char32_t& c : row.comment)
+        if (c == kGqrxSemicolon) c = U';';
+    }
+    if (row.problem.empty()) (void)utf8(trim(fields[2]), &row.radioMode, &row);
     row.receiverMode = ReceiverModeFromGqrx(trim(fields[2]));
     int bandwidth = 0;
     if (parseNumber(trim(fields[3]), &bandwidth)) row.filter = FilterForBandwidth(bandwidth);
     row.modesAreTags = true;
+    row.nameMayBeMode = true;
+    // gqrx writes "Untagged" for a bookmark without tags; --map may name it.
     for (std::string_view tag : split(fields[4], ',')) {
       std::u32string name;
       tag = trim(tag);
-      if (tag.empty() || tag == "Untagged" || !row.problem.empty()) continue;
+      if (tag.empty() || !row.problem.empty()) continue;
       if (utf8(tag, &name, &row)) row.modes.push_back(name);
     }
     rows->push_back(std::move(row));
@@ -240,6 +246,7 @@ bool readChirp(std::string_view bytes, std::vector<SourceRow>* rows, std::string
     if (row.problem.empty()) (void)utf8(trim(field(r, comment)), &row.modeOrComment, &row);
     if (row.problem.empty()) (void)utf8(trim(field(r, mode)), &row.radioMode, &row);
     row.receiverMode = ReceiverModeFromChirp(trim(field(r, mode)));
+    row.nameMayBeMode = true;
     rows->push_back(std::move(row));
   }
   return true;
@@ -266,7 +273,10 @@ void readBookmarks(const JsonValue& bookmarks, std::vector<SourceRow>* rows) {
     if (row.problem.empty()) (void)utf8(name, &row.comment, &row);
     row.filter = FilterForBandwidth(bandwidth->number);
     const double m = mode->number;
-    row.receiverMode = ReceiverModeFromSdrpp(m >= 0 && m < 16 ? static_cast<int>(m) : -1);
+    const int number = m >= 0 && m < 16 && m == std::trunc(m) ? static_cast<int>(m) : -1;
+    row.receiverMode = ReceiverModeFromSdrpp(number);
+    row.nameMayBeMode = true;
+    for (char c : SdrppModeName(number)) row.radioMode.push_back(static_cast<char32_t>(c));
     rows->push_back(std::move(row));
   }
 }
@@ -319,10 +329,13 @@ bool readEibi(std::string_view bytes, std::vector<SourceRow>* rows, std::string*
     }
     if (!details.empty()) row.comment += U"\n" + details;
     row.cutToFit = true;
+    // Special codes in the language column mark what is no broadcast: -CW Morse, -TY
+    // teletype; the rest (and -EC, an empty carrier) are heard in AM.
     const std::string_view language = fields[kLanguage];
     row.receiverMode = language.find("-CW") != std::string_view::npos   ? kCw
                        : language.find("-TY") != std::string_view::npos ? kFsk
                                                                         : kAm;
+    row.radioMode = row.receiverMode == kCw ? U"CW" : row.receiverMode == kFsk ? U"RTTY" : U"AM";
     rows->push_back(std::move(row));
   }
   return true;

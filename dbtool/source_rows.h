@@ -20,23 +20,28 @@ struct SourceRow {
   // whole list on one line): "bookmark \"FT8 40m\"". Empty: "line N".
   std::string label;
   std::string problem;     // why the row cannot be read; nothing else counts then
-  int64_t frequency = 0;   // Hz
+  int64_t frequency = 0;   // Hz, any fraction of a hertz cut off
   bool wholeHertz = true;  // false when the file gives a fraction of a hertz
   // Modes the row names (gqrx tags, our mode column); the first in the catalogue counts.
   std::vector<std::u32string> modes;
   // The modes are gqrx tags, which users give by category ("Utility", "Broadcast"): when
-  // none is a catalogue mode, --mode stands in instead of a refusal.
+  // none is a catalogue mode, the row's radio mode stands in instead of a refusal.
   bool modesAreTags = false;
-  // A text that is the mode when the catalogue holds it and a further comment line when
-  // it does not (CHIRP's Comment column, where we write the mode).
+  // CHIRP's Comment column, where we write the mode: a first line the catalogue holds is
+  // the mode, the rest are further comment lines.
   std::u32string modeOrComment;
-  // CHIRP's Mode column (AM, USB, FM...): the catalogue mode of that name when there is
-  // one and no mark of ours; FM and the digital modes the receiver cannot receive.
+  // The mode the format's own mode field names, as its users write it (CHIRP's Mode,
+  // gqrx's Modulation, SDR++'s mode number by name, EiBi's language column): the
+  // catalogue mode of that name, or of the name it stands for, when nothing before
+  // names one. FM, digital modes and no demodulation the receiver cannot receive.
   std::u32string radioMode;
   // A schedule lists a frequency once per broadcast: its repeats are summed up in one
   // line of the report, not named one by one.
   bool repeatsExpected = false;
   std::u32string comment;  // lines separated by '\n'
+  // The comment is a peer's name field, where we write the mode when the entry has no
+  // comment: a name that is just the row's mode is no comment.
+  bool nameMayBeMode = false;
   bool cutToFit = false;   // a comment over 80 bytes is cut instead of refused
   std::optional<uint16_t> receiverMode, filter, agc, classFlags, scanMark;
   std::optional<int32_t> bfo;

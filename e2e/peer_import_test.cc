@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// pr2250rc-db import with the real binary on files as the peers write them: gqrx tags
-// by category with --mode, CHIRP's FM refused with its reason, SDR++'s one-line export
-// naming the bookmark it refuses, EiBi's repeats in one line; the console lists them.
+// pr2250rc-db import with the real binary on files as the peers write them: gqrx's
+// Untagged mapped to a mode, CHIRP's FM refused with its reason, SDR++'s one-line export
+// with a frequency off the grid rounded, EiBi's repeats in one line, each taking the mode
+// its format carries; the console lists them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,8 +33,8 @@ TEST(PeerImportTest, EachPeersFileGoesInAsItsUsersWriteIt) {
                                "# Frequency ; Name                     ; Modulation          ;  "
                                "Bandwidth; Tags\n"
                                "     5505000; Shannon VOLMET           ; USB                 ;  "
-                               "     2800; Utility\n",
-                               {"--mode", "VOLMET"});
+                               "     2800; Untagged\n",
+                               {"--map", "Untagged=VOLMET"});
   EXPECT_EQ(r.status, 0) << r.output;
   r = importFile(
       console,
@@ -44,16 +45,16 @@ TEST(PeerImportTest, EachPeersFileGoesInAsItsUsersWriteIt) {
       "2,Beacon,7.039000,,0.600000,,88.5,88.5,023,NN,023,Tone->Tone,CW,5.00,,50W,,,,,\r\n",
       {});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find(in + "line 2: refused: the receiver cannot receive FM (--map FM=NAME or "
-                               "--mode NAME gives a mode)\n"),
+  EXPECT_NE(r.output.find(in + "line 2: refused: the receiver cannot receive FM (--map \"FM=NAME\" "
+                               "or --mode NAME gives a mode)\n"),
             std::string::npos)
       << r.output;
   r = importFile(
       console,
       "{\"bookmarks\":{\"Off the grid\":{\"bandwidth\":2800.0,\"frequency\":7074005.0,"
       "\"mode\":4},\"FT8 40m\":{\"bandwidth\":2800.0,\"frequency\":7074000.0,\"mode\":4}}}",
-      {"--mode", "USB"});
-  EXPECT_NE(r.output.find(in + "bookmark \"Off the grid\": the frequency is not on a 10 Hz step\n"),
+      {});
+  EXPECT_NE(r.output.find("added 2, replaced 0, unchanged 0, refused 0, rounded 1\n"),
             std::string::npos)
       << r.output;
   r = importFile(console,
@@ -61,7 +62,7 @@ TEST(PeerImportTest, EachPeersFileGoesInAsItsUsersWriteIt) {
                  "Start:60;Stop:60;\r\n"
                  "6070;0000-1200;;D;Channel 292;G;Eu;r;1;;\r\n"
                  "6070;1200-2400;;D;Channel 292;G;Eu;r;1;;\r\n",
-                 {"--mode", "AM"});
+                 {});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find(in + "1 row repeats the frequency of an earlier row"), std::string::npos)
       << r.output;
@@ -70,6 +71,7 @@ TEST(PeerImportTest, EachPeersFileGoesInAsItsUsersWriteIt) {
   ASSERT_TRUE(tmux.waitFor(" 5.505.000  VOLMET")) << tmux.screenText();
   EXPECT_TRUE(tmux.waitFor(" 7.039.000  CW")) << tmux.screenText();
   EXPECT_TRUE(tmux.waitFor(" 7.074.000  USB")) << tmux.screenText();
+  EXPECT_TRUE(tmux.waitFor(" 7.074.010  USB")) << tmux.screenText();
   EXPECT_TRUE(tmux.waitFor(" 6.070.000  AM")) << tmux.screenText();
   tmux.sendKeys({"M-x"});
   EXPECT_EQ(tmux.waitForExit(), 0);
