@@ -77,5 +77,42 @@ TEST(PeerImportTest, EachPeersFileGoesInAsItsUsersWriteIt) {
   EXPECT_EQ(tmux.waitForExit(), 0);
 }
 
+// Reads a CHIRP CSV file with CHIRP's own generic CSV driver and prints each memory.
+// Debian 12's CHIRP opens files in mode "rU", which Python 3.11 refuses; the letter is
+// dropped, as a fixed CHIRP does.
+const char* const kChirpReader =
+    "import builtins, sys\n"
+    "_open = builtins.open\n"
+    "builtins.open = lambda f, mode='r', *a, **k: _open(f, mode.replace('U', ''), *a, **k)\n"
+    "from chirp.drivers import generic_csv\n"
+    "radio = generic_csv.CSVRadio(sys.argv[1])\n"
+    "low, high = radio.get_features().memory_bounds\n"
+    "for n in range(low, high + 1):\n"
+    "    m = radio.get_memory(n)\n"
+    "    if not m.empty:\n"
+    "        print(m.number, m.freq, m.mode, repr(m.name), repr(m.comment))\n";
+
+TEST(PeerImportTest, ChirpsOwnParserReadsOurExport) {
+  if (runProcess({"/usr/bin/python3", "-c", "import chirp.drivers.generic_csv"}).status != 0) {
+    GTEST_SKIP() << "chirp is not installed";
+  }
+  Console console;
+  ProcessResult r = importFile(console,
+                               "frequency_hz,mode,comment,receiver_mode\n"
+                               "5505000,VOLMET,\"Shannon, Gander\nevery 5 min\",USB\n"
+                               "7039000,CW,\"say \"\"hi\"\"\",CW\n"
+                               "7040000,RTTY,,FSK\n",
+                               {});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string file = console.dir().file("out.csv");
+  r = runProcess(
+      {PR2250RC_DB_BINARY, "-C", console.dir().path(), "export", "--format", "chirp", "-o", file});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(runProcess({"/usr/bin/python3", "-c", kChirpReader, file}).output,
+            "1 5505000 USB 'Shannon, Gander' 'VOLMET\\nevery 5 min'\n"
+            "2 7039000 CW 'say \"hi\"' ''\n"
+            "3 7040000 FSK 'RTTY' ''\n");
+}
+
 }  // namespace
 }  // namespace e2e
