@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Option parsing: --com1..--com4 PATH (or --comN=PATH), -C DIR, --init [DIR],
+// Option parsing: --com1..--com4 PATH (or --comN=PATH), -C DIR, --init [DIR], --demo,
 // --rigctld, --no-restore, --audio, --help, --version.
 #include "app/command_line.h"
 
@@ -17,6 +17,7 @@ enum class Option {
   kCom4,
   kDirectory,
   kInit,
+  kDemo,
   kRigctld,
   kNoRestore,
   kAudio,
@@ -35,13 +36,14 @@ struct OptionName {
   const char* valueName;
 };
 
-constexpr std::array<OptionName, 11> kOptions{{
+constexpr std::array<OptionName, 12> kOptions{{
     {"--com1", Option::kCom1, Value::kRequired, "a device PATH"},
     {"--com2", Option::kCom2, Value::kRequired, "a device PATH"},
     {"--com3", Option::kCom3, Value::kRequired, "a device PATH"},
     {"--com4", Option::kCom4, Value::kRequired, "a device PATH"},
     {"-C", Option::kDirectory, Value::kRequired, "a directory DIR"},
     {"--init", Option::kInit, Value::kOptional, "a directory DIR"},
+    {"--demo", Option::kDemo, Value::kNone, ""},
     {"--rigctld", Option::kRigctld, Value::kOptional, "[HOST:]PORT"},
     {"--no-restore", Option::kNoRestore, Value::kNone, ""},
     {"--audio", Option::kAudio, Value::kOptional, "an ALSA DEVICE"},
@@ -100,6 +102,9 @@ void apply(const OptionName& option, std::string_view value, CommandLine& result
     case Option::kInit:
       result.initDirectory = value.empty() ? std::string(".") : std::string(value);
       break;
+    case Option::kDemo:
+      result.demo = true;
+      break;
     case Option::kRigctld: {
       ListenAddress address;
       if (!parseListenAddress(value, address)) {
@@ -156,6 +161,9 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
     }
     apply(*option, value, result);
   }
+  if (result.error.empty() && result.demo && !result.initDirectory) {
+    result.error = "option '--demo' goes with '--init'";
+  }
   return result;
 }
 
@@ -163,7 +171,7 @@ std::string usageText() {
   return platform::translated(
       "Usage: pr2250rc [-C DIR] [--com1 PATH] [--com2 PATH] [--com3 PATH] [--com4 PATH]\n"
       "                [--rigctld[=[HOST:]PORT]] [--no-restore] [--audio[=DEVICE]]\n"
-      "       pr2250rc --init [DIR]\n"
+      "       pr2250rc --init [DIR] [--demo]\n"
       "       pr2250rc --help | --version\n"
       "Remote control console for the Plessey PR 2250 HF receiver.\n"
       "\n"
@@ -175,6 +183,8 @@ std::string usageText() {
       "  --init [DIR]   make a ready data directory in DIR (default: the current one):\n"
       "                 the shipped mode catalogue, an empty frequency database and\n"
       "                 the default presets; existing files are never overwritten\n"
+      "  --demo         with --init: fill the new database with some forty public HF\n"
+      "                 stations (time signals, weather fax, NAVTEX, VOLMET, broadcasters)\n"
       "  --rigctld[=[HOST:]PORT]\n"
       "                 serve Hamlib's rigctld protocol (\"Hamlib NET rigctl\") so that\n"
       "                 loggers and decoders follow and tune the receiver; without a\n"

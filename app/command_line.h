@@ -24,6 +24,7 @@ struct CommandLine {
   std::array<bool, 4> comOverridden{};       // which ports an option named
   std::string dataDirectory = ".";           // -C DIR: where the four files are
   std::optional<std::string> initDirectory;  // --init [DIR]: make a data directory there
+  bool demo = false;                         // --demo, with --init: the demo stations too
   std::optional<ListenAddress> rigctld;      // --rigctld[=[HOST:]PORT]: serve the network
   bool noRestore = false;                    // --no-restore: start as on a first run
   std::optional<std::string> audioDevice;    // --audio[=DEVICE]: the scan listens there

@@ -73,6 +73,9 @@ TEST(CommandLine, Errors) {
       {{"-C", "--init"}, "option '-C' needs a directory DIR"},
       {{"-Cdemo"}, "unknown option '-Cdemo'"},
       {{"--init", "a", "b"}, "unexpected argument 'b'"},
+      {{"--demo"}, "option '--demo' goes with '--init'"},
+      {{"-C", "a", "--demo"}, "option '--demo' goes with '--init'"},
+      {{"--init", "--demo=yes"}, "option '--demo' takes no value"},
   };
   for (const auto& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.args[0];
 }
@@ -82,6 +85,7 @@ TEST(CommandLine, DataDirectoryAndInit) {
     std::vector<const char*> args;
     std::string directory;
     std::optional<std::string> init;
+    bool demo = false;
   } cases[] = {
       {{}, ".", std::nullopt},
       {{"-C", "/srv/radio"}, "/srv/radio", std::nullopt},
@@ -90,12 +94,16 @@ TEST(CommandLine, DataDirectoryAndInit) {
       {{"--init=demo"}, ".", "demo"},
       {{"--init", "--com1", "/dev/x"}, ".", "."},
       {{"-C", "a", "-C", "b"}, "b", std::nullopt},
+      {{"--init", "--demo"}, ".", ".", true},
+      {{"--demo", "--init=demo"}, ".", "demo", true},
+      {{"--init", "demo", "--demo"}, ".", "demo", true},
   };
   for (const auto& c : cases) {
     const CommandLine result = parse(c.args);
     EXPECT_EQ(result.error, "");
     EXPECT_EQ(result.dataDirectory, c.directory);
     EXPECT_EQ(result.initDirectory, c.init);
+    EXPECT_EQ(result.demo, c.demo);
   }
 }
 
@@ -129,8 +137,8 @@ TEST(CommandLine, RigctldAddress) {
 
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = usageText();
-  for (const char* word : {"--comN PATH", "--comN=PATH", "-C DIR", "--init [DIR]", "--help",
-                           "--version", "/dev/ttyUSB0"})
+  for (const char* word : {"--comN PATH", "--comN=PATH", "-C DIR", "--init [DIR]", "--demo",
+                           "--help", "--version", "/dev/ttyUSB0"})
     EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The console's main program: the real terminal, clock, files and serial line,
 // the application's run, and the way out in every outcome.
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,10 @@
 #include "app/preset_record.h"
 #include "app/remote_app.h"
 #include "app/shipped_catalogue.h"
+#include "app/shipped_demo_list.h"
+#include "database/frequency_record_file.h"
+#include "database/keyed_collection.h"
+#include "dbtool/commands.h"
 #include "link/frame_builder.h"
 #include "platform/audio/alsa_audio_source.h"
 #include "platform/net/tcp_server.h"
@@ -89,8 +95,40 @@ void printVitalFileMissing(platform::DataDir& dataDir) {
       files.c_str());
 }
 
-// --init: makes the directory and the files it lacks, one line for each file.
-int initDataDirectory(const std::string& folder) {
+// A run-time I/O error while the demo list goes in: one line, and the status of a file
+// that could not be made.
+void endInitOnIoFailure(const platform::IoFailure& failure) {
+  std::fflush(stdout);
+  printLine(platform::describeIoFailure(failure));
+  _exit(1);
+}
+
+// --demo: the demo stations into the database --init has just made, as pr2250rc-db
+// imports a list. 0 when they are in.
+int importDemoList(const std::string& folder) {
+  pr2250::RegisterCollectionTypes();
+  platform::setIoFailureHandler(endInitOnIoFailure);
+  const std::span<const uint8_t> list = pr2250::ShippedDemoList();
+  std::istringstream in(std::string(list.begin(), list.end()));
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = pr2250::dbtool::RunDbTool({"-C", folder, "import", "--format=csv", "-"},
+                                               platform::localeCharset(), in, out, err);
+  platform::setIoFailureHandler(nullptr);
+  std::string summary = out.str();
+  if (!summary.empty() && summary.back() == '\n') summary.pop_back();
+  if (status == 0) {
+    std::printf(platform::translated("demo stations: %s\n"), summary.c_str());
+    return 0;
+  }
+  std::fputs(err.str().c_str(), stderr);
+  std::fprintf(stderr, platform::translated("pr2250rc: the demo stations could not be imported\n"));
+  return 1;
+}
+
+// --init: makes the directory and the files it lacks, one line for each file; with
+// `demo`, the demo stations go into the database when it was made here.
+int initDataDirectory(const std::string& folder, bool demo) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
@@ -99,8 +137,14 @@ int initDataDirectory(const std::string& folder) {
   }
   platform::RealDataDir dir(folder);
   int status = 0;
+  bool madeRecordFile = false;
+  std::string recordFile;
   for (const pr2250::InitStep& step : pr2250::InitDataDirectory(dir, pr2250::ShippedCatalogue())) {
     const std::string path = dir.resolve(step.name);
+    if (strcasecmp(step.name.c_str(), pr2250::kRecordFileName) == 0) {
+      recordFile = path;
+      madeRecordFile = step.outcome == pr2250::InitStep::Outcome::kMade;
+    }
     switch (step.outcome) {
       case pr2250::InitStep::Outcome::kMade:
         std::printf(platform::translated("made %s\n"), path.c_str());
@@ -115,7 +159,16 @@ int initDataDirectory(const std::string& folder) {
         break;
     }
   }
-  return status;
+  if (!demo || status != 0) return status;
+  // An operator's own database is never filled with the demo's stations.
+  if (!madeRecordFile) {
+    std::fprintf(stderr,
+                 platform::translated("pr2250rc: %s is there already; the demo stations go only "
+                                      "into a new database\n"),
+                 recordFile.c_str());
+    return 1;
+  }
+  return importDemoList(folder);
 }
 
 // Where the state of the data folder is kept between runs; empty when there is no state
@@ -156,7 +209,7 @@ int main(int argc, char** argv) {
     std::printf("pr2250rc %s\n", PR2250RC_VERSION);
     return 0;
   }
-  if (options.initDirectory) return initDataDirectory(*options.initDirectory);
+  if (options.initDirectory) return initDataDirectory(*options.initDirectory, options.demo);
 
   if (std::error_code error; !std::filesystem::is_directory(options.dataDirectory, error)) {
     const std::string reason =

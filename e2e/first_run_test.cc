@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,53 @@ TEST(FirstRunTest, MissingDataDirectoryIsRefusedBeforeTheScreen) {
   EXPECT_NE(result.output.find("pr2250rc: /nonexistent/radio: No such file or directory"),
             std::string::npos)
       << result.output;
+}
+
+class DemoInitTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DemoInitTest, InitWithDemoFillsANewDatabaseTheConsoleShows) {
+  // Given --init --demo, the new database should hold the demo stations the console lists;
+  // a second --demo on that folder should leave the operator's database alone, status 1.
+  TempDir dir;
+  const std::string folder = dir.file("radio");
+  const ProcessResult made = runProcess({PR2250RC_BINARY, "--init=" + folder, "--demo"});
+  EXPECT_EQ(made.status, 0) << made.output;
+  EXPECT_NE(made.output.find("demo stations: added 45, replaced 0, unchanged 0, refused 0"),
+            std::string::npos)
+      << made.output;
+  const std::vector<uint8_t> records = dir.read("radio/LISTFREQ.HRD");
+  EXPECT_EQ(records.size(), 45u * 121);
+
+  const ProcessResult again = runProcess({PR2250RC_BINARY, "--init", folder, "--demo"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.output.find("LISTFREQ.HRD is there already; the demo stations go only into a "
+                              "new database"),
+            std::string::npos)
+      << again.output;
+  EXPECT_EQ(dir.read("radio/LISTFREQ.HRD"), records);
+
+  PaneSetup pane;
+  pane.lang = GetParam();
+  TmuxSession tmux({PR2250RC_BINARY, "-C", folder}, dir.path(), pane);
+  ASSERT_TRUE(tmux.waitFor(" .518.000  NAVTEX")) << tmux.screenText();
+  EXPECT_NE(tmux.screenText().find("2.182.000  USB"), std::string::npos) << tmux.screenText();
+  tmux.sendKeys({"M-x"});
+  EXPECT_EQ(tmux.waitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DemoInitTest, ::testing::Values("C.UTF-8", "nl_NL.UTF-8"));
+
+TEST(FirstRunTest, TheInstalledTreeShipsTheDemoList) {
+  TempDir root;
+  const ProcessResult installed = runProcess(
+      {PR2250RC_CMAKE, "--install", PR2250RC_BUILD_DIR, "--prefix", root.path() + "/usr"});
+  ASSERT_EQ(installed.status, 0) << installed.output;
+  const std::string shipped = "usr/share/doc/pr2250rc/examples/demo-stations.csv";
+  ASSERT_TRUE(root.exists(shipped)) << installed.output;
+  std::ifstream source(PR2250RC_DEMO_LIST, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(source)),
+                                   std::istreambuf_iterator<char>());
+  EXPECT_EQ(root.read(shipped), bytes);
 }
 
 }  // namespace
