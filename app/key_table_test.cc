@@ -30,6 +30,19 @@ TEST(KeyTableTest, TheManPagesKeysSectionIsTheTable) {
       << manKeysSection();
 }
 
+TEST(KeyTableTest, TheManPagesSynopsisNamesEveryOption) {
+  const std::string page = manPageSource();
+  const size_t begin = page.find("# SYNOPSIS\n");
+  const size_t end = page.find("\n# ", begin + 1);
+  ASSERT_NE(end, std::string::npos);
+  const std::string synopsis = page.substr(begin, end - begin);
+  for (const char* option : {"-C", "--com1", "--com2", "--com3", "--com4", "--rigctld",
+                             "--no-restore", "--audio", "--init", "--demo", "--help",
+                             "--version"}) {
+    EXPECT_NE(synopsis.find(std::string("*") + option + "*"), std::string::npos) << option;
+  }
+}
+
 TEST(KeyTableTest, EveryWindowHasItsKeysAndTheDialogsTheirEnterButton) {
   struct Case {
     KeyWindow window;
