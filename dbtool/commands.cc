@@ -54,6 +54,17 @@ std::string inFolder(const Options& o, const std::string& message) {
   return o.directory == "." ? message : o.directory + "/" + message;
 }
 
+// The data set of `dir` for a command; null, with the reason told on `err`, when it
+// cannot be read.
+std::unique_ptr<DataSet> readDataSet(platform::DataDir& dir, DataSet::Access access,
+                                     DataSet::Catalogue catalogue, const Options& o,
+                                     std::ostream& err) {
+  std::string error;
+  std::unique_ptr<DataSet> set = DataSet::read(dir, access, catalogue, &error);
+  if (!set) err << kProgram << ": " << inFolder(o, error) << '\n';
+  return set;
+}
+
 // A UTF-8 argument as the CP437 bytes the records hold.
 std::string cp437Argument(const std::string& utf8) {
   std::u32string text;
@@ -268,15 +279,12 @@ int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostr
   if (!o.import.dryRun && !ensureRecordFile(dir, o, err)) return kExitTrouble;
   // The database is read before the rows are parsed, so that the memory a large list
   // takes can never make its catalogue or index look unreadable.
-  std::string error;
-  std::unique_ptr<DataSet> set =
-      DataSet::read(dir, DataSet::Access::kReadWrite, DataSet::Catalogue::kRequired, &error);
-  if (!set) {
-    err << kProgram << ": " << inFolder(o, error) << '\n';
-    return kExitTrouble;
-  }
+  const std::unique_ptr<DataSet> set =
+      readDataSet(dir, DataSet::Access::kReadWrite, DataSet::Catalogue::kRequired, o, err);
+  if (!set) return kExitTrouble;
   const Format format = o.format.value_or(GuessFormat(bytes));
   std::vector<SourceRow> rows;
+  std::string error;
   if (!ReadSourceRows(format, bytes, &rows, &error)) {
     err << kProgram << ": " << o.file << ": " << TerminalSafe(error, o.charset) << " (read as "
         << FormatName(format) << ")\n";
@@ -419,14 +427,10 @@ int deleteFrequencies(platform::DataDir& dir, const Options& o, std::ostream& ou
     }
     frequencies.push_back(*frequency.hertz);
   }
-  std::string error;
-  std::unique_ptr<DataSet> set =
-      DataSet::read(dir, o.import.dryRun ? DataSet::Access::kReadOnly : DataSet::Access::kReadWrite,
-                    DataSet::Catalogue::kOptional, &error);
-  if (!set) {
-    err << kProgram << ": " << inFolder(o, error) << '\n';
-    return kExitTrouble;
-  }
+  const std::unique_ptr<DataSet> set =
+      readDataSet(dir, o.import.dryRun ? DataSet::Access::kReadOnly : DataSet::Access::kReadWrite,
+                  DataSet::Catalogue::kOptional, o, err);
+  if (!set) return kExitTrouble;
   // All or nothing: a frequency the database does not hold is most likely a typing error.
   bool unknown = false;
   for (int32_t hertz : frequencies) {
@@ -535,13 +539,9 @@ int RunDbToolOn(platform::DataDir* dataDir, const std::vector<std::string>& args
     return import(dir, o, in, out, err);
   }
   // The reading commands open every file for reading only: read-only files are read.
-  std::string error;
-  std::unique_ptr<DataSet> set =
-      DataSet::read(dir, DataSet::Access::kReadOnly, DataSet::Catalogue::kOptional, &error);
-  if (!set) {
-    err << kProgram << ": " << inFolder(o, error) << '\n';
-    return kExitTrouble;
-  }
+  const std::unique_ptr<DataSet> set =
+      readDataSet(dir, DataSet::Access::kReadOnly, DataSet::Catalogue::kOptional, o, err);
+  if (!set) return kExitTrouble;
   if (o.command == "list") return list(*set, o, out, err);
   return exportList(*set, o, out, err);
 }
