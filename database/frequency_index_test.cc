@@ -16,7 +16,7 @@
 
 #include "database/database_fixtures.h"
 #include "database/object_stream.h"
-#include "platform/system/heap.h"
+#include "platform/system/fake_heap_gauge.h"
 #include "platform/system/memory_data_dir.h"
 
 namespace pr2250 {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/heap.h"
+#include "platform/system/fake_heap_gauge.h"
 
 namespace pr2250 {
 namespace {

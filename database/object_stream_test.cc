@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "database/keyed_collection.h"
+#include "platform/system/fake_heap_gauge.h"
 #include "platform/system/faulty_data_dir.h"
-#include "platform/system/heap.h"
 #include "platform/system/io_failure.h"
 #include "platform/system/memory_data_dir.h"
 #include "platform/system/temp_dir.h"

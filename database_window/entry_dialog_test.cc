@@ -8,6 +8,7 @@
 #include "database_window/database_commands.h"
 #include "database_window/entry_dialog_fixture.h"
 #include "panel/frequency_input_line.h"
+#include "platform/system/fake_heap_gauge.h"
 #include "platform/toolkit/button.h"
 #include "platform/toolkit/cluster.h"
 #include "platform/toolkit/keys.h"

@@ -15,7 +15,7 @@
 #include "database_window/entry_dialog.h"
 #include "database_window/station_box.h"
 #include "platform/audio/fake_audio_source.h"
-#include "platform/system/heap.h"
+#include "platform/system/fake_heap_gauge.h"
 #include "platform/system/io_failure.h"
 #include "platform/toolkit/keys.h"
 #include "platform/toolkit/message_box.h"

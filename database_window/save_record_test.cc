@@ -7,7 +7,7 @@
 
 #include "database_window/database_commands.h"
 #include "database_window/entry_dialog_fixture.h"
-#include "platform/system/heap.h"
+#include "platform/system/fake_heap_gauge.h"
 #include "platform/system/scoped_language.h"
 #include "platform/toolkit/keys.h"
 

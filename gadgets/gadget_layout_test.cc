@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gadgets/test_gadget_app.h"
+#include "platform/system/fake_heap_gauge.h"
 #include "platform/toolkit/palette.h"
 
 namespace pr2250 {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gadgets/test_gadget_app.h"
-#include "platform/system/heap.h"
+#include "platform/system/fake_heap_gauge.h"
 #include "platform/toolkit/dialog.h"
 
 namespace pr2250 {

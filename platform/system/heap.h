@@ -29,17 +29,6 @@ class ProcessHeapGauge : public HeapGauge {
   int64_t budget_;
 };
 
-// A gauge a test sets by hand.
-class FakeHeapGauge : public HeapGauge {
- public:
-  explicit FakeHeapGauge(int64_t freeBytes = 1 << 20) : free_(freeBytes) {}
-  int64_t freeBytes() const override { return free_; }
-  void setFreeBytes(int64_t bytes) { free_ = bytes; }
-
- private:
-  int64_t free_;
-};
-
 // The gauge in use. Until one is installed the process heap is measured.
 // The installed gauge must outlive its use; nullptr goes back to the default.
 void installHeapGauge(const HeapGauge* gauge);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system/fake_heap_gauge.h"
 #include "platform/toolkit/dialog.h"
 #include "platform/toolkit/headless.h"
 #include "platform/toolkit/keys.h"
