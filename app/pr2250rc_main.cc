@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -311,9 +312,18 @@ int main(int argc, char** argv) {
   pr2250::LastSentData() = pr2250::PanelData{};
   bool started = false;
   {
-    pr2250::RemoteApp app({*terminal, *terminal, clock},
-                          {dataDir, serialLink, &shutdownWarnings, rigctlServer.get(),
-                           restoredState ? &*restoredState : nullptr, &finalState, audio.get()});
+    // Kept during the run too, so that a kill or an I/O error costs no marked mode; a
+    // failure there is said by the exit's keeping, or by nothing when the run is killed.
+    std::function<void(const pr2250::ConsoleState&)> keepNow;
+    if (!options.noRestore && !statePath.empty()) {
+      keepNow = [&statePath](const pr2250::ConsoleState& state) {
+        (void)platform::WriteStateFile(statePath, pr2250::EncodeConsoleState(state));
+      };
+    }
+    pr2250::RemoteApp app(
+        {*terminal, *terminal, clock},
+        {dataDir, serialLink, &shutdownWarnings, rigctlServer.get(),
+         restoredState ? &*restoredState : nullptr, &finalState, audio.get(), keepNow});
     started = toolkit::Application::running() != nullptr;
     if (started) app.run();
   }

@@ -33,6 +33,7 @@
 #include "rigctld/rigctl_service.h"
 #include "scan/audio_squelch.h"
 #include "scan/dwell_time_source.h"
+#include "scan/mark_entries.h"
 #include "scan/scan_active.h"
 #include "scan/scan_dialog.h"
 
@@ -92,8 +93,39 @@ RemoteApp::RemoteApp(toolkit::Environment env, AppServices services)
   }
   statusBoard_.addSource([this] { return linkNotice(services_.serialLink.linkState()); });
   statusBoard_.addSource([this] { return scanOffer(); });
+  statusBoard_.addSource([this] { return rebuiltIndexOffer(); });
   buildScreen();
   if (services_.restoredState != nullptr) restoreState(*services_.restoredState);
+  if (dataFiles_->indexRebuilt()) takeRebuiltIndex();
+  keepChangedScanState();
+}
+
+void RemoteApp::takeRebuiltIndex() {
+  // An empty record file loses nothing by a rebuild.
+  if (FrequencyIndex == nullptr || FrequencyIndex->count() == 0) return;
+  // The flags of the last scan start were those of the marked modes, which the kept state
+  // holds: a rebuild that zeroed them would lose them for pr2250rc-db and the DOS program.
+  (void)FlagEntriesOfMarkedModes(FrequencyIndex.get(), ModeCatalogue.get());
+  rebuiltIndexShown_ = true;
+}
+
+std::optional<NoticeOffer> RemoteApp::rebuiltIndexOffer() const {
+  if (!rebuiltIndexShown_) return std::nullopt;
+  return rebuiltIndexNotice();
+}
+
+void RemoteApp::keepChangedScanState() {
+  if (!services_.keepState || controlPanel_ == nullptr) return;
+  ConsoleState state = services_.finalState != nullptr ? *services_.finalState : ConsoleState{};
+  collectState(state);
+  ConsoleState scanPart = state;
+  scanPart.panel.reset();
+  std::string encoded = EncodeConsoleState(scanPart);
+  if (encoded == keptScanState_) return;
+  const bool first = keptScanState_.empty();
+  keptScanState_ = std::move(encoded);
+  // What was restored is kept already.
+  if (!first) services_.keepState(state);
 }
 
 bool RemoteApp::loadFiles() {
@@ -203,6 +235,9 @@ void RemoteApp::handleEvent(Event& event) {
 
 void RemoteApp::getEvent(Event& event) {
   Application::getEvent(event);
+  if (event.what == toolkit::evKeyDown || event.what == toolkit::evMouseDown) {
+    rebuiltIndexShown_ = false;
+  }
   if (event.what == toolkit::evCommand && event.message.command == toolkit::cmHelp) {
     clearEvent(event);
     if (!helpOpen_) openHelp();
@@ -242,6 +277,7 @@ void RemoteApp::idle() {
   if (squelch_ != nullptr) squelch_->service();
   if (clockGadget != nullptr) clockGadget->Update();
   if (rigctl_ != nullptr) rigctl_->service();
+  keepChangedScanState();
   updateStatusNotice();
 }
 

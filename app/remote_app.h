@@ -3,6 +3,7 @@
 // bar, the scan-timer relay, the idle callback and the shutdown.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ struct AppServices {
   ConsoleState* finalState = nullptr;
   // The receiver's audio, when the operator asked the scan to listen to it.
   platform::AudioSource* audioSource = nullptr;
+  // Keeps the state at once, whenever the marked modes, the dwell time, the listening
+  // scan's settings or its lockouts change, so that a run that ends without its shutdown
+  // (killed, or ended by an I/O error) loses none of them; none: kept at the shutdown only.
+  // It is given finalState's fields with this run's state filled in.
+  std::function<void(const ConsoleState&)> keepState = nullptr;
 };
 
 class RemoteApp : public toolkit::Application {
@@ -94,6 +100,12 @@ class RemoteApp : public toolkit::Application {
   // Where the scan stands, when one runs or waits to be resumed.
   std::optional<NoticeOffer> scanOffer();
   std::optional<AudioReport> audioReport() const;
+  // The index was built from the records at this start: their scan flags are set again
+  // from the restored marks, and the status line says so until the operator's first key.
+  void takeRebuiltIndex();
+  std::optional<NoticeOffer> rebuiltIndexOffer() const;
+  // Hands the state to keepState when what a scan needs of it differs from the last kept.
+  void keepChangedScanState();
 
   AppServices services_;
   std::unique_ptr<DataFiles> dataFiles_;
@@ -111,6 +123,8 @@ class RemoteApp : public toolkit::Application {
     int place = 0;
     int count = 0;
   } scanPlace_;
+  bool rebuiltIndexShown_ = false;         // the rebuilt index is said until the first key or click
+  std::string keptScanState_;              // the encoded scan part of the state last kept
   StationBox* station_ = nullptr;          // owned by the desktop once the screen is built
   std::unique_ptr<AudioSquelch> squelch_;  // with audioSource only
 };

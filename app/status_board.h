@@ -13,6 +13,7 @@ namespace pr2250 {
 
 // Priorities of the notices the console shows; a higher one takes the room.
 inline constexpr int kPriorityQuietLink = 10;
+inline constexpr int kPriorityRebuiltIndex = 15;
 inline constexpr int kPriorityScan = 20;
 inline constexpr int kPriorityLinkFailure = 30;
 

@@ -166,4 +166,12 @@ NoticeOffer scanNotice(const ScanReport& report, const std::optional<AudioReport
   return {kPriorityScan, std::move(notice)};
 }
 
+NoticeOffer rebuiltIndexNotice() {
+  StatusNotice notice;
+  notice.tone = NoticeTone::kAttention;
+  notice.parts = {{"FREQLIST.NDX rebuilt", 0, Shrink::kCutRight},
+                  {" from the records", 1, Shrink::kDrop}};
+  return {kPriorityRebuiltIndex, notice};
+}
+
 }  // namespace pr2250

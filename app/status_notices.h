@@ -55,4 +55,9 @@ std::string levelBar(std::optional<double> aboveFloorDb, double marginDb);
 NoticeOffer scanNotice(const ScanReport& report,
                        const std::optional<AudioReport>& audio = std::nullopt);
 
+// "FREQLIST.NDX rebuilt from the records" (attention): the index was lost, as after a run
+// that did not end normally, and was built again from LISTFREQ.HRD at this start. Short
+// of room the words after "rebuilt" go first.
+NoticeOffer rebuiltIndexNotice();
+
 }  // namespace pr2250
