@@ -317,7 +317,7 @@ int main(int argc, char** argv) {
     std::function<void(const pr2250::ConsoleState&)> keepNow;
     if (!options.noRestore && !statePath.empty()) {
       keepNow = [&statePath](const pr2250::ConsoleState& state) {
-        (void)platform::WriteStateFile(statePath, pr2250::EncodeConsoleState(state));
+        (void)platform::writeStateFile(statePath, pr2250::EncodeConsoleState(state));
       };
     }
     pr2250::RemoteApp app(

@@ -11,6 +11,7 @@
 
 #include "app/preset_record.h"
 #include "database/database_fixtures.h"
+#include "database/frequency_index.h"
 #include "database/mode_catalogue.h"
 #include "database/object_stream.h"
 #include "database_window/database_dialog.h"
@@ -221,6 +222,53 @@ TEST_F(RemoteAppTest, RestoresTheKeptStateSendingTheSettingOnceAndKeepsItAgainAt
   EXPECT_EQ(final.dwellTime, 7);
   EXPECT_EQ(final.otherFields, kept.otherFields);
   LastDwellTime = 1;
+}
+
+TEST_F(RemoteAppTest, AChangedMarkIsKeptAtOnceAndNotOnlyAtShutdown) {
+  // Given a run that marks a mode, should hand the state with it to keepState at the next
+  // idle call, so that a run ended by an I/O error or a kill loses no mark; an idle call
+  // with nothing changed keeps nothing.
+  std::vector<ConsoleState> keptNow;
+  ConsoleState final;
+  final.folder = "/data";
+  RemoteApp app({env.screen, env.input, env.clock},
+                {dir, link, nullptr, nullptr, nullptr, &final, nullptr,
+                 [&keptNow](const ConsoleState& state) { keptNow.push_back(state); }});
+  app.idle();
+  EXPECT_TRUE(keptNow.empty());
+  SetModeSelectedAt(FindMode("RTTY").position, true);
+  app.idle();
+  app.idle();
+  ASSERT_EQ(keptNow.size(), 1u);
+  EXPECT_EQ(keptNow[0].scanModes, std::vector<std::string>{"RTTY"});
+  EXPECT_EQ(keptNow[0].folder, "/data");
+  SetModeSelectedAt(FindMode("RTTY").position, false);
+}
+
+TEST_F(RemoteAppTest, ARebuiltIndexFlagsTheMarkedModesAgainAndIsSaidUntilAKey) {
+  // Given records without FREQLIST.NDX (the run before was killed) and RTTY kept marked,
+  // should flag the RTTY entry as the last scan start did and say on the status line that
+  // the index was rebuilt, until the operator's first key.
+  dir.put("LISTFREQ.HRD", fixtures::Concat({fixtures::Record(7'000'000, "USB"),
+                                            fixtures::Record(14'235'670, "RTTY")}));
+  ConsoleState kept;
+  kept.folder = "/data";
+  kept.scanModes = {"RTTY"};
+  RemoteApp app({env.screen, env.input, env.clock}, {dir, link, nullptr, nullptr, &kept});
+  ASSERT_NE(FrequencyIndex, nullptr);
+  ASSERT_EQ(FrequencyIndex->count(), 2);
+  EXPECT_EQ(IndexEntry::decodeFrom(FrequencyIndex->itemAt(0)).ScanMark, 0);
+  EXPECT_EQ(IndexEntry::decodeFrom(FrequencyIndex->itemAt(1)).ScanMark, 1);
+  app.processPendingInput();
+  EXPECT_NE(env.screen.find("FREQLIST.NDX rebuilt"), std::nullopt) << env.screen.rowText(24);
+  env.input.key(toolkit::kb::kDown);
+  toolkit::Event key;
+  app.getEvent(key);
+  app.processPendingInput();
+  EXPECT_EQ(env.screen.find("FREQLIST.NDX rebuilt"), std::nullopt) << env.screen.rowText(24);
+  env.input.key(toolkit::kb::kAltX);
+  app.run();
+  SetModeSelectedAt(FindMode("RTTY").position, false);
 }
 
 TEST_F(RemoteAppTest, TheListeningScansSettingsAndLockoutsComeBackAndAreKeptAgain) {

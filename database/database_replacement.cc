@@ -9,6 +9,7 @@
 #include "database/frequency_index.h"
 #include "database/frequency_record_file.h"
 #include "database/object_stream.h"
+#include "platform/system/held_signals.h"
 #include "platform/system/io_failure.h"
 
 namespace pr2250 {
@@ -55,6 +56,9 @@ platform::IoStatus writeIndex(platform::DataDir& dir, const LongKeyCollection& i
 DatabaseReplacement ReplaceDatabaseFiles(platform::DataDir& dir,
                                          std::span<const FrequencyRecord> records,
                                          const LongKeyCollection& index) {
+  // A request to end that comes between the removal of the old index and the new one in
+  // place would leave no index: it waits until both files are in place.
+  const platform::HeldTerminationSignals held;
   std::unique_ptr<platform::ReplacingFile> file;
   if (platform::IoStatus s = dir.beginReplaceBeside(kRecordFileName, &file); !s.ok()) {
     return failed(Stage::kUnchanged, kNewRecordFileName, s);

@@ -32,8 +32,9 @@ struct DatabaseReplacement {
 // the disk; removes FREQLIST.NDX; renames the new record file over the old one; then
 // writes `index` as the new FREQLIST.NDX the same way, each step with its folder synced.
 // The record file is only ever replaced beside the old one, never rewritten in place: a
-// folder that takes no new file refuses it before anything is written. The caller must
-// hold the data folder and make `index` point into `records`.
+// folder that takes no new file refuses it before anything is written. TERM, INT, HUP and
+// QUIT are held back meanwhile and act once it returns. The caller must hold the data
+// folder and make `index` point into `records`.
 [[nodiscard]] DatabaseReplacement ReplaceDatabaseFiles(platform::DataDir& dir,
                                                        std::span<const FrequencyRecord> records,
                                                        const LongKeyCollection& index);

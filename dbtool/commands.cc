@@ -65,6 +65,24 @@ std::unique_ptr<DataSet> readDataSet(platform::DataDir& dir, DataSet::Access acc
   return set;
 }
 
+// Says on `err` that the index in use was rebuilt, and why. For a set that is to be changed,
+// an index that a read error kept from being read refuses the change (false): written over,
+// its scan marks would be gone for good.
+bool sayRebuiltIndex(const DataSet& set, const Options& o, bool changing, std::ostream& err) {
+  if (changing && set.indexReadFailed()) {
+    err << kProgram << ": "
+        << inFolder(o, std::string(kIndexFileName) + ": " + set.rebuildReason() +
+                           "; nothing changed (remove it to have the index rebuilt from " +
+                           kRecordFileName + ")")
+        << '\n';
+    return false;
+  }
+  if (const std::string text = RebuiltIndexText(set); !text.empty()) {
+    err << kProgram << ": " << inFolder(o, text) << '\n';
+  }
+  return true;
+}
+
 // A UTF-8 argument as the CP437 bytes the records hold.
 std::string cp437Argument(const std::string& utf8) {
   std::u32string text;
@@ -282,6 +300,7 @@ int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostr
   const std::unique_ptr<DataSet> set =
       readDataSet(dir, DataSet::Access::kReadWrite, DataSet::Catalogue::kRequired, o, err);
   if (!set) return kExitTrouble;
+  if (!sayRebuiltIndex(*set, o, !o.import.dryRun, err)) return kExitTrouble;
   const Format format = o.format.value_or(GuessFormat(bytes));
   std::vector<SourceRow> rows;
   std::string error;
@@ -431,6 +450,7 @@ int deleteFrequencies(platform::DataDir& dir, const Options& o, std::ostream& ou
       readDataSet(dir, o.import.dryRun ? DataSet::Access::kReadOnly : DataSet::Access::kReadWrite,
                   DataSet::Catalogue::kOptional, o, err);
   if (!set) return kExitTrouble;
+  if (!sayRebuiltIndex(*set, o, !o.import.dryRun, err)) return kExitTrouble;
   // All or nothing: a frequency the database does not hold is most likely a typing error.
   bool unknown = false;
   for (int32_t hertz : frequencies) {
@@ -542,6 +562,7 @@ int RunDbToolOn(platform::DataDir* dataDir, const std::vector<std::string>& args
   const std::unique_ptr<DataSet> set =
       readDataSet(dir, DataSet::Access::kReadOnly, DataSet::Catalogue::kOptional, o, err);
   if (!set) return kExitTrouble;
+  (void)sayRebuiltIndex(*set, o, false, err);
   if (o.command == "list") return list(*set, o, out, err);
   return exportList(*set, o, out, err);
 }

@@ -54,8 +54,8 @@ TEST_F(CommandsTest, ExportWritesOverAFileOnlyWithForceAndNamesAMissingFolder) {
   writeText("bookmarks.csv", "the operator's own\n");
   ToolRun r = run({"export", "--format", "gqrx", "-o", temp.file("bookmarks.csv")});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err,
-            "pr2250rc-db: " + temp.file("bookmarks.csv") + " exists; --force writes over it\n");
+  EXPECT_EQ(r.err, rebuiltIndexLine() + "pr2250rc-db: " + temp.file("bookmarks.csv") +
+                       " exists; --force writes over it\n");
   EXPECT_EQ(readText("bookmarks.csv"), "the operator's own\n");
   r = run({"export", "--format", "gqrx", "--force", "-o", temp.file("bookmarks.csv")});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -63,8 +63,9 @@ TEST_F(CommandsTest, ExportWritesOverAFileOnlyWithForceAndNamesAMissingFolder) {
 
   r = run({"export", "-o", temp.file("gqrx/bookmarks.csv")});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "pr2250rc-db: cannot write " + temp.file("gqrx/bookmarks.csv") +
-                       ": there is no folder " + temp.file("gqrx") + "\n");
+  EXPECT_EQ(r.err, rebuiltIndexLine() + "pr2250rc-db: cannot write " +
+                       temp.file("gqrx/bookmarks.csv") + ": there is no folder " +
+                       temp.file("gqrx") + "\n");
   EXPECT_EQ(run({"list", "--force"}).status, 2) << "--force goes with export only";
 }
 

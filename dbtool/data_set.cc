@@ -4,6 +4,8 @@
 #include "dbtool/data_set.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <string>
 
 #include "database/frequency_index.h"
 #include "database/mode_catalogue.h"
@@ -19,6 +21,27 @@ std::string IoStatusText(platform::IoStatus status) {
 std::string OpenFailureText(platform::IoStatus status) {
   if (status.code == platform::kNotRegularFile) return IoStatusText(status);
   return "cannot be opened: " + IoStatusText(status);
+}
+
+namespace {
+
+// Why FREQLIST.NDX gave no index.
+std::string indexFailureText(const ObjectStream& stream) {
+  const int error = stream.ioError();
+  if (stream.streamStatus() == kStreamOpenFailed) {
+    return error == ENOENT ? "none" : OpenFailureText({error});
+  }
+  if (error != 0) return "cannot be read (" + IoStatusText({error}) + ")";
+  return "not a readable index";
+}
+
+}  // namespace
+
+std::string RebuiltIndexText(const DataSet& set) {
+  // An empty record file loses nothing by a rebuild.
+  if (!set.indexRebuilt() || set.index().count() == 0) return "";
+  return std::string(kIndexFileName) + ": " + set.rebuildReason() +
+         "; the index was rebuilt from " + kRecordFileName + ", no entry is marked for scanning";
 }
 
 std::unique_ptr<DataSet> DataSet::read(platform::DataDir& dir, Access access, Catalogue catalogue,
@@ -49,6 +72,9 @@ std::unique_ptr<DataSet> DataSet::read(platform::DataDir& dir, Access access, Ca
     if (set->index_->delta() <= 0) set->index_->setDelta(kIndexDelta);
   }
   if (!set->index_ || !ReconcileIndex(*set->index_, *set->file_)) {
+    set->rebuildReason_ =
+        set->index_ ? "does not match " + std::string(kRecordFileName) : indexFailureText(stream);
+    set->indexReadFailed_ = !set->index_ && stream.ioError() != 0 && stream.ioError() != ENOENT;
     set->index_ = RebuildIndex(*set->file_);
     set->indexRebuilt_ = true;
   }

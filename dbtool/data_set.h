@@ -36,6 +36,13 @@ class DataSet {
   // Whether the index had to be built from the records (FREQLIST.NDX missing, unreadable
   // or not matching).
   bool indexRebuilt() const { return indexRebuilt_; }
+  // Why the index was rebuilt, for a line after "FREQLIST.NDX: ": "none", "cannot be read
+  // (Input/output error)", "not a readable index", "does not match LISTFREQ.HRD"; empty when
+  // FREQLIST.NDX was used.
+  const std::string& rebuildReason() const { return rebuildReason_; }
+  // Whether reading FREQLIST.NDX failed on an I/O error (not for a missing or malformed
+  // file): what it held, the scan marks above all, may still be there to save.
+  bool indexReadFailed() const { return indexReadFailed_; }
 
   LongKeyCollection& index() { return *index_; }
   const LongKeyCollection& index() const { return *index_; }
@@ -53,11 +60,18 @@ class DataSet {
 
   platform::DataDir& dir_;
   bool indexRebuilt_ = false;
+  bool indexReadFailed_ = false;
+  std::string rebuildReason_;
   std::unique_ptr<LongKeyCollection> index_;
   std::unique_ptr<FrequencyRecordFile> file_;
   std::vector<FrequencyRecord> records_;
   int64_t recordCount_ = 0;
 };
+
+// "FREQLIST.NDX: none; the index was rebuilt from LISTFREQ.HRD, no entry is marked for
+// scanning" when the index in use was rebuilt; empty when FREQLIST.NDX was used or the
+// record file holds no record.
+std::string RebuiltIndexText(const DataSet& set);
 
 // The text of an I/O status for a message: "No such file or directory".
 std::string IoStatusText(platform::IoStatus status);

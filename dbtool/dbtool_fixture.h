@@ -53,6 +53,12 @@ class DbToolTest : public ::testing::Test {
     return {bytes.begin(), bytes.end()};
   }
 
+  // What a command says first of records written without an index.
+  std::string rebuiltIndexLine() const {
+    return "pr2250rc-db: " + temp.file("FREQLIST.NDX") +
+           ": none; the index was rebuilt from LISTFREQ.HRD, no entry is marked for scanning\n";
+  }
+
   // Runs pr2250rc-db -C `dir` with the arguments.
   static ToolRun runIn(const platform::TempDir& dir, std::vector<std::string> args,
                        const std::string& input = "") {

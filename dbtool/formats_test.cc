@@ -232,10 +232,10 @@ TEST_F(FormatsTest, ListFindWithoutAMatchSaysSoAndEndsWithStatusOne) {
   ToolRun r = run({"list", "--find", "nothing"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "pr2250rc-db: no entry holds \"nothing\"\n");
+  EXPECT_EQ(r.err, rebuiltIndexLine() + "pr2250rc-db: no entry holds \"nothing\"\n");
   r = run({"list", "--mode", "AM", "--find", "7000"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "pr2250rc-db: no entry near 7000 kHz\n");
+  EXPECT_EQ(r.err, rebuiltIndexLine() + "pr2250rc-db: no entry near 7000 kHz\n");
   EXPECT_EQ(run({"list", "--find", "beacon"}).status, 0);
 }
 

@@ -133,7 +133,8 @@ TEST_F(PeerFilesTest, SdrppTakesItsModeNumberAndNamesWhatItRefuses) {
       "\"Shannon\":{\"bandwidth\":2800.0,\"frequency\":5505000.0,\"mode\":4}}}";
   const ToolRun r = importText(file, {"--skip-bad"});
   const std::string name = temp.file("list.in") + ": ";
-  EXPECT_EQ(r.err, name +
+  // The records were written without an index, so the import says it rebuilt one.
+  EXPECT_EQ(r.err, rebuiltIndexLine() + name +
                        "bookmark \"Repeater\": the receiver cannot receive NFM (--map \"NFM=NAME\" "
                        "or --mode NAME gives a mode)\n" +
                        name +

@@ -3,7 +3,8 @@
 // of each (strace's fault injection): the database must be the old one or the new one
 // byte for byte, with its own index or none, and check must pass on it. The table's
 // figures are printed. The same for a full disk (a small tmpfs) and for ENOSPC and EIO
-// injected into its writes, syncs and renames, each said by the exit status.
+// injected into its writes, syncs and renames, each said by the exit status. TERM, INT and
+// HUP at the same positions end it with an index in place.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -238,6 +239,51 @@ TEST_F(ImportFailureTest, AnInjectedErrorLeavesAWholeDatabaseAndTheStatusSaysWhi
       runs, unchanged, recordsOnly);
   EXPECT_GT(unchanged, 0);
   EXPECT_GT(recordsOnly, 0);
+}
+
+TEST_F(ImportFailureTest, TermIntOrHupEndsAnImportWithAnIndexInPlace) {
+  // Given an import stopped by TERM, INT or HUP at spread positions of every kind of system
+  // call it makes, should leave the old or the new database, each with its index: a signal
+  // that comes while the files are replaced waits until both are in place.
+  if (!straceWorks()) GTEST_SKIP() << "strace is missing or may not trace here";
+  const std::map<std::string, int> counts =
+      syscallCounts(data, lists.file("new.csv"), lists.file("summary"));
+  ASSERT_GE(counts.count("fsync"), 1u) << "no summary from strace";
+  int runs = 0, oldDatabase = 0, newDatabase = 0, withoutIndex = 0, mixed = 0;
+  for (const char* signal : {"SIGTERM", "SIGINT", "SIGHUP"}) {
+    for (const auto& [syscall, count] : counts) {
+      if (syscall == "exit_group" || syscall == "execve") continue;
+      for (int when : spread(count, 3)) {
+        SCOPED_TRACE(std::string(signal) + " at " + syscall + " #" + std::to_string(when));
+        restore(data, old);
+        std::vector<std::string> argv = {
+            "strace", "-o", "/dev/null", "-e",
+            "inject=" + syscall + ":signal=" + signal + ":when=" + std::to_string(when)};
+        const std::vector<std::string> import = importArgs(data, lists.file("new.csv"));
+        argv.insert(argv.end(), import.begin(), import.end());
+        runProcess(argv);
+        ++runs;
+        const std::map<std::string, Bytes> now = snapshot(data);
+        if (now == old) {
+          ++oldDatabase;
+        } else if (now == fresh) {
+          ++newDatabase;
+        } else if (now.count("FREQLIST.NDX") == 0) {
+          ++withoutIndex;
+          ADD_FAILURE() << "no index left";
+        } else {
+          ++mixed;
+          ADD_FAILURE() << "neither the old nor the new database";
+        }
+      }
+    }
+  }
+  std::printf(
+      "import signal table: %d runs of TERM, INT and HUP; the old database %d, the new %d, "
+      "without an index %d, mixed %d\n",
+      runs, oldDatabase, newDatabase, withoutIndex, mixed);
+  EXPECT_GT(newDatabase, 0);
+  EXPECT_GT(oldDatabase, 0);
 }
 
 }  // namespace
