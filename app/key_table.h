@@ -34,7 +34,7 @@ struct KeySection {
   std::vector<KeyLine> keys;
   // Which button Enter presses in a dialog, as a sentence; "" where no button is.
   const char* enterPresses;
-  const char* outro;  // a paragraph after the keys; "" for none
+  const char* outro;  // a paragraph after the keys, in the man page only; "" for none
 };
 
 const KeySection& keySection(KeyWindow window);

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+
+#include "platform/system/scoped_language.h"
 
 namespace pr2250 {
 namespace {
@@ -36,11 +39,44 @@ TEST(KeyTableTest, TheManPagesSynopsisNamesEveryOption) {
   const size_t end = page.find("\n# ", begin + 1);
   ASSERT_NE(end, std::string::npos);
   const std::string synopsis = page.substr(begin, end - begin);
-  for (const char* option : {"-C", "--com1", "--com2", "--com3", "--com4", "--rigctld",
-                             "--no-restore", "--audio", "--init", "--demo", "--help",
-                             "--version"}) {
+  for (const char* option :
+       {"-C", "--com1", "--com2", "--com3", "--com4", "--rigctld", "--no-restore", "--audio",
+        "--init", "--demo", "--help", "--version"}) {
     EXPECT_NE(synopsis.find(std::string("*") + option + "*"), std::string::npos) << option;
   }
+}
+
+TEST(KeyTableTest, F1SpeaksTheOperatorsLanguageAndQuotesTheQuestionInIt) {
+  // The man page stays English; F1 follows the operator's language, the question with it.
+  const struct {
+    const char* locale;
+    const char* heading;
+    const char* question;
+    const char* letters;
+  } cases[] = {
+      {"C.UTF-8", "Everywhere", "\"The record has changed. Save the changes?\"", "y for Yes"},
+      {"nl_NL.UTF-8", "Overal", "\"Record is gewijzigd. Wijzigingen bewaren ?\"", "j voor Ja"},
+  };
+  for (const auto& c : cases) {
+    const platform::ScopedLanguage language(c.locale);
+    ASSERT_TRUE(language.installed()) << c.locale;
+    std::string text;
+    for (const std::string& line : helpLines(KeyWindow::kEntry, false, 200)) text += line + "\n";
+    EXPECT_NE(text.find(c.heading), std::string::npos) << c.locale << "\n" << text;
+    EXPECT_NE(text.find(c.question), std::string::npos) << c.locale << "\n" << text;
+    EXPECT_NE(text.find(c.letters), std::string::npos) << c.locale << "\n" << text;
+    EXPECT_NE(manKeysSection().find("\"The record has changed. Save the changes?\""),
+              std::string::npos)
+        << c.locale;
+  }
+}
+
+TEST(KeyTableTest, F1GivesDeleteOneLine) {
+  const std::vector<std::string> lines = helpLines(KeyWindow::kDatabase, false, 200);
+  const auto del = std::find(lines.begin(), lines.end(), "Del");
+  ASSERT_NE(del, lines.end());
+  ASSERT_NE(del + 1, lines.end());
+  EXPECT_TRUE(del + 2 == lines.end() || (del + 2)->rfind("    ", 0) != 0) << *(del + 1);
 }
 
 TEST(KeyTableTest, EveryWindowHasItsKeysAndTheDialogsTheirEnterButton) {

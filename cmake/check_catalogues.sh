@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a text the sources mark for translation is missing from a catalogue in
-# po/ (the catalogue then needs msgmerge with a fresh template).
+# po/ or has no translation there (the catalogue then needs msgmerge with a fresh
+# template, and the new texts translated).
 # Usage: check_catalogues.sh XGETTEXT MSGCMP SOURCE-DIR SCRATCH-POT
 set -eu
 xgettext="$1"
@@ -10,5 +11,5 @@ source="$3"
 pot="$4"
 "$source/cmake/update_pot.sh" "$xgettext" "$source" "$pot"
 for po in "$source"/po/*.po; do
-  "$msgcmp" --use-untranslated "$po" "$pot"
+  "$msgcmp" "$po" "$pot"
 done

@@ -12,6 +12,6 @@ find . \( -name 'build*' -o -name e2e -o -name bench -o -name fuzz -o -name '.*'
      \( -name '*.cc' -o -name '*.h' \) ! -name '*_test.cc' ! -name '*_fuzz.cc' -print | LC_ALL=C sort |
   "$xgettext" --files-from=- --language=C++ --from-code=UTF-8 \
     --keyword=translated --keyword=translatedIn:1c,2 \
-    --keyword=screenText --keyword=screenTextIn:1c,2 --keyword=translatableIn:1c,2 \
+    --keyword=screenText --keyword=screenTextIn:1c,2 --keyword=translatableIn:1c,2 --keyword=helpText \
     --package-name=pr2250rc --msgid-bugs-address=maintainers@users.noreply.c-seed-67abd292.example \
     --add-comments=Translators: --sort-by-file --no-location -o "$output"

@@ -184,8 +184,7 @@ TEST_P(SearchAfreshTest, ALetterThatLeadsNowhereFromTheFieldsTextSearchesAfresh)
   EXPECT_EQ(std::string(file.begin() + 1, file.begin() + 1 + file[0]), "USB");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, SearchAfreshTest,
-                         ::testing::Values("C.UTF-8", "nl_NL.UTF-8"));
+INSTANTIATE_TEST_SUITE_P(Languages, SearchAfreshTest, ::testing::Values("C.UTF-8", "nl_NL.UTF-8"));
 
 TEST_F(EntryDialogTest, DownOpensTheModeListAtTheTextTypedSoFar) {
   start();
@@ -235,7 +234,7 @@ TEST_F(EntryDialogTest, EscAndEnterInAChangedEntryAskAndPlainLettersAnswer) {
   ASSERT_TRUE(tmux_->waitForGone("DATABASE ENTRY")) << tmux_->screenText();
   EXPECT_EQ(console_.dir().read("LISTFREQ.HRD"), old);
 
-  // Enter in the mode field asks; Esc at the question returns; y saves and closes.
+  // Enter in the mode field asks; Esc at the question returns; j saves and closes.
   tmux_->sendKeys({"M-v"});
   ASSERT_TRUE(tmux_->waitFor("DATABASE ENTRY")) << tmux_->screenText();
   tmux_->sendKeys({"Tab", "End"});
@@ -248,7 +247,10 @@ TEST_F(EntryDialogTest, EscAndEnterInAChangedEntryAskAndPlainLettersAnswer) {
   EXPECT_TRUE(tmux_->waitFor("DATABASE ENTRY"));
   tmux_->sendKeys({"Enter"});
   ASSERT_TRUE(tmux_->waitFor("Record is gewijzigd.")) << tmux_->screenText();
-  tmux_->typeText("y");
+  // The buttons are Dutch, and their hot letters with them: j for Ja.
+  EXPECT_NE(tmux_->screenText().find(" Ja "), std::string::npos) << tmux_->screenText();
+  EXPECT_NE(tmux_->screenText().find(" Nee "), std::string::npos) << tmux_->screenText();
+  tmux_->typeText("j");
   ASSERT_TRUE(tmux_->waitForGone("DATABASE ENTRY")) << tmux_->screenText();
   EXPECT_EQ(console_.dir().read("LISTFREQ.HRD"),
             pr2250::fixtures::Record(7'000'000, "CW", 0, "old again"));

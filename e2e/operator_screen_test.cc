@@ -164,6 +164,43 @@ TEST(OperatorScreenTest, F1ListsTheFocusedWindowsKeysAndEscClosesIt) {
   EXPECT_EQ(tmux.waitForExit(), 0);
 }
 
+struct HelpLanguageCase {
+  const char* lang;
+  const char* database;  // which button Enter presses in the list
+  const char* presets;   // which button Enter presses in PRESET VALUES
+};
+
+class HelpLanguageTest : public ::testing::TestWithParam<HelpLanguageCase> {};
+
+TEST_P(HelpLanguageTest, F1SpeaksTheOperatorsLanguage) {
+  Console console;
+  PaneSetup pane;
+  pane.lang = GetParam().lang;
+  TmuxSession& tmux = console.start({}, pane);
+  ASSERT_TRUE(tmux.waitFor("F1 Help")) << tmux.screenText();
+  tmux.sendKeys({"F1"});
+  ASSERT_TRUE(tmux.waitFor(GetParam().database)) << tmux.screenText();
+  tmux.sendKeys({"Escape"});
+  ASSERT_TRUE(tmux.waitForGone("KEYS")) << tmux.screenText();
+  tmux.sendKeys({"M-p"});
+  ASSERT_TRUE(tmux.waitFor("PRESET VALUES")) << tmux.screenText();
+  tmux.sendKeys({"F1"});
+  ASSERT_TRUE(tmux.waitFor(GetParam().presets)) << tmux.screenText();
+  tmux.sendKeys({"Escape"});
+  ASSERT_TRUE(tmux.waitForGone("KEYS")) << tmux.screenText();
+  tmux.sendKeys({"Escape"});
+  ASSERT_TRUE(tmux.waitForGone("PRESET VALUES")) << tmux.screenText();
+  tmux.sendKeys({"M-x"});
+  EXPECT_EQ(tmux.waitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, HelpLanguageTest,
+    ::testing::Values(HelpLanguageCase{"C.UTF-8", "Enter presses Add Receiver Freq., the default",
+                                       "Enter presses Cancel, the default button"},
+                      HelpLanguageCase{"nl_NL.UTF-8", "Enter drukt Add Receiver Freq. in, de",
+                                       "Enter drukt Cancel in, de standaardknop"}));
+
 class ScanStatusTest : public ::testing::Test {
  protected:
   void SetUp() override {

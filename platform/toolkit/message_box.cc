@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
+#include "platform/system/translation.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/button.h"
 #include "platform/toolkit/draw_buffer.h"
@@ -21,14 +23,17 @@ struct ButtonKind {
   const char* title;
   uint16_t command;
 };
+// The titles are shown in the operator's language, each with the hot letter it has there.
 constexpr std::array<ButtonKind, 4> kButtons = {{
-    {mfYesButton, "~Y~es", cmYes},
-    {mfNoButton, "~N~o", cmNo},
-    {mfOKButton, "O~K~", cmOK},
-    {mfCancelButton, "Cancel", cmCancel},
+    {mfYesButton, platform::translatableIn("button", "~Y~es"), cmYes},
+    {mfNoButton, platform::translatableIn("button", "~N~o"), cmNo},
+    {mfOKButton, platform::translatableIn("button", "O~K~"), cmOK},
+    {mfCancelButton, platform::translatableIn("button", "Cancel"), cmCancel},
 }};
 
 constexpr int kButtonWidth = 10;
+// A button's cells beside its title: the blanks around it and the shadow.
+constexpr int kButtonFrame = 4;
 constexpr int kButtonGap = 2;
 constexpr int kMinBoxWidth = 30;
 constexpr int kMaxTextWidth = 60;
@@ -78,9 +83,20 @@ class MessageBoxDialog : public Dialog {
 }  // namespace
 
 std::unique_ptr<Dialog> makeMessageBox(std::string_view text, uint16_t options, Point desktopSize) {
-  int buttons = 0;
-  for (const ButtonKind& b : kButtons) buttons += (options & b.option) != 0 ? 1 : 0;
-  const int buttonsWidth = buttons * (kButtonWidth + kButtonGap) - kButtonGap;
+  std::vector<const ButtonKind*> shown;
+  std::vector<std::string> titles;
+  int buttonWidth = kButtonWidth;
+  for (const ButtonKind& b : kButtons) {
+    if ((options & b.option) == 0) continue;
+    shown.push_back(&b);
+    titles.push_back(platform::screenTextIn("button", b.title));
+    // A longer title in another language widens every button of the box alike.
+    const auto letters = static_cast<int>(
+        std::count_if(titles.back().begin(), titles.back().end(), [](char c) { return c != '~'; }));
+    buttonWidth = std::max(buttonWidth, letters + kButtonFrame);
+  }
+  const int buttons = static_cast<int>(shown.size());
+  const int buttonsWidth = buttons * (buttonWidth + kButtonGap) - kButtonGap;
   const int maxText = std::max(std::min(kMaxTextWidth, desktopSize.x - 2 * kSideMargin - 4), 10);
   int textWidth = std::min(longestParagraph(text), maxText);
   textWidth = std::max({textWidth, buttonsWidth, kMinBoxWidth - 2 * kSideMargin});
@@ -95,11 +111,10 @@ std::unique_ptr<Dialog> makeMessageBox(std::string_view text, uint16_t options, 
   dialog->insert(std::make_unique<StaticText>(
       Rect{kSideMargin, 2, kSideMargin + textWidth, 2 + lines}, std::string(text)));
   int x = (width - buttonsWidth) / 2;
-  for (const ButtonKind& b : kButtons) {
-    if ((options & b.option) == 0) continue;
-    dialog->insert(std::make_unique<Button>(Rect{x, height - 3, x + kButtonWidth, height - 1},
-                                            b.title, b.command, bfNormal));
-    x += kButtonWidth + kButtonGap;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    dialog->insert(std::make_unique<Button>(Rect{x, height - 3, x + buttonWidth, height - 1},
+                                            titles[i], shown[i]->command, bfNormal));
+    x += buttonWidth + kButtonGap;
   }
   dialog->selectNext(false);
   return dialog;

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "platform/system/scoped_language.h"
 #include "platform/toolkit/button.h"
 #include "platform/toolkit/control_test_support.h"
 #include "platform/toolkit/input_line.h"
@@ -64,6 +65,31 @@ TEST_F(MessageBoxTest, ReturnsTheCommandOfTheChosenButton) {
     EXPECT_EQ(show("Text", c.options, c.keys), c.result) << std::hex << c.options;
   }
   EXPECT_GE(app.idleCalls, 8) << "the idle callback runs during the box";
+}
+
+TEST_F(MessageBoxTest, ButtonsSpeakTheOperatorsLanguageWithTheirOwnHotLetters) {
+  const platform::ScopedLanguage dutch("nl_NL.UTF-8");
+  ASSERT_TRUE(dutch.installed()) << "nl_NL.UTF-8 is missing: run scripts/setup";
+  struct Case {
+    uint16_t options;
+    std::vector<uint16_t> keys;
+    uint16_t result;
+  };
+  const Case cases[] = {
+      {mfInformation | mfYesButton | mfNoButton, {keyCodeOfChar('j')}, cmYes},
+      {mfInformation | mfYesButton | mfNoButton, {keyCodeOfChar('y'), kb::kEsc}, cmCancel},
+      {mfInformation | mfYesButton | mfNoButton, {keyCodeOfChar('n')}, cmNo},
+      {mfConfirmation | mfYesNoCancel, {keyCodeOfChar('a')}, cmCancel},
+      {mfError | mfOKButton, {keyCodeOfChar('o')}, cmOK},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(show("Tekst", c.options, c.keys), c.result) << std::hex << c.options;
+  }
+  show("Tekst", mfConfirmation | mfYesNoCancel, {kb::kEsc});
+  std::string rows;
+  for (const std::string& row : boxRows()) rows += row + "\n";
+  for (const char* title : {" Ja ", " Nee ", " Annuleren "})
+    EXPECT_NE(rows.find(title), std::string::npos) << title << "\n" << rows;
 }
 
 TEST_F(MessageBoxTest, InOtherDialogsPlainLettersGoToTheFocusedControl) {
