@@ -170,7 +170,7 @@ int exportList(DataSet& set, const Options& o, std::ostream& out, std::ostream& 
     out << text;
     return out ? kExitOk : kExitTrouble;
   }
-  const platform::IoStatus written = platform::WriteWholeFile(
+  const platform::IoStatus written = platform::writeWholeFile(
       o.output, text, o.force ? platform::ExistingFile::kReplace : platform::ExistingFile::kRefuse);
   if (!written.ok()) {
     err << kProgram << ": " << exportFailure(o.output, written) << '\n';

@@ -81,14 +81,16 @@ IoStatus replaceRegular(const std::string& path, std::string_view text, mode_t m
 
 }  // namespace
 
-IoStatus WriteWholeFile(const std::string& path, std::string_view text, ExistingFile existing) {
+IoStatus writeWholeFile(const std::string& path, std::string_view text, ExistingFile existing) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) return {errno};
     return createNew(path, text);
   }
+  // A device or a FIFO holds nothing that writing could lose.
+  if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return writeInPlace(path, text);
   if (existing == ExistingFile::kRefuse) return {EEXIST};
-  if (!S_ISREG(st.st_mode)) return writeInPlace(path, text);
+  if (!S_ISREG(st.st_mode)) return {EISDIR};
   return replaceRegular(path, text, st.st_mode);
 }
 

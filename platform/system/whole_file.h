@@ -13,11 +13,11 @@ namespace platform {
 // What to do with something already at the path.
 enum class ExistingFile { kRefuse, kReplace };
 
-// Writes `text` as the file at `path`. With kRefuse anything already there gives EEXIST
-// and stays untouched. With kReplace a regular file is replaced by one written beside
-// it, forced to the disk and renamed over it, so a kill or a full disk leaves the old
-// text or the new one whole (the new file keeps the old one's permissions); a device or
-// a FIFO (such as /dev/stdout) is written in place.
-IoStatus WriteWholeFile(const std::string& path, std::string_view text, ExistingFile existing);
+// Writes `text` as the file at `path`. A device or a FIFO (such as /dev/stdout) is
+// written in place. A regular file already there gives EEXIST with kRefuse and stays
+// untouched; with kReplace it is replaced by one written beside it, forced to the disk
+// and renamed over it, so a kill or a full disk leaves the old text or the new one whole
+// (the new file keeps the old one's permissions). Anything else there gives EISDIR.
+IoStatus writeWholeFile(const std::string& path, std::string_view text, ExistingFile existing);
 
 }  // namespace platform
