@@ -36,6 +36,7 @@
 #include "platform/system/data_folder_lock.h"
 #include "platform/system/translation.h"
 #include "platform/system/whole_file.h"
+#include "platform/terminal/utf8.h"
 
 namespace pr2250::dbtool {
 namespace {
@@ -86,7 +87,7 @@ bool sayRebuiltIndex(const DataSet& set, const Options& o, bool changing, std::o
 // A UTF-8 argument as the CP437 bytes the records hold.
 std::string cp437Argument(const std::string& utf8) {
   std::u32string text;
-  return DecodeUtf8(utf8, &text) ? ToCp437(text, false).bytes : std::string();
+  return platform::decodeUtf8(utf8, &text) ? ToCp437(text, false).bytes : std::string();
 }
 
 int list(DataSet& set, const Options& o, std::ostream& out, std::ostream& err) {
@@ -252,7 +253,7 @@ bool modesKnown(const Options& o, std::ostream& err) {
   for (const auto& [from, to] : o.import.map) named.push_back(to);
   for (const std::string& name : named) {
     std::u32string text;
-    if (!DecodeUtf8(name, &text) || CatalogueMode(text, ImportOptions{}).empty()) {
+    if (!platform::decodeUtf8(name, &text) || CatalogueMode(text, ImportOptions{}).empty()) {
       err << kProgram << ": the mode \"" << name << "\" is not in the catalogue\n";
       return false;
     }

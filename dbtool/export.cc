@@ -14,6 +14,7 @@
 #include "dbtool/receiver_codes.h"
 #include "dbtool/text.h"
 #include "link/panel_data.h"
+#include "platform/terminal/utf8.h"
 
 namespace pr2250::dbtool {
 namespace {
@@ -91,7 +92,7 @@ std::string gqrxName(const std::string& name) {
   std::string out;
   for (char c : name) {
     if (c == ';') {
-      AppendUtf8(out, kGqrxSemicolon);
+      platform::appendUtf8(out, kGqrxSemicolon);
     } else {
       out.push_back(c);
     }
@@ -109,9 +110,9 @@ std::string gqrx(const std::vector<Listed>& entries) {
          padRight("Modulation", 20) + "; " + padLeft("Bandwidth", 10) + "; Tags\n";
   for (const Listed& l : entries) {
     out += padLeft(std::to_string(l.panel.frequency), 12) + "; " +
-           padRight(gqrxName(l.name()), 25) + "; " +
-           padRight(GqrxModulation(l.panel.mode), 20) + "; " +
-           padLeft(std::to_string(FilterBandwidth(l.panel.filter)), 10) + "; " + gqrxTag(l) + "\n";
+           padRight(gqrxName(l.name()), 25) + "; " + padRight(GqrxModulation(l.panel.mode), 20) +
+           "; " + padLeft(std::to_string(FilterBandwidth(l.panel.filter)), 10) + "; " + gqrxTag(l) +
+           "\n";
   }
   return out;
 }

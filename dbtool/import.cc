@@ -11,6 +11,7 @@
 #include "dbtool/receiver_codes.h"
 #include "dbtool/text.h"
 #include "link/panel_data.h"
+#include "platform/terminal/utf8.h"
 
 namespace pr2250::dbtool {
 namespace {
@@ -27,14 +28,14 @@ std::string upperAscii(std::string s) {
 
 std::string cp437Of(std::string_view utf8) {
   std::u32string text;
-  if (!DecodeUtf8(utf8, &text)) return {};
+  if (!platform::decodeUtf8(utf8, &text)) return {};
   const Cp437Text cp437 = ToCp437(text, false);
   return cp437.ok ? cp437.bytes : std::string();
 }
 
 std::string utf8Of(std::u32string_view text) {
   std::string out;
-  for (char32_t c : text) AppendUtf8(out, c);
+  for (char32_t c : text) platform::appendUtf8(out, c);
   return out;
 }
 
@@ -159,7 +160,7 @@ Built build(const SourceRow& row, const ImportOptions& options) {
   }
   if (mode.empty() && !options.defaultMode.empty()) {
     std::u32string name;
-    if (DecodeUtf8(options.defaultMode, &name)) mode = CatalogueMode(name, options);
+    if (platform::decodeUtf8(options.defaultMode, &name)) mode = CatalogueMode(name, options);
   }
   if (mode.empty() && row.modesAreTags && !row.modes.empty()) {
     std::string tags;
@@ -232,7 +233,7 @@ void noteRefusalTotals(ImportResult* result, const std::map<std::string, int>& c
 
 std::string CatalogueMode(std::u32string_view mode, const ImportOptions& options) {
   std::string name;
-  for (char32_t c : mode) AppendUtf8(name, c);
+  for (char32_t c : mode) platform::appendUtf8(name, c);
   for (const auto& [from, to] : options.map) {
     if (upperAscii(from) == upperAscii(name)) {
       name = to;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "dbtool/text.h"
+#include "platform/terminal/utf8.h"
 
 namespace pr2250::dbtool {
 namespace {
@@ -154,7 +155,7 @@ class Parser {
     } else if (v >= 0xDC00 && v <= 0xDFFF) {
       return fail("a lone surrogate");
     }
-    AppendUtf8(*out, v);
+    platform::appendUtf8(*out, v);
     return true;
   }
 

@@ -12,6 +12,7 @@
 #include "dbtool/json.h"
 #include "dbtool/receiver_codes.h"
 #include "dbtool/text.h"
+#include "platform/terminal/utf8.h"
 
 namespace pr2250::dbtool {
 namespace {
@@ -58,7 +59,7 @@ std::vector<std::string_view> split(std::string_view s, char separator) {
 
 // Sets `to` from UTF-8 text; false with the row's problem set when it is not UTF-8.
 bool utf8(std::string_view text, std::u32string* to, SourceRow* row) {
-  if (DecodeUtf8(text, to)) return true;
+  if (platform::decodeUtf8(text, to)) return true;
   row->problem = "text that is not valid UTF-8";
   return false;
 }

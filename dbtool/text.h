@@ -12,10 +12,6 @@
 
 namespace pr2250::dbtool {
 
-void AppendUtf8(std::string& out, char32_t c);
-// The code points of `in`; false when it is not well-formed UTF-8 (overlong forms,
-// surrogates and values above U+10FFFF included).
-[[nodiscard]] bool DecodeUtf8(std::string_view in, std::u32string* out);
 std::u32string DecodeLatin1(std::string_view in);
 
 // CP437 bytes as UTF-8, each byte its visible glyph: no control character ever comes out

@@ -1,26 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// UTF-8 decoding and the CP437 glyph mapping both ways.
+// The CP437 glyph mapping both ways.
 #include "dbtool/text.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/terminal/utf8.h"
+
 namespace pr2250::dbtool {
 namespace {
-
-TEST(TextTest, MalformedUtf8IsRefused) {
-  const char* const bad[] = {"\xC0\xAF",         "\xED\xA0\x80", "\xE2\x82",
-                             "\xF4\x90\x80\x80", "\x80",         "\xFF"};
-  std::u32string out;
-  for (const char* text : bad) EXPECT_FALSE(DecodeUtf8(text, &out)) << text;
-  ASSERT_TRUE(DecodeUtf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E", &out));
-  EXPECT_EQ(out, U"a\u00E9\u20AC\U0001D11E");
-}
 
 TEST(TextTest, EveryByteButZeroComesBackFromItsGlyph) {
   for (int b = 1; b < 256; ++b) {
     const std::string byte(1, static_cast<char>(b));
     std::u32string glyphs;
-    ASSERT_TRUE(DecodeUtf8(VisibleText(byte), &glyphs));
+    ASSERT_TRUE(platform::decodeUtf8(VisibleText(byte), &glyphs));
     ASSERT_EQ(glyphs.size(), 1u);
     EXPECT_GE(glyphs[0], 0x20u) << "byte " << b;  // never a control character
     EXPECT_EQ(ToCp437(glyphs, true).bytes, byte) << "byte " << b;

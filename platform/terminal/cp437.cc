@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "platform/terminal/utf8.h"
+
 namespace platform {
 namespace {
 
@@ -81,23 +83,12 @@ std::optional<uint8_t> unicodeToCp437(char32_t wc) {
 std::string cp437FromUtf8(std::string_view utf8) {
   std::string cp437;
   for (size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<uint8_t>(utf8[i]);
-    if (lead < 0x80) {
-      cp437 += static_cast<char>(lead);
-      ++i;
-      continue;
-    }
-    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    char32_t wc = length == 4 ? lead & 0x07 : length == 3 ? lead & 0x0F : lead & 0x1F;
-    size_t n = 1;
-    for (; n < length && i + n < utf8.size(); ++n) {
-      const auto next = static_cast<uint8_t>(utf8[i + n]);
-      if ((next & 0xC0) != 0x80) break;
-      wc = (wc << 6) | (next & 0x3F);
-    }
-    const std::optional<uint8_t> ch = length > 1 && n == length ? unicodeToCp437(wc) : std::nullopt;
+    const Utf8Char c = frontUtf8Char(utf8.substr(i));
+    std::optional<uint8_t> ch;
+    if (c.valid)
+      ch = c.codePoint < 0x80 ? static_cast<uint8_t>(c.codePoint) : unicodeToCp437(c.codePoint);
     cp437 += ch ? static_cast<char>(*ch) : '?';
-    i += n;
+    i += c.length;
   }
   return cp437;
 }

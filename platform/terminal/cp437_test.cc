@@ -82,6 +82,7 @@ TEST_F(Cp437Test, Utf8TextBecomesTheBytesTheScreenDraws) {
       {"a\xC3", "a?"},              // cut short at the end
       {"\xC3(x", "?(x"},            // a lead byte without its continuation
       {"\x80z", "?z"},              // a stray continuation byte
+      {"\xC1\x81=", "?="},          // an overlong 'A'
       {"\xF0\x9F\x98\x80!", "?!"},  // outside the Basic Multilingual Plane
   };
   for (const auto& c : cases) EXPECT_EQ(cp437FromUtf8(c.utf8), c.cp437) << c.utf8;
