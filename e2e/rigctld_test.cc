@@ -274,6 +274,25 @@ TEST_F(RigctldTest, HamlibsNarrowAndWideAreTheNextFilters) {
   }
 }
 
+TEST_F(RigctldTest, CqrlogsPollAndModeButtonsAsItSendsThem) {
+  // CQRLOG 2.5.2 (rig model 2, rigctld not started by it) polls "fmv" every 500 ms and
+  // reads each reply whole; its SSB and AM buttons at 10 MHz send these passbands.
+  RawClient client(port_);
+  ASSERT_TRUE(client.connected());
+  client.send("fmv\n");
+  EXPECT_EQ(client.receive(4), "10000000\nRTTY\n1200\nVFOA\n");
+  client.send("M LSB 1800\n");
+  EXPECT_EQ(client.receive(1), "RPRT 0\n");
+  FrameSetting frame = nextFrame();
+  EXPECT_EQ(frame.modeCode, 0x9);
+  EXPECT_EQ(frame.filterCode, 0b110);
+  client.send("fmv\nM AM 3000\nfmv\n");
+  EXPECT_EQ(client.receive(9), "10000000\nLSB\n8000\nVFOA\nRPRT 0\n10000000\nAM\n8000\nVFOA\n");
+  frame = nextFrame();
+  EXPECT_EQ(frame.filterCode, 0b110);
+  EXPECT_TRUE(tmux_->waitFor("(•)       A M")) << tmux_->screenText();
+}
+
 TEST_F(RigctldTest, OneByteCommandsAreAnsweredAndUnknownOnesTakeTheirLine) {
   // Given CQRLOG's power button (0x87 1) between its polls, and commands in no table
   // with arguments that are command letters, should answer each once and run no
