@@ -8,9 +8,9 @@
 namespace pr2250 {
 namespace {
 
-// The spectrum judged is the mean of this many blocks (100 ms), which brings band noise's
+// The spectrum judged is the mean of this many blocks (80 ms), which brings band noise's
 // flatness near 0.9 and keeps a tone's or a voice's well under it.
-constexpr size_t kHistoryBlocks = 5;
+constexpr size_t kHistoryBlocks = 4;
 constexpr size_t kFewestBlocksJudged = 3;
 constexpr double kFlatNoise = 0.7;
 // How fast the floor follows, per block: noise within a couple of seconds at any level;
