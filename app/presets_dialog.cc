@@ -22,7 +22,9 @@ class PortDeviceLine : public toolkit::View {
  public:
   // `ports` and `link` must outlive the line.
   PortDeviceLine(const Rect& bounds, const toolkit::Cluster& ports, const SerialLink& link)
-      : View(bounds), ports_(ports), link_(link) {}
+      : View(bounds), ports_(ports), link_(link) {
+    options |= toolkit::ofShowsOthers;
+  }
 
   void draw() override {
     const uint8_t color = getColor(toolkit::dialog_color::kStaticText);

@@ -20,7 +20,7 @@ using toolkit::Rect;
 // The inside of the box, a cell in from the frame on the left.
 class StationText : public toolkit::View {
  public:
-  explicit StationText(const Rect& bounds) : View(bounds) {}
+  explicit StationText(const Rect& bounds) : View(bounds) { options |= toolkit::ofShowsOthers; }
 
   void draw() override {
     const uint8_t color = getColor(toolkit::dialog_color::kStaticText);

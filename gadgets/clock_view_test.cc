@@ -80,6 +80,18 @@ TEST_F(ClockViewTest, RedrawsOncePerSecondOnly) {
   EXPECT_EQ(clock.timeText(), "10:00:01");
 }
 
+TEST_F(ClockViewTest, ATickRedrawsOnlyTheClocksCells) {
+  startAt(timeOfDay(10, 0, 0, 0));
+  app.flushScreen();
+  env.clock.advanceMs(1000);
+  clock.Update();
+  EXPECT_EQ(shownClock(), "10:00:01 ");
+  const toolkit::Point at = clock.makeGlobal({0, 0});
+  const std::vector<toolkit::HeadlessScreen::DamagedRow> clockCells{
+      {at.y, {at.x, at.x + clock.size().x}}};
+  EXPECT_EQ(env.screen.lastDamage(), clockCells);
+}
+
 TEST_F(ClockViewTest, ShowsAClockSetByWholeMinutesAtOnce) {
   startAt(timeOfDay(10, 0, 0));
   env.clock.setLocal(timeOfDay(10, 5, 0));

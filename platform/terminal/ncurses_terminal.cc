@@ -218,7 +218,9 @@ void NcursesTerminal::present(const toolkit::ScreenBuffer& cells,
       !shownValid_ || shown_.width() != cells.width() || shown_.height() != cells.height();
   if (all) shown_ = cells;
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
+    const toolkit::ScreenBuffer::Span span =
+        all ? toolkit::ScreenBuffer::Span{0, width} : cells.damaged(y);
+    for (int x = std::max(span.left, 0); x < std::min(span.right, width); ++x) {
       const toolkit::Cell cell = cells.at(x, y);
       if (!all && shown_.at(x, y) == cell) continue;
       shown_.at(x, y) = cell;

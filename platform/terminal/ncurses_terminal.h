@@ -49,8 +49,8 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
   toolkit::Point size() const override;
-  // Writes the cells that differ from the last present() and moves the cursor,
-  // in one doupdate(). Does nothing once restored.
+  // Writes the damaged cells that differ from the last present() and moves the
+  // cursor, in one doupdate(). Does nothing once restored.
   void present(const toolkit::ScreenBuffer& cells, const toolkit::CursorState& cursor) override;
   // The next present() repaints every cell, and the terminal is cleared first.
   void invalidate() override;

@@ -17,6 +17,18 @@ namespace {
 Rect menuBarBounds(Point s) { return {0, 0, s.x, 1}; }
 Rect statusLineBounds(Point s) { return {0, s.y - 1, s.x, s.y}; }
 Rect desktopBounds(Point s) { return {0, 1, s.x, s.y - 1}; }
+
+// The areas of the visible views that show what other views hold.
+void addFollowers(const View& view, std::vector<Rect>& areas) {
+  if (!view.getState(sfVisible)) return;
+  if ((view.options & ofShowsOthers) != 0) {
+    const Point at = view.makeGlobal({0, 0});
+    areas.push_back({at.x, at.y, at.x + view.size().x, at.y + view.size().y});
+  }
+  if (const auto* group = dynamic_cast<const Group*>(&view)) {
+    for (const auto& v : group->subviews()) addFollowers(*v, areas);
+  }
+}
 }  // namespace
 
 Application::Application(Environment env, MenuBarFactory menuBar, StatusLineFactory statusLine)
@@ -224,18 +236,33 @@ void Application::showScreenTooSmall() {
     }
   }
   env_.screen.present(buffer_, CursorState{});
+  buffer_.clearDamage();
 }
 
 void Application::flushScreen() {
-  if (!takeScreenUpdateRequest()) return;
+  const ScreenDamage damage = takeScreenDamage();
+  if (damage.none()) return;
   if (screenTooSmall()) {
     showScreenTooSmall();
     return;
   }
+  compose(damage);
+  env_.screen.present(buffer_, cursor_);
+  buffer_.clearDamage();
+}
+
+void Application::compose(const ScreenDamage& damage) {
   const Point s = env_.screen.size();
-  if (buffer_.width() != s.x || buffer_.height() != s.y) buffer_.resize(s.x, s.y);
-  Canvas canvas(buffer_);
-  canvas.paint(*this, {0, 0}, {0, 0, s.x, s.y});
+  const bool resized = buffer_.width() != s.x || buffer_.height() != s.y;
+  if (resized) buffer_.resize(s.x, s.y);
+  Canvas canvas(buffer_, owners_);
+  if (damage.everything || resized) {
+    canvas.paint(*this, {0, 0}, {0, 0, s.x, s.y});
+  } else if (!damage.areas.empty()) {
+    std::vector<Rect> areas = damage.areas;
+    addFollowers(*this, areas);
+    for (const Rect& area : areas) canvas.paint(*this, {0, 0}, area);
+  }
   View* leaf = this;
   while (auto* g = dynamic_cast<Group*>(leaf)) {
     if (g->current() == nullptr) break;
@@ -246,7 +273,6 @@ void Application::flushScreen() {
     const Point p = leaf->makeGlobal(leaf->cursor());
     if (canvas.ownerAt(p) == leaf) cursor_ = {p, true, leaf->getState(sfCursorIns)};
   }
-  env_.screen.present(buffer_, cursor_);
 }
 
 }  // namespace toolkit

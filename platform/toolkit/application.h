@@ -11,6 +11,7 @@
 
 #include "platform/system/clock.h"
 #include "platform/system/heap.h"
+#include "platform/toolkit/canvas.h"
 #include "platform/toolkit/desktop.h"
 #include "platform/toolkit/group.h"
 #include "platform/toolkit/input.h"
@@ -109,6 +110,8 @@ class Application : public Group {
   void translateMouse(const InputEvent& in, Event& out);
   void waitUntilInputOrDeadline();
   void showScreenTooSmall();
+  // Composes what `damage` names into the buffer and places the cursor.
+  void compose(const ScreenDamage& damage);
 
   static Application* running_;
   Environment env_;
@@ -117,6 +120,7 @@ class Application : public Group {
   StatusLine* statusLine_ = nullptr;
   std::deque<Event> pending_;
   ScreenBuffer buffer_;
+  CellOwners owners_;
   CursorState cursor_;
   int64_t lastPressMs_ = INT64_MIN / 2;
   Point lastPressWhere_{-1, -1};

@@ -9,6 +9,7 @@
 #include "platform/toolkit/dialog.h"
 #include "platform/toolkit/headless.h"
 #include "platform/toolkit/keys.h"
+#include "platform/toolkit/static_text.h"
 
 namespace toolkit {
 namespace {
@@ -94,6 +95,35 @@ TEST_F(ApplicationTest, WindowsAreClippedAndDrawnInZOrderWithShadows) {
   EXPECT_EQ(env.screen.charAt(29, 5), 0xBF) << "front is passive";
   EXPECT_EQ(app.desktop()->current(), back);
   (void)front;
+}
+
+// Given views changed under, across and in front of other windows and their shadows,
+// the screen composed from the changed areas only should be the screen composed whole.
+TEST_F(ApplicationTest, ComposingTheChangedAreasGivesTheWholeComposition) {
+  auto* back = app.desktop()->insert(std::make_unique<Window>(Rect{0, 0, 30, 12}, "Back"));
+  auto* under = back->insert(std::make_unique<StaticText>(Rect{1, 5, 28, 6}, "under"));
+  auto* front = app.desktop()->insert(std::make_unique<Window>(Rect{10, 4, 40, 10}, "Front"));
+  auto* inFront = front->insert(std::make_unique<StaticText>(Rect{1, 2, 28, 3}, "front"));
+  auto* shaded = back->insert(std::make_unique<StaticText>(Rect{1, 10, 28, 11}, "shade"));
+  app.flushScreen();
+  const auto shown = [&] {
+    std::string rows;
+    for (int y = 0; y < 25; ++y) {
+      rows += env.screen.rowText(y) + '\n';
+      for (int x = 0; x < 80; ++x) rows += static_cast<char>(env.screen.attrAt(x, y));
+    }
+    return rows;
+  };
+  for (StaticText* changed : {under, inFront, shaded}) {
+    changed->setText("changed text that runs to the edge and beyond");
+    app.flushScreen();
+    const std::string partial = shown();
+    ASSERT_FALSE(env.screen.lastDamage().empty());
+    EXPECT_LT(env.screen.lastDamage().size(), 3u) << "one text's rows";
+    requestScreenUpdate();
+    app.flushScreen();
+    EXPECT_EQ(partial, shown());
+  }
 }
 
 TEST_F(ApplicationTest, ViewsBeyondTheScreenAreClipped) {

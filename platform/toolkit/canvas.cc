@@ -10,10 +10,11 @@ namespace {
 constexpr uint8_t kShadowAttr = 0x08;
 }
 
-Canvas::Canvas(ScreenBuffer& buffer)
-    : buffer_(buffer),
-      owners_(static_cast<size_t>(buffer.width()) * buffer.height(), nullptr),
-      clip_{0, 0, buffer.width(), buffer.height()} {}
+Canvas::Canvas(ScreenBuffer& buffer, CellOwners& owners)
+    : buffer_(buffer), owners_(owners), clip_{0, 0, buffer.width(), buffer.height()} {
+  const size_t cells = static_cast<size_t>(buffer.width()) * buffer.height();
+  if (owners_.size() != cells) owners_.assign(cells, nullptr);
+}
 
 void Canvas::paint(View& view, Point origin, const Rect& clip) {
   const Point savedOrigin = origin_;

@@ -13,9 +13,14 @@ namespace toolkit {
 
 class View;
 
+// Which view drew each cell of a screen buffer, kept between compositions so that a
+// composition of some areas leaves the others' owners as they were.
+using CellOwners = std::vector<const View*>;
+
 class Canvas {
  public:
-  explicit Canvas(ScreenBuffer& buffer);
+  // `owners` is sized to the buffer (and cleared) when it does not fit it.
+  Canvas(ScreenBuffer& buffer, CellOwners& owners);
 
   // Draws `view` (and, if it is a group, its subviews) with its top-left corner
   // at `origin` in screen coordinates, clipped to `clip`.
@@ -34,7 +39,7 @@ class Canvas {
 
  private:
   ScreenBuffer& buffer_;
-  std::vector<const View*> owners_;
+  CellOwners& owners_;
   Point origin_;
   Rect clip_;
 };

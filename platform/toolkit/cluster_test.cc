@@ -31,6 +31,7 @@ TEST_F(ClusterTest, FourItemsInTwoRowsMakeTwoColumns) {
   EXPECT_EQ(textOf(radio, 0, 1, 21), " ( ) COM2  ( ) COM4  ");
   radio->value = 1;
   radio->sel = 1;
+  radio->drawView();
   run();
   EXPECT_EQ(textOf(radio, 0, 1, 9), " (\x07) COM2");
   EXPECT_EQ(attrOf(radio, 6, 1), 0x3F) << "the item under the cursor, focused";

@@ -10,6 +10,10 @@ void HeadlessScreen::present(const ScreenBuffer& cells, const CursorState& curso
   shown_ = cells;
   cursor_ = cursor;
   ++presents_;
+  lastDamage_.clear();
+  for (int y = 0; y < cells.height(); ++y) {
+    if (!cells.damaged(y).empty()) lastDamage_.push_back({y, cells.damaged(y)});
+  }
 }
 
 std::string HeadlessScreen::rowText(int y) const { return text(0, y, shown_.width()); }

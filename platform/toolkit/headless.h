@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/system/fake_clock.h"
 #include "platform/toolkit/input.h"
@@ -31,12 +32,22 @@ class HeadlessScreen : public Screen {
   std::optional<Point> find(const std::string& text) const;
   const CursorState& cursor() const { return cursor_; }
   int presentCount() const { return presents_; }
+  // The cells the last present() said were damaged, row by row (empty spans left out).
+  struct DamagedRow {
+    int y = 0;
+    ScreenBuffer::Span span;
+    friend bool operator==(const DamagedRow& a, const DamagedRow& b) {
+      return a.y == b.y && a.span.left == b.span.left && a.span.right == b.span.right;
+    }
+  };
+  const std::vector<DamagedRow>& lastDamage() const { return lastDamage_; }
 
  private:
   Point size_;
   ScreenBuffer shown_;
   CursorState cursor_;
   int presents_ = 0;
+  std::vector<DamagedRow> lastDamage_;
 };
 
 // Thrown when a modal loop waits for input that the test never scripted.

@@ -10,16 +10,49 @@
 
 namespace toolkit {
 namespace {
-bool screenUpdateRequested = true;
+// More areas than this are merged into the one rectangle around them all.
+constexpr size_t kMaxDamagedAreas = 8;
+
+ScreenDamage damage{.everything = true, .cursorOnly = false, .areas = {}};
 uint64_t drawRequests = 0;
+
+Rect around(const Rect& a, const Rect& b) {
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
+
+bool holds(const Rect& outer, const Rect& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
 }  // namespace
 
-void requestScreenUpdate() { screenUpdateRequested = true; }
+void requestScreenUpdate() {
+  damage.everything = true;
+  damage.areas.clear();
+}
 
-bool takeScreenUpdateRequest() {
-  const bool requested = screenUpdateRequested;
-  screenUpdateRequested = false;
-  return requested;
+void damageScreenArea(const Rect& area) {
+  if (damage.everything || area.empty()) return;
+  for (const Rect& r : damage.areas) {
+    if (holds(r, area)) return;
+  }
+  std::erase_if(damage.areas, [&](const Rect& r) { return holds(area, r); });
+  if (damage.areas.size() < kMaxDamagedAreas) {
+    damage.areas.push_back(area);
+    return;
+  }
+  Rect all = area;
+  for (const Rect& r : damage.areas) all = around(all, r);
+  damage.areas.assign(1, all);
+}
+
+void requestCursorUpdate() { damage.cursorOnly = true; }
+
+ScreenDamage takeScreenDamage() {
+  ScreenDamage taken = std::move(damage);
+  damage = ScreenDamage{};
+  return taken;
 }
 
 uint64_t drawRequestCount() { return drawRequests; }
@@ -30,7 +63,9 @@ View::~View() = default;
 
 void View::changeBounds(const Rect& bounds) {
   bounds_ = bounds;
-  drawView();
+  ++drawRequests;
+  // What the view covered before shows again, and its shadow moves.
+  requestScreenUpdate();
 }
 
 void View::moveTo(int x, int y) { locate(Rect{x, y, x + size().x, y + size().y}); }
@@ -79,7 +114,9 @@ void View::draw() {
 
 void View::drawView() {
   ++drawRequests;
-  if (exposed()) requestScreenUpdate();
+  if (!exposed()) return;
+  const Point at = makeGlobal({0, 0});
+  damageScreenArea({at.x, at.y, at.x + size().x, at.y + size().y});
 }
 
 bool View::exposed() const {
@@ -129,7 +166,7 @@ void View::writeStr(int x, int y, std::string_view text, uint8_t attr) {
 
 void View::setCursor(int x, int y) {
   cursor_ = {x, y};
-  if (getState(sfCursorVis)) requestScreenUpdate();
+  if (getState(sfCursorVis)) requestCursorUpdate();
 }
 
 void View::handleEvent(Event& event) {
@@ -187,11 +224,18 @@ void View::setState(uint16_t flags, bool enable) {
     // A hidden modal view keeps the focus: it still runs and takes the keys.
     if (!enable && owner_->current() == this && !getState(sfModal)) owner_->resetCurrent();
   }
+  // Other views show the focus, the selection and what is enabled (labels, frames,
+  // the status line): all is composed again.
   if ((flags & sfFocused) != 0) {
     drawView();
+    requestScreenUpdate();
     message(owner_, evBroadcast, enable ? cmReceivedFocus : cmReleasedFocus, this);
   }
-  if ((flags & (sfCursorVis | sfCursorIns | sfDisabled | sfActive | sfSelected)) != 0) drawView();
+  if ((flags & (sfDisabled | sfActive | sfSelected)) != 0) {
+    drawView();
+    requestScreenUpdate();
+  }
+  if ((flags & (sfCursorVis | sfCursorIns)) != 0) drawView();
 }
 
 void View::show() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/toolkit/draw_buffer.h"
 #include "platform/toolkit/event.h"
@@ -37,8 +38,11 @@ inline constexpr uint16_t ofFirstClick = 0x0004;  // the click that selects is h
 inline constexpr uint16_t ofFramed = 0x0008;
 inline constexpr uint16_t ofPreProcess = 0x0010;   // sees focused events before the focus
 inline constexpr uint16_t ofPostProcess = 0x0020;  // sees focused events after the focus
-inline constexpr uint16_t ofCenterX = 0x0100;      // centred horizontally on insertion
-inline constexpr uint16_t ofCenterY = 0x0200;      // centred vertically on insertion
+// Draws what other views hold (the focused entry of a list, the chosen port): composed
+// again whenever any part of the screen is.
+inline constexpr uint16_t ofShowsOthers = 0x0040;
+inline constexpr uint16_t ofCenterX = 0x0100;  // centred horizontally on insertion
+inline constexpr uint16_t ofCenterY = 0x0200;  // centred vertically on insertion
 inline constexpr uint16_t ofCentered = 0x0300;
 
 // A palette maps a view's colour indices (1-based) to its owner's; the
@@ -144,10 +148,26 @@ class View {
 // Delivers one event to `receiver` at once; returns the view that handled it.
 View* message(View* receiver, uint16_t what, uint16_t command, void* info = nullptr);
 
-// Asks for the screen to be composed again (drawView does it for a view).
+// What must be composed again before the screen is shown next: everything, or the
+// areas (screen coordinates) of the views that changed. Composing an area again gives
+// its cells what composing the whole screen would.
+struct ScreenDamage {
+  bool everything = false;
+  // Nothing was drawn, but the cursor may have moved.
+  bool cursorOnly = false;
+  std::vector<Rect> areas;
+  bool none() const { return !everything && !cursorOnly && areas.empty(); }
+};
+
+// Asks for the whole screen to be composed again: a view came, went, moved, showed,
+// hid or took the focus.
 void requestScreenUpdate();
-// True once since the last call when an update was requested.
-bool takeScreenUpdateRequest();
+// Asks for `area` (screen coordinates) to be composed again; drawView does it for a view.
+void damageScreenArea(const Rect& area);
+// Asks for the screen to be shown again, for the cursor's sake.
+void requestCursorUpdate();
+// What was asked for since the last call.
+ScreenDamage takeScreenDamage();
 // How many times views asked to be drawn; for tests of what redraws when.
 uint64_t drawRequestCount();
 
