@@ -41,11 +41,9 @@ std::string contentProblem(platform::DataDir& dir, const std::string& name, plat
   }
   if (name == kModeCatalogueFileName) {
     ObjectStream stream(dir, name, ObjectStream::Mode::kReadOnly);
-    const std::unique_ptr<Streamable> object = stream.getObject();
-    stream.close();
-    const auto* catalogue = dynamic_cast<const StringKeyCollection*>(object.get());
-    if (stream.streamStatus() == kStreamOk && catalogue != nullptr &&
-        catalogue->itemSize() >= ModeItem::kSize) {
+    const std::unique_ptr<StringKeyCollection> catalogue =
+        ReadObjectOf<StringKeyCollection>(stream);
+    if (catalogue != nullptr && catalogue->itemSize() >= ModeItem::kSize) {
       return {};
     }
     return "not a readable mode catalogue";

@@ -306,7 +306,7 @@ std::optional<NoticeOffer> RemoteApp::scanOffer() {
   if (p.steps != scan->stepsSinceStart() || p.heldPosition != held || p.entries != entries) {
     p = {scan->stepsSinceStart(), held, entries, 0, 0};
     for (int i = 0; i < entries; ++i) {
-      if (IndexEntry::decodeFrom(FrequencyIndex->itemAt(i)).ScanMark == 0) continue;
+      if (FrequencyIndex->itemAt(i)->ScanMark == 0) continue;
       ++p.count;
       if (i <= held) ++p.place;
     }
@@ -315,7 +315,7 @@ std::optional<NoticeOffer> RemoteApp::scanOffer() {
   report.paused = !scan->stepping();
   report.count = p.count;
   if (held >= 0 && held < entries) {
-    const IndexEntry entry = IndexEntry::decodeFrom(FrequencyIndex->itemAt(held));
+    const IndexEntry entry = *FrequencyIndex->itemAt(held);
     report.held = p.place;
     report.frequency = entry.Frequency;
     report.mode = entry.modeName();

@@ -47,7 +47,7 @@ inline void WriteBigDatabase(platform::DataDir& dir, int32_t records = 32767, bo
                                                         FrequencyRecord::kSize));
     IndexEntry e = IndexEntry::fromRecord(r, static_cast<int16_t>(n));
     e.ScanMark = n % 3 == 0 ? 1 : 0;
-    (void)index->insert(e.toItem());  // beyond 16380 entries refused, as in a rebuild
+    (void)index->insert(e);  // beyond 16380 entries refused, as in a rebuild
   }
   std::unique_ptr<platform::File> out;
   if (dir.create(kRecordFileName, &out).ok()) {

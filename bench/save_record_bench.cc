@@ -69,7 +69,7 @@ int main() {
       [](int i) {
         pr2250::EntryDialog dialog(nullptr);
         const int position = (i * 761) % pr2250::FrequencyIndex->count();
-        const auto entry = pr2250::IndexEntry::decodeFrom(pr2250::FrequencyIndex->itemAt(position));
+        const auto entry = *pr2250::FrequencyIndex->itemAt(position);
         dialog.showRecord(pr2250::RecordFile->readRecord(entry.RecordNumber));
         dialog.commentMemo()->setText("edited " + std::to_string(i));
         return pr2250::SaveRecord(dialog, nullptr);

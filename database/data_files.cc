@@ -13,10 +13,8 @@ namespace pr2250 {
 
 bool DataFiles::loadIndex() {
   ObjectStream stream(dir_, kIndexFileName, ObjectStream::Mode::kOpenExisting);
-  std::unique_ptr<Streamable> object = stream.getObject();
-  stream.close();
-  auto* index = dynamic_cast<LongKeyCollection*>(object.get());
-  if (stream.streamStatus() != kStreamOk || index == nullptr || !IndexWellFormed(*index)) {
+  std::unique_ptr<LongKeyCollection> index = ReadObjectOf<LongKeyCollection>(stream);
+  if (index == nullptr || !IndexWellFormed(*index)) {
     rebuildPending_ = true;
     FrequencyIndex.reset();
     return false;
@@ -26,8 +24,7 @@ bool DataFiles::loadIndex() {
   }
   // An index that cannot grow would leave every new record out of it.
   if (index->delta() <= 0) index->setDelta(kIndexDelta);
-  object.release();
-  FrequencyIndex.reset(index);
+  FrequencyIndex = std::move(index);
   return true;
 }
 

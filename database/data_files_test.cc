@@ -26,7 +26,7 @@ using fixtures::Record;
 std::vector<IndexEntry> entries() {
   std::vector<IndexEntry> result;
   for (int i = 0; i < FrequencyIndex->count(); ++i) {
-    result.push_back(IndexEntry::decodeFrom(FrequencyIndex->itemAt(i)));
+    result.push_back(*FrequencyIndex->itemAt(i));
   }
   return result;
 }

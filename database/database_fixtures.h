@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "database/file_layout.h"
+
 namespace pr2250::fixtures {
 
 using Bytes = std::vector<uint8_t>;
@@ -24,28 +26,30 @@ inline void put32(uint8_t* p, int32_t v) {
 // A 121-byte record of LISTFREQ.HRD; the panel holds the frequency, BFO 0x80 and mode 2.
 inline Bytes Record(int32_t frequency, const std::string& mode, uint16_t flags = 0,
                     const std::string& comment = "") {
-  Bytes r(121, 0);
-  r[0] = static_cast<uint8_t>(mode.size());
-  std::memcpy(r.data() + 1, mode.data(), mode.size());
-  put16(r.data() + 21, flags);
-  put16(r.data() + 23, static_cast<uint16_t>(comment.size()));
-  std::memcpy(r.data() + 25, comment.data(), comment.size());
-  put32(r.data() + 105, frequency);
-  put32(r.data() + 109, 0x80);
-  put16(r.data() + 113, 2);
+  namespace at = file_layout::record;
+  Bytes r(at::kSize, 0);
+  r[at::kModeName] = static_cast<uint8_t>(mode.size());
+  std::memcpy(r.data() + at::kModeName + 1, mode.data(), mode.size());
+  put16(r.data() + at::kClassFlags, flags);
+  put16(r.data() + at::kCommentLength, static_cast<uint16_t>(comment.size()));
+  std::memcpy(r.data() + at::kCommentText, comment.data(), comment.size());
+  put32(r.data() + at::kPanel, frequency);
+  put32(r.data() + at::kPanel + 4, 0x80);
+  put16(r.data() + at::kPanel + 8, 2);
   return r;
 }
 
 // A 31-byte item of FREQLIST.NDX.
 inline Bytes Entry(int32_t frequency, const std::string& mode, uint16_t flags, int16_t record,
                    uint16_t mark) {
-  Bytes e(31, 0);
-  put32(e.data(), frequency);
-  e[4] = static_cast<uint8_t>(mode.size());
-  std::memcpy(e.data() + 5, mode.data(), mode.size());
-  put16(e.data() + 25, flags);
-  put16(e.data() + 27, static_cast<uint16_t>(record));
-  put16(e.data() + 29, mark);
+  namespace at = file_layout::index_entry;
+  Bytes e(at::kSize, 0);
+  put32(e.data() + at::kFrequency, frequency);
+  e[at::kModeName] = static_cast<uint8_t>(mode.size());
+  std::memcpy(e.data() + at::kModeName + 1, mode.data(), mode.size());
+  put16(e.data() + at::kClassFlags, flags);
+  put16(e.data() + at::kRecordNumber, static_cast<uint16_t>(record));
+  put16(e.data() + at::kScanMark, mark);
   return e;
 }
 

@@ -10,7 +10,7 @@
 namespace pr2250 {
 
 std::unique_ptr<LongKeyCollection> NewFrequencyIndex() {
-  return std::make_unique<LongKeyCollection>(kIndexInitialLimit, kIndexDelta, IndexEntry::kSize);
+  return std::make_unique<LongKeyCollection>(kIndexInitialLimit, kIndexDelta);
 }
 
 namespace {
@@ -46,7 +46,7 @@ class FrequencySet {
 void AddEntries(LongKeyCollection& index, const std::vector<IndexEntry>& entries) {
   const int room = index.growFor(index.count() + static_cast<int>(entries.size())) - index.count();
   const size_t taken = std::min(entries.size(), static_cast<size_t>(std::max(room, 0)));
-  for (size_t i = 0; i < taken; ++i) (void)index.insertAt(index.count(), entries[i].toItem());
+  for (size_t i = 0; i < taken; ++i) (void)index.insertAt(index.count(), entries[i]);
   index.sortByKey();
 }
 
@@ -73,10 +73,7 @@ std::unique_ptr<LongKeyCollection> RebuildIndex(FrequencyRecordFile& file) {
 bool IndexWellFormed(const LongKeyCollection& index) {
   if (index.itemSize() != IndexEntry::kSize || index.duplicates()) return false;
   for (int i = 1; i < index.count(); ++i) {
-    if (LongKeyCollection::keyOf(index.itemAt(i - 1)) >=
-        LongKeyCollection::keyOf(index.itemAt(i))) {
-      return false;
-    }
+    if (index.itemAt(i - 1)->Frequency >= index.itemAt(i)->Frequency) return false;
   }
   return true;
 }
@@ -101,7 +98,7 @@ bool ReconcileIndex(LongKeyCollection& index, FrequencyRecordFile& file) {
     missing.push_back(copies.back());
   });
   for (int i = 0; i < index.count(); ++i) {
-    const IndexEntry e = IndexEntry::decodeFrom(index.itemAt(i));
+    const IndexEntry e = *index.itemAt(i);
     if (e.RecordNumber < 0 || e.RecordNumber >= records) return false;
     const IndexEntry& copy = copies[static_cast<size_t>(e.RecordNumber)];
     if (copy.Frequency != e.Frequency) return false;
@@ -110,7 +107,7 @@ bool ReconcileIndex(LongKeyCollection& index, FrequencyRecordFile& file) {
     if (copy.modeName() != e.modeName()) {
       IndexEntry mended = e;
       mended.ModeName = copy.ModeName;
-      mended.encodeInto(index.itemAt(i));
+      *index.itemAt(i) = mended;
     }
   }
   if (!missing.empty()) AddEntries(index, missing);

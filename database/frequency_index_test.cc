@@ -29,7 +29,7 @@ std::unique_ptr<LongKeyCollection> RebuildBySortedInsertion(FrequencyRecordFile&
   std::unique_ptr<LongKeyCollection> index = NewFrequencyIndex();
   const int32_t records = std::min(file.recordCount(), kMaxRecords);
   file.forEachRecord(records, [&](int32_t n, const FrequencyRecord& record) {
-    (void)index->insert(IndexEntry::fromRecord(record, static_cast<int16_t>(n)).toItem());
+    (void)index->insert(IndexEntry::fromRecord(record, static_cast<int16_t>(n)));
   });
   return index;
 }
@@ -41,7 +41,7 @@ void AddMissingBySortedInsertion(LongKeyCollection& index, FrequencyRecordFile& 
   for (int32_t n = 0; n < records && index.count() < kMaxCollectionSize; ++n) {
     const FrequencyRecord record = file.readRecord(n);
     if (index.find(record.frequency()).found) continue;
-    (void)index.insert(IndexEntry::fromRecord(record, static_cast<int16_t>(n)).toItem());
+    (void)index.insert(IndexEntry::fromRecord(record, static_cast<int16_t>(n)));
   }
 }
 
@@ -116,9 +116,7 @@ class IndexTest : public ::testing::TestWithParam<IndexCase> {
     EXPECT_EQ(got.limit(), want.limit());
     EXPECT_EQ(got.delta(), want.delta());
     for (int i = 0; i < want.count(); ++i) {
-      ASSERT_EQ(Bytes(got.itemAt(i), got.itemAt(i) + IndexEntry::kSize),
-                Bytes(want.itemAt(i), want.itemAt(i) + IndexEntry::kSize))
-          << "entry " << i;
+      ASSERT_EQ(*got.itemAt(i), *want.itemAt(i)) << "entry " << i;
     }
     EXPECT_EQ(Stored(got), Stored(want));
   }
@@ -142,7 +140,7 @@ class ReconcileIndexTest : public IndexTest {
     std::unique_ptr<FrequencyRecordFile> before;
     EXPECT_TRUE(FrequencyRecordFile::open(earlier, &before).ok());
     std::unique_ptr<LongKeyCollection> index = RebuildBySortedInsertion(*before);
-    for (int i = 0; i < index->count(); i += 3) index->itemAt(i)[29] = 1;
+    for (int i = 0; i < index->count(); i += 3) index->itemAt(i)->ScanMark = 1;
     return index;
   }
 };
@@ -219,8 +217,8 @@ TEST(ReconcileStaleModeTest, AnEntryTakesItsRecordsModeAndKeepsItsScanMark) {
   ASSERT_TRUE(ReconcileIndex(*index, *file));
   IndexEntry expected = IndexEntry::fromRecord(file->readRecord(0), 0);
   expected.ScanMark = 1;
-  EXPECT_EQ(IndexEntry::decodeFrom(index->itemAt(0)), expected);
-  EXPECT_EQ(IndexEntry::decodeFrom(index->itemAt(1)).modeName(), "CW");
+  EXPECT_EQ(*index->itemAt(0), expected);
+  EXPECT_EQ(index->itemAt(1)->modeName(), "CW");
 }
 
 INSTANTIATE_TEST_SUITE_P(

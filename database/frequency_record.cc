@@ -27,12 +27,13 @@ int32_t FrequencyRecord::frequency() const { return GetI32(Panel.data()); }
 void FrequencyRecord::setFrequency(int32_t hertz) { PutI32(Panel.data(), hertz); }
 
 void FrequencyRecord::encode(std::span<uint8_t, kSize> out) const {
+  namespace at = file_layout::record;
   uint8_t* p = out.data();
-  std::memcpy(p, ModeName.data(), kModeNameBytes);
-  PutU16(p + kClassFlagsOffset, ClassFlags);
-  PutU16(p + kCommentOffset, CommentLength);
-  std::memcpy(p + kCommentOffset + 2, CommentText.data(), kCommentCapacity);
-  std::memcpy(p + kPanelOffset, Panel.data(), kPanelBytes);
+  std::memcpy(p + at::kModeName, ModeName.data(), kModeNameBytes);
+  PutU16(p + at::kClassFlags, ClassFlags);
+  PutU16(p + at::kCommentLength, CommentLength);
+  std::memcpy(p + at::kCommentText, CommentText.data(), kCommentCapacity);
+  std::memcpy(p + at::kPanel, Panel.data(), kPanelBytes);
 }
 
 std::array<uint8_t, FrequencyRecord::kSize> FrequencyRecord::encode() const {
@@ -42,13 +43,14 @@ std::array<uint8_t, FrequencyRecord::kSize> FrequencyRecord::encode() const {
 }
 
 FrequencyRecord FrequencyRecord::decode(std::span<const uint8_t, kSize> in) {
+  namespace at = file_layout::record;
   const uint8_t* p = in.data();
   FrequencyRecord r;
-  std::memcpy(r.ModeName.data(), p, kModeNameBytes);
-  r.ClassFlags = GetU16(p + kClassFlagsOffset);
-  r.CommentLength = GetU16(p + kCommentOffset);
-  std::memcpy(r.CommentText.data(), p + kCommentOffset + 2, kCommentCapacity);
-  std::memcpy(r.Panel.data(), p + kPanelOffset, kPanelBytes);
+  std::memcpy(r.ModeName.data(), p + at::kModeName, kModeNameBytes);
+  r.ClassFlags = GetU16(p + at::kClassFlags);
+  r.CommentLength = GetU16(p + at::kCommentLength);
+  std::memcpy(r.CommentText.data(), p + at::kCommentText, kCommentCapacity);
+  std::memcpy(r.Panel.data(), p + at::kPanel, kPanelBytes);
   return r;
 }
 
@@ -62,28 +64,26 @@ IndexEntry IndexEntry::fromRecord(const FrequencyRecord& record, int16_t recordN
   return e;
 }
 
-void IndexEntry::encodeInto(uint8_t* block) const {
-  PutI32(block, Frequency);
-  std::memcpy(block + 4, ModeName.data(), kModeNameBytes);
-  PutU16(block + 25, ClassFlags);
-  PutI16(block + 27, RecordNumber);
-  PutU16(block + 29, ScanMark);
+void IndexEntry::encode(std::span<uint8_t, kSize> out) const {
+  namespace at = file_layout::index_entry;
+  uint8_t* p = out.data();
+  PutI32(p + at::kFrequency, Frequency);
+  std::memcpy(p + at::kModeName, ModeName.data(), kModeNameBytes);
+  PutU16(p + at::kClassFlags, ClassFlags);
+  PutI16(p + at::kRecordNumber, RecordNumber);
+  PutU16(p + at::kScanMark, ScanMark);
 }
 
-IndexEntry IndexEntry::decodeFrom(const uint8_t* block) {
+IndexEntry IndexEntry::decode(std::span<const uint8_t, kSize> in) {
+  namespace at = file_layout::index_entry;
+  const uint8_t* p = in.data();
   IndexEntry e;
-  e.Frequency = GetI32(block);
-  std::memcpy(e.ModeName.data(), block + 4, kModeNameBytes);
-  e.ClassFlags = GetU16(block + 25);
-  e.RecordNumber = GetI16(block + 27);
-  e.ScanMark = GetU16(block + 29);
+  e.Frequency = GetI32(p + at::kFrequency);
+  std::memcpy(e.ModeName.data(), p + at::kModeName, kModeNameBytes);
+  e.ClassFlags = GetU16(p + at::kClassFlags);
+  e.RecordNumber = GetI16(p + at::kRecordNumber);
+  e.ScanMark = GetU16(p + at::kScanMark);
   return e;
-}
-
-Item IndexEntry::toItem() const {
-  Item item = NewItem(kSize);
-  encodeInto(item.get());
-  return item;
 }
 
 }  // namespace pr2250

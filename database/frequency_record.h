@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "database/keyed_collection.h"
+#include "database/file_layout.h"
 
 namespace pr2250 {
 
@@ -21,16 +21,16 @@ std::string LengthPrefixedText(std::span<const uint8_t> field);
 // Stores `text`, cut to the field's capacity, and zeros the bytes after it.
 void SetLengthPrefixedText(std::span<uint8_t> field, std::string_view text);
 
-inline constexpr size_t kModeNameBytes = 21;  // length byte + 20 characters
+inline constexpr size_t kModeNameBytes = file_layout::kModeNameBytes;
 inline constexpr size_t kCommentCapacity = 80;
 inline constexpr size_t kPanelBytes = 16;
 
 struct FrequencyRecord {
-  static constexpr size_t kSize = 121;
-  static constexpr size_t kClassFlagsOffset = 21;
-  static constexpr size_t kCommentOffset = 23;  // CommentLength, then CommentText
-  static constexpr size_t kCommentBytes = 82;   // what "keep the old comment" copies
-  static constexpr size_t kPanelOffset = 105;
+  static constexpr size_t kSize = file_layout::record::kSize;
+  static constexpr size_t kClassFlagsOffset = file_layout::record::kClassFlags;
+  static constexpr size_t kCommentOffset = file_layout::record::kCommentLength;
+  static constexpr size_t kCommentBytes = 82;  // what "keep the old comment" copies
+  static constexpr size_t kPanelOffset = file_layout::record::kPanel;
 
   std::array<uint8_t, kModeNameBytes> ModeName{};  // bytes after the text kept as read
   uint16_t ClassFlags = 0;
@@ -51,8 +51,10 @@ struct FrequencyRecord {
   bool operator==(const FrequencyRecord&) const = default;
 };
 
+// One entry of the frequency index as the program holds it; only the index file's reader
+// and writer see its 31 bytes.
 struct IndexEntry {
-  static constexpr size_t kSize = 31;
+  static constexpr size_t kSize = file_layout::index_entry::kSize;
 
   int32_t Frequency = 0;  // the key
   std::array<uint8_t, kModeNameBytes> ModeName{};
@@ -66,11 +68,8 @@ struct IndexEntry {
   // no scan mark.
   static IndexEntry fromRecord(const FrequencyRecord& record, int16_t recordNumber);
 
-  // `block` is an item of the index (31 bytes).
-  void encodeInto(uint8_t* block) const;
-  static IndexEntry decodeFrom(const uint8_t* block);
-  // A new 31-byte item holding this entry.
-  Item toItem() const;
+  void encode(std::span<uint8_t, kSize> out) const;
+  static IndexEntry decode(std::span<const uint8_t, kSize> in);
 
   bool operator==(const IndexEntry&) const = default;
 };

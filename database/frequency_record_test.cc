@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "database/database_fixtures.h"
 
 namespace pr2250 {
@@ -45,10 +47,11 @@ TEST(IndexEntry, IsMadeFromARecordAndLaidOutByOffset) {
       FrequencyRecord::decode(std::span<const uint8_t, 121>(bytes.data(), 121));
   IndexEntry e = IndexEntry::fromRecord(r, 12);
   e.ScanMark = 1;
-  Item item = e.toItem();
-  EXPECT_EQ(Bytes(item.get(), item.get() + 31),
+  std::array<uint8_t, IndexEntry::kSize> item;
+  e.encode(item);
+  EXPECT_EQ(Bytes(item.begin(), item.end()),
             fixtures::Entry(7000000, std::string(20, 'A'), 3, 12, 1));
-  EXPECT_EQ(IndexEntry::decodeFrom(item.get()), e);
+  EXPECT_EQ(IndexEntry::decode(item), e);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ FrequencyRemoval WithoutFrequencies(std::span<const FrequencyRecord> records,
   result.index = NewFrequencyIndex();
   result.index->setCapacity(std::max(index.count(), kIndexInitialLimit));
   for (int i = 0; i < index.count(); ++i) {
-    IndexEntry entry = IndexEntry::decodeFrom(index.itemAt(i));
+    IndexEntry entry = *index.itemAt(i);
     if (among(frequencies, entry.Frequency)) {
       ++result.removedEntries;
       continue;
@@ -43,7 +43,7 @@ FrequencyRemoval WithoutFrequencies(std::span<const FrequencyRecord> records,
     if (entry.RecordNumber >= 0 && n < newNumber.size()) {
       entry.RecordNumber = static_cast<int16_t>(newNumber[n]);
     }
-    (void)result.index->insertAt(result.index->count(), entry.toItem());
+    (void)result.index->insertAt(result.index->count(), entry);
   }
   return result;
 }

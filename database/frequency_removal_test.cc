@@ -35,12 +35,12 @@ class FrequencyRemovalTest : public ::testing::Test {
     for (int16_t n : numbers) {
       IndexEntry e = IndexEntry::fromRecord(records[static_cast<size_t>(n)], n);
       e.ScanMark = n == 3 ? 1 : 0;
-      (void)index->insert(e.toItem());
+      (void)index->insert(e);
     }
   }
   std::vector<IndexEntry> entries(const LongKeyCollection& c) const {
     std::vector<IndexEntry> out;
-    for (int i = 0; i < c.count(); ++i) out.push_back(IndexEntry::decodeFrom(c.itemAt(i)));
+    for (int i = 0; i < c.count(); ++i) out.push_back(*c.itemAt(i));
     return out;
   }
 
@@ -114,7 +114,7 @@ TEST_F(DeleteFromOpenDatabaseTest, TheFileIsReplacedWholeAndTheOpenFileAndIndexA
   ASSERT_EQ(RecordFile->recordCount(), 3);
   EXPECT_EQ(RecordFile->readRecord(1).frequency(), 9'000'000);
   ASSERT_EQ(FrequencyIndex->count(), 3);
-  EXPECT_EQ(IndexEntry::decodeFrom(FrequencyIndex->itemAt(1)).RecordNumber, 1);
+  EXPECT_EQ(FrequencyIndex->itemAt(1)->RecordNumber, 1);
   const auto rebuilt = RebuildIndex(*RecordFile);
   EXPECT_EQ(rebuilt->find(7'000'000).found, false) << "nothing comes back at a rebuild";
 }

@@ -4,6 +4,7 @@
 #include "database/keyed_collection.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -24,18 +25,22 @@ void RegisterCollectionTypes() {
 
 Item NewItem(size_t bytes) { return std::make_unique<uint8_t[]>(bytes); }
 
-KeyedCollection::KeyedCollection(int limit, int delta, uint16_t itemSize)
+template <typename Slot>
+KeyedCollection<Slot>::KeyedCollection(int limit, int delta, uint16_t itemSize)
     : delta_(static_cast<int16_t>(delta)), itemSize_(itemSize) {
   setCapacity(limit);
 }
 
-KeyedCollection::~KeyedCollection() = default;
+template <typename Slot>
+KeyedCollection<Slot>::~KeyedCollection() = default;
 
-uint8_t* KeyedCollection::itemAt(int position) {
-  return const_cast<uint8_t*>(std::as_const(*this).itemAt(position));
+template <typename Slot>
+auto KeyedCollection<Slot>::itemAt(int position) -> Element* {
+  return const_cast<Element*>(std::as_const(*this).itemAt(position));
 }
 
-const uint8_t* KeyedCollection::itemAt(int position) const {
+template <typename Slot>
+auto KeyedCollection<Slot>::itemAt(int position) const -> const Element* {
   if (position < 0 || position >= count_) {
     lastError_ = kErrorOutOfRange;
     return nullptr;
@@ -43,7 +48,8 @@ const uint8_t* KeyedCollection::itemAt(int position) const {
   return items_[position].get();
 }
 
-Item KeyedCollection::insertAt(int position, Item item) {
+template <typename Slot>
+Slot KeyedCollection<Slot>::insertAt(int position, Slot item) {
   if (position < 0 || position > count_) {
     lastError_ = kErrorOutOfRange;
     return item;
@@ -53,46 +59,50 @@ Item KeyedCollection::insertAt(int position, Item item) {
     lastError_ = kErrorNoRoom;
     return item;
   }
-  Item* a = items_.get();
+  Slot* a = items_.get();
   std::move_backward(a + position, a + count_, a + count_ + 1);
   a[position] = std::move(item);
   ++count_;
   return nullptr;
 }
 
-void KeyedCollection::removeAt(int position) {
+template <typename Slot>
+void KeyedCollection<Slot>::removeAt(int position) {
   if (position < 0 || position >= count_) {
     lastError_ = kErrorOutOfRange;
     return;
   }
-  Item* a = items_.get();
-  Item removed = std::move(a[position]);
+  Slot* a = items_.get();
+  Slot removed = std::move(a[position]);
   std::move(a + position + 1, a + count_, a + position);
   --count_;
 }
 
-int KeyedCollection::grownCapacity(int capacity) const {
+template <typename Slot>
+int KeyedCollection<Slot>::grownCapacity(int capacity) const {
   return std::min(std::max(capacity + delta_, capacity), kMaxCollectionSize);
 }
 
-int KeyedCollection::growFor(int items) {
+template <typename Slot>
+int KeyedCollection<Slot>::growFor(int items) {
   int capacity = limit_;
   while (capacity < items) {
     const int next = grownCapacity(capacity);
-    if (next == capacity || !platform::mayAllocate(static_cast<size_t>(next) * sizeof(Item))) break;
+    if (next == capacity || !platform::mayAllocate(static_cast<size_t>(next) * sizeof(Slot))) break;
     capacity = next;
   }
   setCapacity(capacity);
   return limit_;
 }
 
-void KeyedCollection::setCapacity(int n) {
+template <typename Slot>
+void KeyedCollection<Slot>::setCapacity(int n) {
   n = std::min(std::max(n, static_cast<int>(count_)), kMaxCollectionSize);
   if (n == limit_) return;
-  std::unique_ptr<Item[]> array;
+  std::unique_ptr<Slot[]> array;
   if (n > 0) {
-    if (!platform::mayAllocate(static_cast<size_t>(n) * sizeof(Item))) return;
-    array.reset(new (std::nothrow) Item[static_cast<size_t>(n)]);
+    if (!platform::mayAllocate(static_cast<size_t>(n) * sizeof(Slot))) return;
+    array.reset(new (std::nothrow) Slot[static_cast<size_t>(n)]);
     if (!array) return;
     if (count_ > 0) std::move(items_.get(), items_.get() + count_, array.get());
   }
@@ -100,27 +110,31 @@ void KeyedCollection::setCapacity(int n) {
   limit_ = static_cast<int16_t>(n);
 }
 
-void KeyedCollection::store(ObjectStream& stream) const {
+template <typename Slot>
+void KeyedCollection<Slot>::store(ObjectStream& stream) const {
   stream.writeWord(itemSize_);
   stream.writeInt16(count_);
   stream.writeInt16(limit_);
   stream.writeInt16(delta_);
-  for (int i = 0; i < count_; ++i) stream.write(std::span(items_[i].get(), itemSize_));
+  for (int i = 0; i < count_; ++i) storeItem(stream, items_[i].get());
   stream.writeByte(duplicates_);
 }
 
-bool KeyedCollection::loadCollection(ObjectStream& stream, size_t keyWidth) {
+template <typename Slot>
+bool KeyedCollection<Slot>::loadCollection(ObjectStream& stream, size_t minItemSize,
+                                           size_t maxItemSize) {
   itemSize_ = stream.readWord();
   const int16_t count = stream.readInt16();
   const int16_t limit = stream.readInt16();
   delta_ = stream.readInt16();
   if (stream.streamStatus() != kStreamOk) return false;
-  if (itemSize_ < keyWidth || count < 0 || count > kMaxCollectionSize || limit < count) {
+  if (itemSize_ < minItemSize || itemSize_ > maxItemSize || count < 0 ||
+      count > kMaxCollectionSize || limit < count) {
     stream.error(kStreamMalformed);
     return false;
   }
   // The whole item area is asked for at once, before anything is read.
-  const size_t itemBytes = static_cast<size_t>(count) * (itemSize_ + sizeof(Item));
+  const size_t itemBytes = static_cast<size_t>(count) * (itemSize_ + sizeof(Slot));
   if (!platform::mayAllocate(itemBytes)) {
     stream.error(kStreamNoMemory);
     return false;
@@ -131,9 +145,7 @@ bool KeyedCollection::loadCollection(ObjectStream& stream, size_t keyWidth) {
     return false;
   }
   for (int i = 0; i < count; ++i) {
-    Item item = NewItem(itemSize_);
-    stream.read(std::span(item.get(), itemSize_));
-    items_[i] = std::move(item);
+    items_[i] = loadItem(stream);
     count_ = static_cast<int16_t>(i + 1);
     if (stream.streamStatus() != kStreamOk) return true;
   }
@@ -142,16 +154,24 @@ bool KeyedCollection::loadCollection(ObjectStream& stream, size_t keyWidth) {
   return true;
 }
 
+template class KeyedCollection<Item>;
+template class KeyedCollection<std::unique_ptr<IndexEntry>>;
+
 // LongKeyCollection
 
-LongKeyCollection::LongKeyCollection(int limit, int delta, uint16_t itemSize)
-    : KeyedCollection(limit, delta, itemSize) {}
+LongKeyCollection::LongKeyCollection(int limit, int delta)
+    : KeyedCollection(limit, delta, IndexEntry::kSize) {}
 
-int32_t LongKeyCollection::keyOf(const uint8_t* item) {
-  const uint32_t v = static_cast<uint32_t>(item[0]) | (static_cast<uint32_t>(item[1]) << 8) |
-                     (static_cast<uint32_t>(item[2]) << 16) |
-                     (static_cast<uint32_t>(item[3]) << 24);
-  return static_cast<int32_t>(v);
+void LongKeyCollection::storeItem(ObjectStream& stream, const IndexEntry* item) const {
+  std::array<uint8_t, IndexEntry::kSize> bytes;
+  item->encode(bytes);
+  stream.write(bytes);
+}
+
+std::unique_ptr<IndexEntry> LongKeyCollection::loadItem(ObjectStream& stream) const {
+  std::array<uint8_t, IndexEntry::kSize> bytes;
+  stream.read(bytes);
+  return std::make_unique<IndexEntry>(IndexEntry::decode(bytes));
 }
 
 int LongKeyCollection::compareKeys(int32_t key1, int32_t key2) {
@@ -159,33 +179,37 @@ int LongKeyCollection::compareKeys(int32_t key1, int32_t key2) {
 }
 
 FindResult LongKeyCollection::find(int32_t key) const {
-  return search([key](const uint8_t* item) { return compareKeys(keyOf(item), key); });
+  return search([key](const IndexEntry* e) { return compareKeys(e->Frequency, key); });
 }
 
-Item LongKeyCollection::insert(Item item) {
-  const FindResult r = find(keyOf(item.get()));
-  if (r.found && !duplicates()) return item;
-  return insertAt(r.position, std::move(item));
+bool LongKeyCollection::insertAt(int position, const IndexEntry& entry) {
+  return KeyedCollection::insertAt(position, std::make_unique<IndexEntry>(entry)) == nullptr;
+}
+
+bool LongKeyCollection::insert(const IndexEntry& entry) {
+  const FindResult r = find(entry.Frequency);
+  if (r.found && !duplicates()) return false;
+  return insertAt(r.position, entry);
 }
 
 void LongKeyCollection::sortByKey() {
-  const std::span<Item> slots = filledSlots();
+  const std::span<std::unique_ptr<IndexEntry>> slots = filledSlots();
   // (key, position) pairs sort without reaching into the item blocks, and the position
   // keeps equal keys in order; the key is biased so that it sorts as unsigned.
   std::vector<uint64_t> order(slots.size());
   for (size_t i = 0; i < slots.size(); ++i) {
-    const uint32_t biased = static_cast<uint32_t>(keyOf(slots[i].get())) ^ 0x80000000u;
+    const uint32_t biased = static_cast<uint32_t>(slots[i]->Frequency) ^ 0x80000000u;
     order[i] = (static_cast<uint64_t>(biased) << 32) | i;
   }
   std::sort(order.begin(), order.end());
-  std::vector<Item> sorted(slots.size());
+  std::vector<std::unique_ptr<IndexEntry>> sorted(slots.size());
   for (size_t i = 0; i < order.size(); ++i) sorted[i] = std::move(slots[order[i] & 0xFFFFFFFFu]);
   std::move(sorted.begin(), sorted.end(), slots.begin());
 }
 
 std::unique_ptr<LongKeyCollection> LongKeyCollection::load(ObjectStream& stream) {
   std::unique_ptr<LongKeyCollection> c(new LongKeyCollection());
-  if (!c->loadCollection(stream, sizeof(int32_t))) return nullptr;
+  if (!c->loadCollection(stream, IndexEntry::kSize, IndexEntry::kSize)) return nullptr;
   return c;
 }
 
@@ -193,6 +217,16 @@ std::unique_ptr<LongKeyCollection> LongKeyCollection::load(ObjectStream& stream)
 
 StringKeyCollection::StringKeyCollection(int limit, int delta, uint16_t itemSize)
     : KeyedCollection(limit, delta, itemSize) {}
+
+void StringKeyCollection::storeItem(ObjectStream& stream, const uint8_t* item) const {
+  stream.write(std::span(item, itemSize()));
+}
+
+Item StringKeyCollection::loadItem(ObjectStream& stream) const {
+  Item item = NewItem(itemSize());
+  stream.read(std::span(item.get(), itemSize()));
+  return item;
+}
 
 std::string_view StringKeyCollection::keyOf(const uint8_t* item) const {
   const size_t length = std::min<size_t>(item[0], itemSize() - 1u);
@@ -218,7 +252,7 @@ Item StringKeyCollection::insert(Item item) {
 
 std::unique_ptr<StringKeyCollection> StringKeyCollection::load(ObjectStream& stream) {
   std::unique_ptr<StringKeyCollection> c(new StringKeyCollection());
-  if (!c->loadCollection(stream, 1)) return nullptr;
+  if (!c->loadCollection(stream, 1, UINT16_MAX)) return nullptr;
   return c;
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Sorted collections of fixed-size raw items keyed by their first bytes: the frequency
-// index (LongKeyCollection, a signed 32-bit key) and the mode catalogue
-// (StringKeyCollection, a length-prefixed string key). Items are separate heap blocks
-// owned by the collection and moved only as pointers. Errors never stop the program;
-// they land in lastError().
+// Sorted keyed collections as the data files store them: the frequency index
+// (LongKeyCollection, IndexEntry values keyed by their frequency) and the mode catalogue
+// (StringKeyCollection, fixed-size raw items keyed by a length-prefixed string). Items
+// are separate heap blocks owned by the collection and moved only as pointers. Errors
+// never stop the program; they land in lastError().
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <span>
 #include <string_view>
 
+#include "database/frequency_record.h"
 #include "database/object_stream.h"
 
 namespace pr2250 {
@@ -40,8 +41,12 @@ void RegisterCollectionTypes();
 // A zero-filled item block of `bytes` bytes.
 Item NewItem(size_t bytes);
 
+// `Slot` owns one item: std::unique_ptr to an item block or to a typed entry.
+template <typename Slot>
 class KeyedCollection : public Streamable {
  public:
+  using Element = typename Slot::element_type;
+
   ~KeyedCollection() override;
   KeyedCollection(const KeyedCollection&) = delete;
   KeyedCollection& operator=(const KeyedCollection&) = delete;
@@ -55,13 +60,13 @@ class KeyedCollection : public Streamable {
 
   // The item at `position` (borrowed; valid until it is removed), or nullptr with
   // lastError() kErrorOutOfRange.
-  uint8_t* itemAt(int position);
-  const uint8_t* itemAt(int position) const;
+  Element* itemAt(int position);
+  const Element* itemAt(int position) const;
 
-  // Stores `item` (itemSize() bytes) at `position`, moving the following items up.
-  // Returns nullptr when stored; when refused (position out of range: kErrorOutOfRange;
-  // the collection cannot grow: kErrorNoRoom) hands the item back.
-  [[nodiscard]] Item insertAt(int position, Item item);
+  // Stores `item` at `position`, moving the following items up. Returns nullptr when
+  // stored; when refused (position out of range: kErrorOutOfRange; the collection
+  // cannot grow: kErrorNoRoom) hands the item back.
+  [[nodiscard]] Slot insertAt(int position, Slot item);
   // Removes and releases the item at `position`; out of range: kErrorOutOfRange.
   void removeAt(int position);
   // Sets the capacity to `n`, kept between count() and kMaxCollectionSize. When the
@@ -83,25 +88,30 @@ class KeyedCollection : public Streamable {
 
   // loadCollection after the type id: reads the header and the items in file order,
   // neither sorting nor testing them. Returns false, with the stream status set, when
-  // the header cannot be read or is not well formed (itemSize below `keyWidth`, count
+  // the header cannot be read or is not well formed (itemSize outside the class's
+  // `minItemSize`..`maxItemSize`, count
   // negative or above kMaxCollectionSize, limit below count: kStreamMalformed) or the
   // items would eat into the memory reserve (kStreamNoMemory). A read that fails later
   // leaves the status set and the collection partly loaded: the items read so far, the
   // one cut short filled with zeros.
-  bool loadCollection(ObjectStream& stream, size_t keyWidth);
+  bool loadCollection(ObjectStream& stream, size_t minItemSize, size_t maxItemSize);
 
   // The binary search: `cmp(item)` compares the item's key with the key sought (-1, 0, +1).
   template <typename Compare>
   FindResult search(Compare cmp) const;
 
   // The slots that hold items, 0..count()-1, for reordering them.
-  std::span<Item> filledSlots() { return {items_.get(), static_cast<size_t>(count_)}; }
+  std::span<Slot> filledSlots() { return {items_.get(), static_cast<size_t>(count_)}; }
 
  private:
+  // One item's itemSize() bytes in the file, written and read.
+  virtual void storeItem(ObjectStream& stream, const Element* item) const = 0;
+  virtual Slot loadItem(ObjectStream& stream) const = 0;
+
   // The capacity that a full collection of `capacity` items grows to for one insertion.
   int grownCapacity(int capacity) const;
 
-  std::unique_ptr<Item[]> items_;  // limit_ slots; 0..count_-1 hold items
+  std::unique_ptr<Slot[]> items_;  // limit_ slots; 0..count_-1 hold items
   int16_t count_ = 0;
   int16_t limit_ = 0;
   int16_t delta_ = 0;
@@ -110,19 +120,23 @@ class KeyedCollection : public Streamable {
   mutable int16_t lastError_ = 0;
 };
 
-class LongKeyCollection : public KeyedCollection {
- public:
-  // An empty collection, duplicates 0, its capacity set through setCapacity(limit).
-  LongKeyCollection(int limit, int delta, uint16_t itemSize);
+extern template class KeyedCollection<Item>;
+extern template class KeyedCollection<std::unique_ptr<IndexEntry>>;
 
-  // The key: the signed 32-bit little-endian integer at item offset 0.
-  static int32_t keyOf(const uint8_t* item);
+class LongKeyCollection : public KeyedCollection<std::unique_ptr<IndexEntry>> {
+ public:
+  // An empty collection of IndexEntry::kSize-byte items, duplicates 0, its capacity set
+  // through setCapacity(limit).
+  LongKeyCollection(int limit, int delta);
+
   static int compareKeys(int32_t key1, int32_t key2);
 
   FindResult find(int32_t key) const;
-  // Sorted insertion. Returns nullptr when stored; hands the item back when its key is
-  // already present (duplicates 0) or there is no room.
-  [[nodiscard]] Item insert(Item item);
+  // Stores `entry` at `position` as insertAt does; false when refused.
+  [[nodiscard]] bool insertAt(int position, const IndexEntry& entry);
+  // Sorted insertion by the frequency. False when the frequency is already present
+  // (duplicates 0) or there is no room.
+  [[nodiscard]] bool insert(const IndexEntry& entry);
 
   // Reads one after its type id; nullptr with the stream status set on failure.
   static std::unique_ptr<LongKeyCollection> load(ObjectStream& stream);
@@ -134,9 +148,13 @@ class LongKeyCollection : public KeyedCollection {
 
  private:
   LongKeyCollection() = default;
+  // Each item is one IndexEntry's 31 bytes; a file with items of another size does not
+  // load (kStreamMalformed).
+  void storeItem(ObjectStream& stream, const IndexEntry* item) const override;
+  std::unique_ptr<IndexEntry> loadItem(ObjectStream& stream) const override;
 };
 
-class StringKeyCollection : public KeyedCollection {
+class StringKeyCollection : public KeyedCollection<Item> {
  public:
   StringKeyCollection(int limit, int delta, uint16_t itemSize);
 
@@ -152,10 +170,13 @@ class StringKeyCollection : public KeyedCollection {
 
  private:
   StringKeyCollection() = default;
+  void storeItem(ObjectStream& stream, const uint8_t* item) const override;
+  Item loadItem(ObjectStream& stream) const override;
 };
 
+template <typename Slot>
 template <typename Compare>
-FindResult KeyedCollection::search(Compare cmp) const {
+FindResult KeyedCollection<Slot>::search(Compare cmp) const {
   int low = 0;
   int high = count_ - 1;
   bool found = false;

@@ -14,12 +14,11 @@
 namespace pr2250 {
 namespace {
 
-Item longItem(int32_t key, uint8_t tag = 0) {
-  Item item = NewItem(8);
-  const auto u = static_cast<uint32_t>(key);
-  for (int i = 0; i < 4; ++i) item[i] = static_cast<uint8_t>(u >> (8 * i));
-  item[4] = tag;
-  return item;
+IndexEntry longEntry(int32_t key, uint16_t tag = 0) {
+  IndexEntry e;
+  e.Frequency = key;
+  e.ClassFlags = tag;
+  return e;
 }
 
 Item stringItem(const std::string& key) {
@@ -31,7 +30,7 @@ Item stringItem(const std::string& key) {
 
 std::vector<int32_t> keys(const LongKeyCollection& c) {
   std::vector<int32_t> result;
-  for (int i = 0; i < c.count(); ++i) result.push_back(LongKeyCollection::keyOf(c.itemAt(i)));
+  for (int i = 0; i < c.count(); ++i) result.push_back(c.itemAt(i)->Frequency);
   return result;
 }
 
@@ -55,10 +54,10 @@ class KeyedCollectionTest : public ::testing::Test {
 };
 
 TEST_F(KeyedCollectionTest, FindGivesTheItemOrWhereTheKeyBelongs) {
-  LongKeyCollection c(10, 5, 8);
+  LongKeyCollection c(10, 5);
   EXPECT_EQ(c.find(7).found, false);
   EXPECT_EQ(c.find(7).position, 0);
-  for (int32_t k : {-5, 10, 20, 30}) ASSERT_EQ(c.insert(longItem(k)), nullptr);
+  for (int32_t k : {-5, 10, 20, 30}) ASSERT_TRUE(c.insert(longEntry(k)));
   struct Case {
     int32_t key;
     bool found;
@@ -73,50 +72,48 @@ TEST_F(KeyedCollectionTest, FindGivesTheItemOrWhereTheKeyBelongs) {
 }
 
 TEST_F(KeyedCollectionTest, InsertKeepsKeyOrderAndHandsBackADuplicate) {
-  LongKeyCollection c(2, 2, 8);
-  for (int32_t k : {30, -1, 20, 0x7FFFFFFF, INT32_MIN}) ASSERT_EQ(c.insert(longItem(k)), nullptr);
+  LongKeyCollection c(2, 2);
+  for (int32_t k : {30, -1, 20, 0x7FFFFFFF, INT32_MIN}) ASSERT_TRUE(c.insert(longEntry(k)));
   EXPECT_EQ(keys(c), (std::vector<int32_t>{INT32_MIN, -1, 20, 30, 0x7FFFFFFF}));
-  const uint8_t* stored = c.itemAt(2);
-  Item again = c.insert(longItem(20, /*tag=*/9));
-  ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again[4], 9);  // the caller's own item came back
+  const IndexEntry* stored = c.itemAt(2);
+  EXPECT_FALSE(c.insert(longEntry(20, /*tag=*/9)));  // refused; the stored entry stays
   EXPECT_EQ(c.count(), 5);
   EXPECT_EQ(c.itemAt(2), stored);
-  EXPECT_EQ(c.itemAt(2)[4], 0);
+  EXPECT_EQ(c.itemAt(2)->ClassFlags, 0);
 }
 
 TEST_F(KeyedCollectionTest, ItemsMoveAsReferences) {
-  LongKeyCollection c(10, 10, 8);
-  ASSERT_EQ(c.insert(longItem(20)), nullptr);
-  const uint8_t* block = c.itemAt(0);
-  ASSERT_EQ(c.insert(longItem(10)), nullptr);
+  LongKeyCollection c(10, 10);
+  ASSERT_TRUE(c.insert(longEntry(20)));
+  const IndexEntry* block = c.itemAt(0);
+  ASSERT_TRUE(c.insert(longEntry(10)));
   EXPECT_EQ(c.itemAt(1), block);
   c.removeAt(0);
   EXPECT_EQ(c.itemAt(0), block);
 }
 
 TEST_F(KeyedCollectionTest, PositionsOutOfRangeSetLastError) {
-  LongKeyCollection c(4, 4, 8);
+  LongKeyCollection c(4, 4);
   EXPECT_EQ(c.lastError(), 0);
-  ASSERT_EQ(c.insertAt(0, longItem(1)), nullptr);
+  ASSERT_TRUE(c.insertAt(0, longEntry(1)));
   EXPECT_EQ(c.itemAt(1), nullptr);
   EXPECT_EQ(c.lastError(), kErrorOutOfRange);
-  EXPECT_NE(c.insertAt(2, longItem(2)), nullptr);
-  EXPECT_NE(c.insertAt(-1, longItem(2)), nullptr);
+  EXPECT_FALSE(c.insertAt(2, longEntry(2)));
+  EXPECT_FALSE(c.insertAt(-1, longEntry(2)));
   c.removeAt(1);
   EXPECT_EQ(c.count(), 1);
   EXPECT_EQ(c.lastError(), kErrorOutOfRange);
-  ASSERT_EQ(c.insertAt(1, longItem(5)), nullptr);
+  ASSERT_TRUE(c.insertAt(1, longEntry(5)));
   c.removeAt(0);
   EXPECT_EQ(keys(c), std::vector<int32_t>{5});
 }
 
 TEST_F(KeyedCollectionTest, CapacityStaysBetweenCountAndTheCap) {
-  LongKeyCollection c(0, 3, 8);
+  LongKeyCollection c(0, 3);
   EXPECT_EQ(c.limit(), 0);
-  ASSERT_EQ(c.insert(longItem(1)), nullptr);
+  ASSERT_TRUE(c.insert(longEntry(1)));
   EXPECT_EQ(c.limit(), 3);  // grew by delta
-  ASSERT_EQ(c.insert(longItem(2)), nullptr);
+  ASSERT_TRUE(c.insert(longEntry(2)));
   c.setCapacity(0);
   EXPECT_EQ(c.limit(), 2);
   c.setCapacity(20000);
@@ -125,23 +122,23 @@ TEST_F(KeyedCollectionTest, CapacityStaysBetweenCountAndTheCap) {
 }
 
 TEST_F(KeyedCollectionTest, FullCollectionRefusesFurtherItems) {
-  LongKeyCollection c(kMaxCollectionSize, 200, 8);
-  for (int32_t k = 0; k < kMaxCollectionSize; ++k) ASSERT_EQ(c.insertAt(k, longItem(k)), nullptr);
-  EXPECT_NE(c.insert(longItem(-1)), nullptr);
+  LongKeyCollection c(kMaxCollectionSize, 200);
+  for (int32_t k = 0; k < kMaxCollectionSize; ++k) ASSERT_TRUE(c.insertAt(k, longEntry(k)));
+  EXPECT_FALSE(c.insert(longEntry(-1)));
   EXPECT_EQ(c.lastError(), kErrorNoRoom);
   EXPECT_EQ(c.count(), kMaxCollectionSize);
   EXPECT_EQ(c.find(-1).found, false);
 }
 
 TEST_F(KeyedCollectionTest, GrowthStopsWhenMemoryIsShort) {
-  LongKeyCollection c(1, 1000, 8);
-  ASSERT_EQ(c.insert(longItem(1)), nullptr);
+  LongKeyCollection c(1, 1000);
+  ASSERT_TRUE(c.insert(longEntry(1)));
   gauge.setFreeBytes(1024 + 1000 * sizeof(Item) - 1);  // one byte short of the new array
-  EXPECT_NE(c.insert(longItem(2)), nullptr);
+  EXPECT_FALSE(c.insert(longEntry(2)));
   EXPECT_EQ(c.lastError(), kErrorNoRoom);
   EXPECT_EQ(c.limit(), 1);
   gauge.setFreeBytes(1024 + 1001 * sizeof(Item));
-  EXPECT_EQ(c.insert(longItem(2)), nullptr);
+  EXPECT_TRUE(c.insert(longEntry(2)));
   EXPECT_EQ(c.limit(), 1001);
 }
 

@@ -28,15 +28,9 @@ namespace {
 bool loadModeCatalogue(platform::DataDir& dir, ObjectStream::Mode mode) {
   ModeCatalogue.reset();
   ObjectStream stream(dir, kModeCatalogueFileName, mode);
-  std::unique_ptr<Streamable> object = stream.getObject();
-  stream.close();
-  auto* catalogue = dynamic_cast<StringKeyCollection*>(object.get());
-  if (stream.streamStatus() != kStreamOk || catalogue == nullptr ||
-      catalogue->itemSize() < ModeItem::kSize) {
-    return false;
-  }
-  object.release();
-  ModeCatalogue.reset(catalogue);
+  std::unique_ptr<StringKeyCollection> catalogue = ReadObjectOf<StringKeyCollection>(stream);
+  if (catalogue == nullptr || catalogue->itemSize() < ModeItem::kSize) return false;
+  ModeCatalogue = std::move(catalogue);
   return true;
 }
 

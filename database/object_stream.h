@@ -111,4 +111,17 @@ class ObjectStream {
   bool closed_ = false;
 };
 
+// Reads the one object a data file holds and closes the stream: the object when it was
+// read whole and is a T, otherwise nullptr, the stream's status telling a failed read.
+template <typename T>
+std::unique_ptr<T> ReadObjectOf(ObjectStream& stream) {
+  std::unique_ptr<Streamable> object = stream.getObject();
+  stream.close();
+  if (stream.streamStatus() != kStreamOk) return nullptr;
+  T* wanted = dynamic_cast<T*>(object.get());
+  if (wanted == nullptr) return nullptr;
+  (void)object.release();
+  return std::unique_ptr<T>(wanted);
+}
+
 }  // namespace pr2250

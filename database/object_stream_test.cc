@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "database/file_layout.h"
 #include "database/keyed_collection.h"
 #include "platform/system/fake_heap_gauge.h"
 #include "platform/system/faulty_data_dir.h"
@@ -31,17 +33,18 @@ void append16(Bytes& b, uint16_t v) {
 // An index item laid out by offset: Frequency, ModeName, ClassFlags, RecordNumber, ScanMark.
 Bytes indexItem(int32_t frequency, const std::string& mode, uint16_t flags, int16_t record,
                 uint16_t mark) {
-  Bytes b(31, 0);
+  namespace at = file_layout::index_entry;
+  Bytes b(at::kSize, 0);
   const auto f = static_cast<uint32_t>(frequency);
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(f >> (8 * i));
-  b[4] = static_cast<uint8_t>(mode.size());
-  std::memcpy(b.data() + 5, mode.data(), mode.size());
-  b[25] = static_cast<uint8_t>(flags);
-  b[26] = static_cast<uint8_t>(flags >> 8);
-  b[27] = static_cast<uint8_t>(record);
-  b[28] = static_cast<uint8_t>(static_cast<uint16_t>(record) >> 8);
-  b[29] = static_cast<uint8_t>(mark);
-  b[30] = static_cast<uint8_t>(mark >> 8);
+  for (size_t i = 0; i < 4; ++i) b[at::kFrequency + i] = static_cast<uint8_t>(f >> (8 * i));
+  b[at::kModeName] = static_cast<uint8_t>(mode.size());
+  std::memcpy(b.data() + at::kModeName + 1, mode.data(), mode.size());
+  b[at::kClassFlags] = static_cast<uint8_t>(flags);
+  b[at::kClassFlags + 1] = static_cast<uint8_t>(flags >> 8);
+  b[at::kRecordNumber] = static_cast<uint8_t>(record);
+  b[at::kRecordNumber + 1] = static_cast<uint8_t>(static_cast<uint16_t>(record) >> 8);
+  b[at::kScanMark] = static_cast<uint8_t>(mark);
+  b[at::kScanMark + 1] = static_cast<uint8_t>(mark >> 8);
   return b;
 }
 
@@ -102,12 +105,12 @@ TEST_F(ObjectStreamTest, TwoEntryIndexRoundTripsByteForByte) {
   EXPECT_EQ(index->delta(), 200);
   EXPECT_EQ(index->itemSize(), 31);
   EXPECT_EQ(index->lastError(), 0);
-  EXPECT_EQ(LongKeyCollection::keyOf(index->itemAt(1)), 14235670);
+  EXPECT_EQ(index->itemAt(1)->Frequency, 14235670);
   EXPECT_EQ(store(index), file);
 }
 
 TEST_F(ObjectStreamTest, EmptyCollectionIsElevenBytes) {
-  LongKeyCollection empty(1000, 200, 31);
+  LongKeyCollection empty(1000, 200);
   const Bytes expected = streamFile(10051, 31, 0, 1000, 200, {});
   EXPECT_EQ(store(&empty), expected);
   EXPECT_EQ(expected.size(), 11u);
@@ -124,7 +127,9 @@ TEST_F(ObjectStreamTest, FileCutShortReadsZerosAndSetsReadError) {
   auto* index = dynamic_cast<LongKeyCollection*>(object.get());
   ASSERT_NE(index, nullptr);
   ASSERT_EQ(index->count(), 2);
-  const Bytes second(index->itemAt(1), index->itemAt(1) + 31);
+  std::array<uint8_t, IndexEntry::kSize> stored;
+  index->itemAt(1)->encode(stored);
+  const Bytes second(stored.begin(), stored.end());
   Bytes expected = indexItem(14235670, "RTTY", 1, 0, 1);
   std::fill(expected.begin() + 12, expected.end(), 0);
   EXPECT_EQ(second, expected);
@@ -231,12 +236,12 @@ TEST_F(ObjectStreamTest, HugeHeaderOverATinyFileIsRefusedBeforeAllocating) {
 }
 
 TEST_F(ObjectStreamTest, BigCollectionCrossesManyBuffers) {
-  LongKeyCollection c(100, 10, 31);
+  LongKeyCollection c(100, 10);
   for (int32_t k = 0; k < 100; ++k) {
-    Item item = NewItem(31);
-    item[0] = static_cast<uint8_t>(k);
-    item[30] = 0x5A;
-    ASSERT_EQ(c.insert(std::move(item)), nullptr);
+    IndexEntry e;
+    e.Frequency = k;
+    e.ScanMark = 0x5A00;
+    ASSERT_TRUE(c.insert(e));
   }
   platform::FaultyDataDir counting(&dir);
   {
@@ -258,8 +263,8 @@ TEST_F(ObjectStreamTest, FailedWriteKeepsTheOldFile) {
   temp.write("FREQLIST.NDX", {1, 2, 3});
   platform::RealDataDir real(temp.path());
   platform::FaultyDataDir faulty(&real);
-  LongKeyCollection c(10, 10, 31);
-  ASSERT_EQ(c.insert(NewItem(31)), nullptr);
+  LongKeyCollection c(10, 10);
+  ASSERT_TRUE(c.insert(IndexEntry{}));
   for (platform::FileOp op : {platform::FileOp::kWrite, platform::FileOp::kCommit}) {
     faulty.heal();
     faulty.failOn(op, ENOSPC);

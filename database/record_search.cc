@@ -125,9 +125,8 @@ int NearestEntry(const LongKeyCollection& index, int32_t hertz) {
   const int above = index.find(hertz).position;
   if (above == 0) return 0;
   if (above == count) return count - 1;
-  const int64_t up = static_cast<int64_t>(LongKeyCollection::keyOf(index.itemAt(above))) - hertz;
-  const int64_t down =
-      hertz - static_cast<int64_t>(LongKeyCollection::keyOf(index.itemAt(above - 1)));
+  const int64_t up = static_cast<int64_t>(index.itemAt(above)->Frequency) - hertz;
+  const int64_t down = hertz - static_cast<int64_t>(index.itemAt(above - 1)->Frequency);
   return up <= down ? above : above - 1;
 }
 
@@ -138,7 +137,7 @@ int FindTextMatch(const LongKeyCollection& index, std::span<const uint8_t> recor
   const int start = std::clamp(from, -1, count - 1);
   for (int step = 1; step <= count; ++step) {
     const int position = (start + step) % count;
-    if (holds(IndexEntry::decodeFrom(index.itemAt(position)), records, folded)) return position;
+    if (holds(*index.itemAt(position), records, folded)) return position;
   }
   return -1;
 }

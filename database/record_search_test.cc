@@ -56,7 +56,7 @@ std::unique_ptr<LongKeyCollection> indexOf(const std::vector<std::pair<int32_t, 
     FrequencyRecord r;
     r.setFrequency(hertz);
     r.setModeName(mode);
-    (void)index->insert(IndexEntry::fromRecord(r, n++).toItem());
+    (void)index->insert(IndexEntry::fromRecord(r, n++));
   }
   return index;
 }

@@ -345,7 +345,7 @@ void DatabaseDialog::deleteFrequency(int32_t hertz) {
   if (FrequencyIndex == nullptr || RecordFile == nullptr || RecordFolder == nullptr) return;
   const FindResult found = FrequencyIndex->find(hertz);
   if (!found.found) return;
-  const IndexEntry entry = IndexEntry::decodeFrom(FrequencyIndex->itemAt(found.position));
+  const IndexEntry entry = *FrequencyIndex->itemAt(found.position);
   const FrequencyRecord record = RecordFile->readRecord(entry.RecordNumber);
   if (toolkit::messageBox(deleteQuestion(entry, record),
                           toolkit::mfConfirmation | toolkit::mfYesButton | toolkit::mfNoButton) !=

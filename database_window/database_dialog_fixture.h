@@ -91,9 +91,7 @@ class DatabaseDialogTest : public PanelTest {
 
   void markForScanning(const std::vector<int>& positions) {
     for (int p : positions) {
-      uint8_t* item = FrequencyIndex->itemAt(p);
-      item[29] = 1;
-      item[30] = 0;
+      FrequencyIndex->itemAt(p)->ScanMark = 1;
     }
   }
 

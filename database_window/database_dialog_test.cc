@@ -83,14 +83,14 @@ TEST_F(DatabaseDialogTest, ALineIsTheFrequencyTwoBlanksAndTheModeCutAtTheWidth) 
     IndexEntry entry;
     entry.Frequency = c.hertz;
     SetLengthPrefixedText(entry.ModeName, c.mode);
-    ASSERT_EQ(FrequencyIndex->insert(entry.toItem()), nullptr);
+    ASSERT_TRUE(FrequencyIndex->insert(entry));
     EXPECT_EQ(dialog->list->getText(0, c.maxChars), c.line);
   }
 }
 
 TEST_F(DatabaseDialogTest, TheListDrawsTheIndexAsItStandsNow) {
   // Given a mode renamed in the index itself, the next draw shows it.
-  SetLengthPrefixedText(std::span<uint8_t>(FrequencyIndex->itemAt(1) + 4, kModeNameBytes), "AM");
+  SetLengthPrefixedText(FrequencyIndex->itemAt(1)->ModeName, "AM");
   dialog->list->drawView();
   run();
   EXPECT_EQ(listLine(1).substr(0, 16), " 2.500.000  AM  ");

@@ -21,7 +21,7 @@ int indexEntryCount() { return FrequencyIndex == nullptr ? 0 : FrequencyIndex->c
 
 std::optional<IndexEntry> indexEntryAt(int position) {
   if (position < 0 || position >= indexEntryCount()) return std::nullopt;
-  return IndexEntry::decodeFrom(FrequencyIndex->itemAt(position));
+  return *FrequencyIndex->itemAt(position);
 }
 
 DatabaseList::DatabaseList(const Rect& bounds, toolkit::ScrollBar* vScrollBar)

@@ -60,7 +60,7 @@ TEST_F(DeleteTest, DelAsksAndYesTakesTheFrequencyOutAndFocusesTheNext) {
             " 5.000.000  RTTY");
   // Every remaining entry still leads to its own record.
   for (int i = 0; i < FrequencyIndex->count(); ++i) {
-    const IndexEntry e = IndexEntry::decodeFrom(FrequencyIndex->itemAt(i));
+    const IndexEntry e = *FrequencyIndex->itemAt(i);
     EXPECT_EQ(RecordFile->readRecord(e.RecordNumber).frequency(), e.Frequency);
   }
   EXPECT_TRUE(frames().empty()) << "deleting tunes nothing";
@@ -89,7 +89,7 @@ TEST_F(DeleteTest, TheCommentsShownAfterADeleteAreTheRenumberedRecordsOwn) {
   dialog->list->focusItem(2);
   pressAnswering(kb::kDel, 'y');
   for (int i = 0; i < FrequencyIndex->count(); ++i) {
-    const IndexEntry e = IndexEntry::decodeFrom(FrequencyIndex->itemAt(i));
+    const IndexEntry e = *FrequencyIndex->itemAt(i);
     EXPECT_EQ(dialog->list->commentOf(e), std::to_string(e.Frequency)) << i;
   }
 }

@@ -59,20 +59,14 @@ class EntryDialogTest : public ::testing::Test {
     memory.put(kRecordFileName, fixtures::Concat(records));
     ASSERT_TRUE(FrequencyRecordFile::open(faulty, &RecordFile).ok());
     FrequencyIndex = RebuildIndex(*RecordFile);
-    for (int p : marked) {
-      IndexEntry e = IndexEntry::decodeFrom(FrequencyIndex->itemAt(p));
-      e.ScanMark = 7;
-      e.encodeInto(FrequencyIndex->itemAt(p));
-    }
+    for (int p : marked) FrequencyIndex->itemAt(p)->ScanMark = 7;
   }
   Bytes file() const { return memory.contents(kRecordFileName); }
   Bytes recordInFile(int n) const {
     const Bytes f = file();
     return Bytes(f.begin() + 121 * n, f.begin() + 121 * (n + 1));
   }
-  IndexEntry entry(int position) const {
-    return IndexEntry::decodeFrom(FrequencyIndex->itemAt(position));
-  }
+  IndexEntry entry(int position) const { return *FrequencyIndex->itemAt(position); }
   static FrequencyRecord decoded(const Bytes& bytes) {
     return FrequencyRecord::decode(std::span<const uint8_t, 121>(bytes.data(), 121));
   }

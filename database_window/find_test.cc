@@ -16,7 +16,7 @@ class FindTest : public DatabaseDialogTest {
  protected:
   // Gives the record at index position `position` a comment.
   void setComment(int position, const std::string& comment) {
-    const int16_t n = IndexEntry::decodeFrom(FrequencyIndex->itemAt(position)).RecordNumber;
+    const int16_t n = FrequencyIndex->itemAt(position)->RecordNumber;
     FrequencyRecord record = RecordFile->readRecord(n);
     record.CommentLength = static_cast<uint16_t>(comment.size());
     std::copy(comment.begin(), comment.end(), record.CommentText.begin());

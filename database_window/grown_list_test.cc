@@ -44,7 +44,7 @@ class GrownDatabaseDialogTest : public DatabaseDialogTest {
 
   // Gives the record of the entry at `position` the comment `text`.
   void setComment(int position, const std::string& text) {
-    const int16_t n = IndexEntry::decodeFrom(FrequencyIndex->itemAt(position)).RecordNumber;
+    const int16_t n = FrequencyIndex->itemAt(position)->RecordNumber;
     FrequencyRecord record = RecordFile->readRecord(n);
     record.CommentText = {};
     std::copy(text.begin(), text.end(), record.CommentText.begin());
@@ -105,8 +105,7 @@ TEST_F(GrownDatabaseDialogTest, FromSixtyColumnsALineShowsTheFirstCommentLineCut
   EXPECT_EQ(dialog->list->getText(3, 64), " 3.500.000  SITOR-B       ");
   EXPECT_EQ(screen.text(3, 4, 62), dialog->list->getText(0, 64) + std::string(23, ' '));
   // A mode name longer than its column pushes the comment along.
-  SetLengthPrefixedText(std::span<uint8_t>(FrequencyIndex->itemAt(0) + 4, kModeNameBytes),
-                        "ABCDEFGHIJKLMNOPQRST");
+  SetLengthPrefixedText(FrequencyIndex->itemAt(0)->ModeName, "ABCDEFGHIJKLMNOPQRST");
   EXPECT_EQ(dialog->list->getText(0, 64), " 2.000.000  ABCDEFGHIJKLMNOPQRST  DWD Pinneberg");
   growTo(59, 23);
   EXPECT_FALSE(dialog->list->commentsShown());
@@ -129,9 +128,7 @@ TEST_F(GrownDatabaseDialogTest, CommentsAreReadOncePerRecordUntilARecordIsSaved)
 
 TEST_F(GrownDatabaseDialogTest, ARecordThatCannotBeReadShowsABlankCommentNotAnIoError) {
   // Given an entry whose record lies past the end of the file (a short read).
-  uint8_t* item = FrequencyIndex->itemAt(4);
-  item[27] = 0x00;
-  item[28] = 0x7F;
+  FrequencyIndex->itemAt(4)->RecordNumber = 0x7F00;
   growTo(70, 23);
   EXPECT_EQ(dialog->list->getText(4, 64), " 4.000.000  CW            ");
   EXPECT_THROW(dialog->tuneTo(4), platform::IoFailure) << "tuning still needs the record";

@@ -59,9 +59,7 @@ std::string FrequencyOutOfRangeText(int32_t hertz) {
 
 namespace {
 
-IndexEntry entryAt(int position) {
-  return IndexEntry::decodeFrom(FrequencyIndex->itemAt(position));
-}
+IndexEntry entryAt(int position) { return *FrequencyIndex->itemAt(position); }
 
 // A frequency already in the index, edited or added again: the record is written over
 // the entry's record; the entry takes the new mode and keeps the rest.
@@ -69,7 +67,7 @@ bool overwrite(int position, const FrequencyRecord& record, IndexListView* list)
   IndexEntry entry = entryAt(position);
   SetLengthPrefixedText(entry.ModeName, record.modeName());
   RecordFile->writeRecord(entry.RecordNumber, record);
-  entry.encodeInto(FrequencyIndex->itemAt(position));
+  *FrequencyIndex->itemAt(position) = entry;
   if (list != nullptr) list->redrawEntries();
   return true;
 }
@@ -84,8 +82,7 @@ bool replaceEdited(const FrequencyRecord& source, IndexEntry entry, const Freque
   RecordFile->writeRecord(entry.RecordNumber, record);
   FrequencyIndex->removeAt(old.position);
   // The removal made room and the new frequency is not in the index: the insertion holds.
-  Item refused = FrequencyIndex->insert(entry.toItem());
-  (void)refused;
+  (void)FrequencyIndex->insert(entry);
   if (list != nullptr) list->redrawEntries();
   return true;
 }
@@ -117,7 +114,7 @@ bool append(IndexEntry entry, const FrequencyRecord& record, IndexListView* list
   entry.RecordNumber = static_cast<int16_t>(number);
   RecordFile->writeRecord(number, record);
   const int position = FrequencyIndex->find(entry.Frequency).position;
-  if (Item refused = FrequencyIndex->insertAt(position, entry.toItem())) return false;
+  if (!FrequencyIndex->insertAt(position, entry)) return false;
   if (list != nullptr) list->focusInsertedEntry(position);
   return true;
 }

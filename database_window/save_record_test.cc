@@ -133,12 +133,11 @@ TEST_F(SaveRecordTest, EditedRecordIsOverwrittenInPlace) {
   input.key(kb::kEnd);
   input.type("!");
   run();
-  const std::vector<uint8_t> indexBefore(FrequencyIndex->itemAt(1), FrequencyIndex->itemAt(1) + 31);
+  const IndexEntry indexBefore = *FrequencyIndex->itemAt(1);
   EXPECT_TRUE(save(d));
   EXPECT_EQ(recordInFile(1), Record(14'235'670, "USB", 1, "old comment!"));
   EXPECT_EQ(file().size(), 3u * 121);
-  EXPECT_EQ(std::vector<uint8_t>(FrequencyIndex->itemAt(1), FrequencyIndex->itemAt(1) + 31),
-            indexBefore);
+  EXPECT_EQ(*FrequencyIndex->itemAt(1), indexBefore);
   EXPECT_EQ(list.redraws, 1);
 }
 
@@ -260,7 +259,7 @@ TEST_F(SaveRecordTest, FullIndexRefusesANewFrequencyBeforeWriting) {
     IndexEntry e;
     e.Frequency = 1'000'000 + 10 * i;
     e.RecordNumber = static_cast<int16_t>(i % 3);
-    ASSERT_EQ(full->insertAt(i, e.toItem()), nullptr);
+    ASSERT_TRUE(full->insertAt(i, e));
   }
   FrequencyIndex = std::move(full);
   const Bytes before = file();

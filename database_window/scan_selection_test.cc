@@ -41,7 +41,7 @@ TEST_F(ScanSelectionTest, RunsTheScanDialogOnThisDialogsScanPositionAndDestroysI
   EXPECT_FALSE(ScanActive);
   for (int p = 0; p < FrequencyIndex->count(); ++p) {
     const bool cw = TestDatabase::modeAt(p) == "CW";
-    EXPECT_EQ(IndexEntry::decodeFrom(FrequencyIndex->itemAt(p)).ScanMark, cw ? 1 : 0) << p;
+    EXPECT_EQ(FrequencyIndex->itemAt(p)->ScanMark, cw ? 1 : 0) << p;
   }
   for (const auto& view : app->desktop()->subviews()) {
     EXPECT_EQ(dynamic_cast<ScanDialog*>(view.get()), nullptr);

@@ -162,16 +162,13 @@ void checkCatalogue(platform::DataDir& dir, Reporter& r) {
     return;
   }
   ObjectStream stream(dir, name, ObjectStream::Mode::kReadOnly);
-  std::unique_ptr<Streamable> object = stream.getObject();
-  stream.close();
+  const std::unique_ptr<StringKeyCollection> catalogue = ReadObjectOf<StringKeyCollection>(stream);
   if (stream.streamStatus() == kStreamOpenFailed) {
     r.unreadable(name, readFailureText({stream.ioError()}));
     return;
   }
   checkWritable(dir, name, kDoesNotStart, r);
-  auto* catalogue = dynamic_cast<StringKeyCollection*>(object.get());
-  if (stream.streamStatus() != kStreamOk || catalogue == nullptr ||
-      catalogue->itemSize() < ModeItem::kSize) {
+  if (catalogue == nullptr || catalogue->itemSize() < ModeItem::kSize) {
     r.problem(name, "header",
               streamFault(dir, name, kStringKeyCollectionTypeId, ModeItem::kSize, 0xFFFF,
                           stream.streamStatus()));
@@ -271,15 +268,12 @@ void checkIndex(platform::DataDir& dir, FrequencyRecordFile& file,
   }
   checkWritable(dir, name, kScanMarksLost, r);
   ObjectStream stream(dir, name, ObjectStream::Mode::kReadOnly);
-  std::unique_ptr<Streamable> object = stream.getObject();
-  stream.close();
+  const std::unique_ptr<LongKeyCollection> index = ReadObjectOf<LongKeyCollection>(stream);
   if (stream.streamStatus() == kStreamOpenFailed) {
     r.problem(name, "open", readFailureText({stream.ioError()}) + "; " + kScanMarksLost);
     return;
   }
-  auto* index = dynamic_cast<LongKeyCollection*>(object.get());
-  if (stream.streamStatus() != kStreamOk || index == nullptr ||
-      index->itemSize() != IndexEntry::kSize) {
+  if (index == nullptr || index->itemSize() != IndexEntry::kSize) {
     r.problem(name, "header",
               streamFault(dir, name, kLongKeyCollectionTypeId, IndexEntry::kSize, IndexEntry::kSize,
                           stream.streamStatus()) +
@@ -295,7 +289,7 @@ void checkIndex(platform::DataDir& dir, FrequencyRecordFile& file,
   const int32_t records = std::min(file.recordCount(), kMaxRecords);
   std::set<int32_t> indexed;
   for (int i = 0; i < index->count(); ++i) {
-    const IndexEntry e = IndexEntry::decodeFrom(index->itemAt(i));
+    const IndexEntry& e = *index->itemAt(i);
     indexed.insert(e.Frequency);
     const std::string entry = "entry " + hertzText(e.Frequency) + ": ";
     if (e.RecordNumber < 0 || e.RecordNumber >= records) {

@@ -63,12 +63,9 @@ std::unique_ptr<DataSet> DataSet::read(platform::DataDir& dir, Access access, Ca
 
   ObjectStream stream(dir, kIndexFileName,
                       readOnly ? ObjectStream::Mode::kReadOnly : ObjectStream::Mode::kOpenExisting);
-  std::unique_ptr<Streamable> object = stream.getObject();
-  stream.close();
-  auto* loaded = dynamic_cast<LongKeyCollection*>(object.get());
-  if (stream.streamStatus() == kStreamOk && loaded != nullptr && IndexWellFormed(*loaded)) {
-    object.release();
-    set->index_.reset(loaded);
+  std::unique_ptr<LongKeyCollection> loaded = ReadObjectOf<LongKeyCollection>(stream);
+  if (loaded != nullptr && IndexWellFormed(*loaded)) {
+    set->index_ = std::move(loaded);
     if (set->index_->delta() <= 0) set->index_->setDelta(kIndexDelta);
   }
   if (!set->index_ || !ReconcileIndex(*set->index_, *set->file_)) {
@@ -92,8 +89,6 @@ std::unique_ptr<DataSet> DataSet::read(platform::DataDir& dir, Access access, Ca
   return set;
 }
 
-IndexEntry DataSet::entryAt(int position) const {
-  return IndexEntry::decodeFrom(index_->itemAt(position));
-}
+IndexEntry DataSet::entryAt(int position) const { return *index_->itemAt(position); }
 
 }  // namespace pr2250::dbtool

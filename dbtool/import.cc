@@ -284,7 +284,7 @@ bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows, const ImportOp
     }
     const FindResult found = index.find(f);
     if (found.found) {
-      const IndexEntry e = IndexEntry::decodeFrom(index.itemAt(found.position));
+      const IndexEntry e = *index.itemAt(found.position);
       if (!options.replace) {
         ++result->unchanged;
         note(result, row,
@@ -326,10 +326,9 @@ bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows, const ImportOp
     newRecords[static_cast<size_t>(o.recordNumber)] = o.record;
     // The entry keeps its frequency, record number and scan mark; it takes the new
     // mode and class, of which it is a copy.
-    IndexEntry e = IndexEntry::decodeFrom(index.itemAt(o.position));
+    IndexEntry& e = *index.itemAt(o.position);
     e.ModeName = IndexEntry::fromRecord(o.record, e.RecordNumber).ModeName;
     e.ClassFlags = o.record.ClassFlags;
-    e.encodeInto(index.itemAt(o.position));
   }
   const auto first = static_cast<int32_t>(newRecords.size());
   for (size_t i = 0; i < added.size(); ++i) {
@@ -337,7 +336,7 @@ bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows, const ImportOp
     IndexEntry e = IndexEntry::fromRecord(added[i].record,
                                           static_cast<int16_t>(first + static_cast<int32_t>(i)));
     e.ScanMark = added[i].scanMark;
-    (void)index.insert(e.toItem());
+    (void)index.insert(e);
   }
   const DatabaseReplacement written = ReplaceDatabaseFiles(set.dir(), newRecords, index);
   result->written = written.stage != DatabaseReplacement::Stage::kUnchanged;

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(pr2250::IndexWellFormed(index));
   const int32_t records = pr2250::RecordFile->recordCount();
   for (int i = 0; i < index.count(); ++i) {
-    const pr2250::IndexEntry e = pr2250::IndexEntry::decodeFrom(index.itemAt(i));
+    const pr2250::IndexEntry e = *index.itemAt(i);
     check(e.RecordNumber >= 0 && e.RecordNumber < records);
     const pr2250::FrequencyRecord r = pr2250::RecordFile->readRecord(e.RecordNumber);
     check(r.frequency() == e.Frequency);

@@ -28,11 +28,9 @@ bool FlagEntriesOfMarkedModes(LongKeyCollection* index, const StringKeyCollectio
       modes != nullptr ? markedModeNames(*modes) : std::set<std::string>{};
   bool anyFound = false;
   for (int i = 0; i < index->count(); ++i) {
-    uint8_t* item = index->itemAt(i);
-    IndexEntry e = IndexEntry::decodeFrom(item);
+    IndexEntry& e = *index->itemAt(i);
     const bool takesPart = marked.count(e.modeName()) != 0;
     e.ScanMark = takesPart ? 1 : 0;
-    e.encodeInto(item);
     anyFound = anyFound || takesPart;
   }
   return anyFound;

@@ -180,15 +180,14 @@ inline std::unique_ptr<LongKeyCollection> MakeIndex(const std::vector<TestEntry>
     SetLengthPrefixedText(e.ModeName, t.mode);
     e.RecordNumber = record++;
     e.ScanMark = t.mark;
-    (void)index->insert(e.toItem());
+    (void)index->insert(e);
   }
   return index;
 }
 
 inline std::vector<uint16_t> ScanMarks(const LongKeyCollection& index) {
   std::vector<uint16_t> marks;
-  for (int i = 0; i < index.count(); ++i)
-    marks.push_back(IndexEntry::decodeFrom(index.itemAt(i)).ScanMark);
+  for (int i = 0; i < index.count(); ++i) marks.push_back(index.itemAt(i)->ScanMark);
   return marks;
 }
 
