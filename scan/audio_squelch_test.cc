@@ -134,6 +134,23 @@ TEST(AudioSquelchTest, ANewEntryStartsFromTheBandsFloorThroughItsFilter) {
   EXPECT_LE(held.front() - (rig.now() - 2000), AudioSquelch::kSettleMs + 100);
 }
 
+TEST(AudioSquelchTest, AToneOnAirWhenListeningBeginsIsHeardNotTakenForTheNoise) {
+  // Given a beat note on the entry from the capture's first sample on, the floor is the
+  // noise beside it, and the tone holds on every visit.
+  for (const double snrDb : {6.0, 10.0, 20.0}) {
+    SCOPED_TRACE(snrDb);
+    Rig rig;
+    const auto tone = [&](int n) { return rig.audio.tone(n, snrDb); };
+    rig.feed(3000, tone);
+    for (int visit = 0; visit < 3; ++visit) {
+      rig.squelch.tuned({7'000'000, "USB"});
+      EXPECT_FALSE(rig.feed(3000, tone).empty()) << "visit " << visit;
+      rig.squelch.tuned({7'100'000, "USB"});
+      rig.noise(2000);
+    }
+  }
+}
+
 TEST(AudioSquelchTest, AnAmEntryHoldsWhileACarrierQuietsTheAudio) {
   Rig rig;
   rig.squelch.tuned({6'000'000, "AM"}, {true, 3});

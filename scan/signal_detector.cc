@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace pr2250 {
 namespace {
@@ -28,6 +29,9 @@ constexpr int kLouderBlocks = 25;
 // A quieting that rises by more than this is the AGC recovering, not a carrier.
 constexpr double kSteadyQuietDb = 2.5;
 constexpr double kTiny = 1e-30;
+// A bin whose power varies this little from block to block holds a tone: band noise's
+// varies about as much as it is.
+constexpr double kSteadyPeakSpread = 0.35;
 
 // The geometric mean over the arithmetic mean of power / shape: 1 when the two agree.
 double flatnessAgainst(const std::vector<float>& power, const std::vector<float>* shape) {
@@ -86,6 +90,34 @@ void SignalDetector::remember(const BandBlock& block) {
   }
 }
 
+bool SignalDetector::steadyPeak() const {
+  if (historyCount_ < kFewestBlocksJudged || historySum_.empty()) return false;
+  const auto peak = static_cast<size_t>(std::max_element(historySum_.begin(), historySum_.end()) -
+                                        historySum_.begin());
+  const double mean = historySum_[peak] / static_cast<double>(historyCount_);
+  if (mean <= 0) return false;
+  double spread = 0;
+  for (size_t b = 0; b < historyCount_; ++b) {
+    const double d =
+        history_[(historyNext_ + kHistoryBlocks - 1 - b) % kHistoryBlocks][peak] - mean;
+    spread += d * d;
+  }
+  return std::sqrt(spread / static_cast<double>(historyCount_)) / mean < kSteadyPeakSpread;
+}
+
+double SignalDetector::noiseUnderPeaksDb(double levelDb) const {
+  std::vector<float> sorted(historySum_);
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2),
+                   sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  double total = 0;
+  for (const float p : historySum_) total += p;
+  if (median <= 0 || total <= 0) return levelDb;
+  // The median bin of band noise holds ln 2 of a mean bin's power.
+  return levelDb +
+         10 * std::log10(median / std::numbers::ln2 * static_cast<double>(sorted.size()) / total);
+}
+
 double SignalDetector::flatness() const {
   if (historyCount_ < kFewestBlocksJudged || historySum_.empty()) return 1;
   const std::vector<float>* shape =
@@ -111,7 +143,10 @@ void SignalDetector::follow(const BandBlock& block, double levelWeight, double s
 
 BlockVerdict SignalDetector::observe(const BandBlock& block) {
   remember(block);
-  if (!floor_) floor_ = NoiseFloor{block.levelDb, {}};
+  const bool tonal = steadyPeak();
+  // A tone already there when listening begins is not the floor: the noise between its
+  // bins is.
+  if (!floor_) floor_ = NoiseFloor{tonal ? noiseUnderPeaksDb(block.levelDb) : block.levelDb, {}};
   BlockVerdict v;
   v.levelDb = block.levelDb;
   v.floorDb = floor_->levelDb;
@@ -139,11 +174,12 @@ BlockVerdict SignalDetector::observe(const BandBlock& block) {
     // crash, or a carrier heard without the AGC, must not lift the floor, or the hiss after
     // it would be a carrier's quieting.
     const bool passing = louderRun_ > 0 && (envelopeDetector_ || louderRun_ < kLouderBlocks);
-    follow(block, passing ? kUnsureWeight : kNoiseWeight, passing ? 0 : kNoiseWeight);
-  } else if (!heard) {
+    follow(block, passing ? kUnsureWeight : kNoiseWeight, passing || tonal ? 0 : kNoiseWeight);
+  } else if (!heard && !tonal) {
     // Neither noise nor a signal: a weak signal, or noise through a filter whose shape is
-    // still to learn. The shape learns only from what is no louder than the floor, so
-    // that a steady tone under the margin does not become part of the noise.
+    // still to learn. The shape learns only from what is no louder than the floor, and
+    // nothing is learned from a steady tone under the margin, so that a carrier heard
+    // from the start does not become part of the noise.
     follow(block, kUnsureWeight, v.levelDb < v.floorDb + kShapeLearningDb ? kUnsureWeight : 0);
   }
   return v;

@@ -60,6 +60,10 @@ class SignalDetector {
  private:
   void remember(const BandBlock& block);
   double flatness() const;
+  // Whether the strongest bin of the history keeps its power from block to block.
+  bool steadyPeak() const;
+  // The level of the noise beside whatever peaks the history holds.
+  double noiseUnderPeaksDb(double levelDb) const;
   void follow(const BandBlock& block, double levelWeight, double shapeWeight);
 
   DetectorSettings settings_;
