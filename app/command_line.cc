@@ -1,61 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Option parsing: --com1..--com4 PATH (or --comN=PATH), -C DIR, --init [DIR], --demo,
-// --rigctld, --no-restore, --audio, --help, --version.
+// The console's options on the shared parser: --com1..--com4 PATH, -C DIR, --init [DIR],
+// --demo, --rigctld, --no-restore, --audio, -h/--help, -V/--version.
 #include "app/command_line.h"
 
+#include <array>
 #include <string_view>
 
+#include "platform/system/command_line.h"
 #include "platform/system/translation.h"
 
 namespace pr2250 {
 namespace {
 
-enum class Option {
-  kCom1,
-  kCom2,
-  kCom3,
-  kCom4,
-  kDirectory,
-  kInit,
-  kDemo,
-  kRigctld,
-  kNoRestore,
-  kAudio,
-  kHelp,
-  kVersion
-};
+enum Option { kCom1, kCom2, kCom3, kCom4, kDirectory, kInit, kDemo, kRigctld, kNoRestore, kAudio };
 
-// How an option takes its value: none, a required one (the next argument or after
-// '='), or an optional one (after '=' or a next argument that is not an option).
-enum class Value { kNone, kRequired, kOptional };
-
-struct OptionName {
-  std::string_view name;
-  Option option;
-  Value value;
-  const char* valueName;
-};
-
-constexpr std::array<OptionName, 12> kOptions{{
-    {"--com1", Option::kCom1, Value::kRequired, "a device PATH"},
-    {"--com2", Option::kCom2, Value::kRequired, "a device PATH"},
-    {"--com3", Option::kCom3, Value::kRequired, "a device PATH"},
-    {"--com4", Option::kCom4, Value::kRequired, "a device PATH"},
-    {"-C", Option::kDirectory, Value::kRequired, "a directory DIR"},
-    {"--init", Option::kInit, Value::kOptional, "a directory DIR"},
-    {"--demo", Option::kDemo, Value::kNone, ""},
-    {"--rigctld", Option::kRigctld, Value::kOptional, "[HOST:]PORT"},
-    {"--no-restore", Option::kNoRestore, Value::kNone, ""},
-    {"--audio", Option::kAudio, Value::kOptional, "an ALSA DEVICE"},
-    {"--help", Option::kHelp, Value::kNone, ""},
-    {"--version", Option::kVersion, Value::kNone, ""},
+using platform::OptionValue;
+using platform::translatableIn;
+constexpr std::array<platform::OptionSpec, 10> kOptions{{
+    {kCom1, 0, "--com1", OptionValue::kRequired, translatableIn("option value", "a device PATH")},
+    {kCom2, 0, "--com2", OptionValue::kRequired, translatableIn("option value", "a device PATH")},
+    {kCom3, 0, "--com3", OptionValue::kRequired, translatableIn("option value", "a device PATH")},
+    {kCom4, 0, "--com4", OptionValue::kRequired, translatableIn("option value", "a device PATH")},
+    {kDirectory, 'C', "--directory", OptionValue::kRequired,
+     translatableIn("option value", "a directory DIR")},
+    {kInit, 0, "--init", OptionValue::kOptional, translatableIn("option value", "a directory DIR")},
+    {kDemo, 0, "--demo", OptionValue::kNone, nullptr},
+    {kRigctld, 0, "--rigctld", OptionValue::kOptional,
+     translatableIn("option value", "[HOST:]PORT")},
+    {kNoRestore, 0, "--no-restore", OptionValue::kNone, nullptr},
+    {kAudio, 0, "--audio", OptionValue::kOptional,
+     translatableIn("option value", "an ALSA DEVICE")},
 }};
-
-const OptionName* findOption(std::string_view name) {
-  for (const OptionName& o : kOptions)
-    if (o.name == name) return &o;
-  return nullptr;
-}
 
 // [HOST:]PORT, with an IPv6 address in brackets ([::1]:4532); an empty text is the
 // loopback's 4532. False when it is not such a text.
@@ -85,84 +60,61 @@ bool parseListenAddress(std::string_view text, ListenAddress& address) {
   return true;
 }
 
-void apply(const OptionName& option, std::string_view value, CommandLine& result) {
-  switch (option.option) {
-    case Option::kCom1:
-    case Option::kCom2:
-    case Option::kCom3:
-    case Option::kCom4: {
-      const auto port = static_cast<size_t>(option.option);
-      result.comPorts[port] = std::string(value);
-      result.comOverridden[port] = true;
+// Stores one option; false with `result.error` when its value is not one it takes.
+bool apply(const platform::GivenOption& given, CommandLine& result) {
+  const std::string value = given.value.value_or("");
+  switch (given.id) {
+    case kCom1:
+    case kCom2:
+    case kCom3:
+    case kCom4:
+      result.comPorts[static_cast<size_t>(given.id)] = value;
+      result.comOverridden[static_cast<size_t>(given.id)] = true;
       break;
-    }
-    case Option::kDirectory:
-      result.dataDirectory = std::string(value);
+    case kDirectory:
+      result.dataDirectory = value;
       break;
-    case Option::kInit:
-      result.initDirectory = value.empty() ? std::string(".") : std::string(value);
+    case kInit:
+      result.initDirectory = value.empty() ? std::string(".") : value;
       break;
-    case Option::kDemo:
+    case kDemo:
       result.demo = true;
       break;
-    case Option::kRigctld: {
+    case kRigctld: {
       ListenAddress address;
       if (!parseListenAddress(value, address)) {
-        result.error = "option '--rigctld' needs [HOST:]PORT, not '" + std::string(value) + "'";
-        break;
+        result.error =
+            platform::optionNeeds(given.name, translatableIn("option value", "[HOST:]PORT"), value);
+        return false;
       }
       result.rigctld = address;
       break;
     }
-    case Option::kNoRestore:
+    case kNoRestore:
       result.noRestore = true;
       break;
-    case Option::kAudio:
-      result.audioDevice = value.empty() ? std::string("default") : std::string(value);
-      break;
-    case Option::kHelp:
-      result.help = true;
-      break;
-    case Option::kVersion:
-      result.version = true;
+    case kAudio:
+      result.audioDevice = value.empty() ? std::string("default") : value;
       break;
   }
+  return true;
 }
 
 }  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const argv[]) {
+  const platform::ParsedArguments parsed = platform::parseArguments(kOptions, argc, argv);
   CommandLine result;
-  for (int i = 1; i < argc && result.error.empty(); ++i) {
-    const std::string_view arg = argv[i];
-    const size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
-    const std::string_view name = arg.substr(0, equals);
-    const OptionName* option = arg.starts_with("-") ? findOption(name) : nullptr;
-    if (!option) {
-      result.error = arg.starts_with("-") ? "unknown option '" + std::string(arg) + "'"
-                                          : "unexpected argument '" + std::string(arg) + "'";
-      break;
-    }
-    const bool hasEquals = equals != std::string_view::npos;
-    if (option->value == Value::kNone && hasEquals) {
-      result.error = "option '" + std::string(name) + "' takes no value";
-      break;
-    }
-    std::string_view value;
-    if (hasEquals) {
-      value = arg.substr(equals + 1);
-    } else if (option->value != Value::kNone && i + 1 < argc &&
-               !std::string_view(argv[i + 1]).starts_with("-")) {
-      value = argv[++i];
-    }
-    if (option->value == Value::kRequired && value.empty()) {
-      result.error = "option '" + std::string(name) + "' needs " + option->valueName;
-      break;
-    }
-    apply(*option, value, result);
-  }
-  if (result.error.empty() && result.demo && !result.initDirectory) {
-    result.error = "option '--demo' goes with '--init'";
+  result.help = parsed.help;
+  result.version = parsed.version;
+  result.error = parsed.error;
+  if (!result.error.empty()) return result;
+  for (const platform::GivenOption& given : parsed.options)
+    if (!apply(given, result)) return result;
+  if (!parsed.operands.empty()) {
+    result.error = platform::unexpectedArgument(parsed.operands.front());
+  } else if (result.demo && !result.initDirectory) {
+    result.error = platform::translated("option '--demo' goes with '--init'");
   }
   return result;
 }
@@ -175,7 +127,8 @@ std::string usageText() {
       "       pr2250rc --help | --version\n"
       "Remote control console for the Plessey PR 2250 HF receiver.\n"
       "\n"
-      "  -C DIR         use the data files in DIR instead of the current directory\n"
+      "  -C, --directory DIR\n"
+      "                 use the data files in DIR instead of the current directory\n"
       "  --comN PATH    use the serial device PATH as COMN (N is 1 to 4), for example\n"
       "                 /dev/ttyUSB0 or a name under /dev/serial/by-id/;\n"
       "                 also written --comN=PATH. The path is kept for the next\n"
@@ -197,8 +150,8 @@ std::string usageText() {
       "                 listen to the receiver's audio on the ALSA capture DEVICE\n"
       "                 (default: \"default\"; e.g. hw:1, plughw:CARD=Device): a scan\n"
       "                 then stays on an entry while a signal is heard there\n"
-      "  --help         show this text and exit\n"
-      "  --version      show the version and exit\n"
+      "  -h, --help     show this text and exit\n"
+      "  -V, --version  show the version and exit\n"
       "The keys of each window (F1 shows them too), the files and the serial line:\n"
       "man pr2250rc\n");
 }

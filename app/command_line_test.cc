@@ -44,7 +44,9 @@ TEST(CommandLine, ComPortOverrides) {
 
 TEST(CommandLine, HelpAndVersion) {
   EXPECT_TRUE(parse({"--help"}).help);
+  EXPECT_TRUE(parse({"-h"}).help);
   EXPECT_TRUE(parse({"--version"}).version);
+  EXPECT_TRUE(parse({"-V"}).version);
   const CommandLine both = parse({"--com1", "/dev/x", "--version", "--help"});
   EXPECT_TRUE(both.help && both.version && both.error.empty());
 }
@@ -61,13 +63,14 @@ TEST(CommandLine, Errors) {
     const char* error;
   } cases[] = {
       {{"--com5", "/dev/x"}, "unknown option '--com5'"},
-      {{"-h"}, "unknown option '-h'"},
       {{"--helpme"}, "unknown option '--helpme'"},
       {{"/dev/ttyUSB0"}, "unexpected argument '/dev/ttyUSB0'"},
       {{"--com1"}, "option '--com1' needs a device PATH"},
       {{"--com3="}, "option '--com3' needs a device PATH"},
       {{"--com2", "--help"}, "option '--com2' needs a device PATH"},
       {{"--version=2"}, "option '--version' takes no value"},
+      {{"-V=2"}, "unknown option '-V=2'"},
+      {{"--", "--help"}, "unexpected argument '--help'"},
       {{"--com1", "/dev/a", "extra"}, "unexpected argument 'extra'"},
       {{"-C"}, "option '-C' needs a directory DIR"},
       {{"-C", "--init"}, "option '-C' needs a directory DIR"},
@@ -89,6 +92,8 @@ TEST(CommandLine, DataDirectoryAndInit) {
   } cases[] = {
       {{}, ".", std::nullopt},
       {{"-C", "/srv/radio"}, "/srv/radio", std::nullopt},
+      {{"--directory=/srv/radio"}, "/srv/radio", std::nullopt},
+      {{"--directory", "/srv/radio"}, "/srv/radio", std::nullopt},
       {{"--init"}, ".", "."},
       {{"--init", "demo"}, ".", "demo"},
       {{"--init=demo"}, ".", "demo"},
@@ -137,8 +142,8 @@ TEST(CommandLine, RigctldAddress) {
 
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = usageText();
-  for (const char* word : {"--comN PATH", "--comN=PATH", "-C DIR", "--init [DIR]", "--demo",
-                           "--help", "--version", "/dev/ttyUSB0"})
+  for (const char* word : {"--comN PATH", "--comN=PATH", "-C, --directory DIR", "--init [DIR]",
+                           "--demo", "-h, --help", "-V, --version", "/dev/ttyUSB0"})
     EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

@@ -29,6 +29,7 @@
 #include "platform/serial/own_terminal.h"
 #include "platform/serial/real_serial_device.h"
 #include "platform/system/clock.h"
+#include "platform/system/command_line.h"
 #include "platform/system/data_dir.h"
 #include "platform/system/data_folder_lock.h"
 #include "platform/system/io_failure.h"
@@ -42,8 +43,8 @@ namespace {
 constexpr const char* kVitalFileMissing = "Cannot run the program  -- vital file missing -- ";
 
 int usageError(const std::string& error) {
-  std::fprintf(stderr, "pr2250rc: %s\n%s", error.c_str(), pr2250::usageText().c_str());
-  return 2;
+  std::fputs(platform::usageErrorText("pr2250rc", error).c_str(), stderr);
+  return platform::kUsageErrorStatus;
 }
 
 // What the shutdown had to say, printed once the terminal is restored.

@@ -32,6 +32,7 @@
 #include "dbtool/text.h"
 #include "link/command_frame.h"
 #include "panel/format_frequency.h"
+#include "platform/system/command_line.h"
 #include "platform/system/data_dir.h"
 #include "platform/system/data_folder_lock.h"
 #include "platform/system/translation.h"
@@ -508,8 +509,8 @@ std::string UsageText() {
       "                                   (14.235.670)\n"
       "\n"
       "  -C, --directory DIR              use the data files in DIR\n"
-      "  --help                           show this text and exit\n"
-      "  --version                        show the version and exit\n"
+      "  -h, --help                       show this text and exit\n"
+      "  -V, --version                    show the version and exit\n"
       "\n"
       "Exit status: 0 done, 1 problems found or rows refused, 2 a file could not be\n"
       "read or written (an import or delete then wrote nothing), or the command line was\n"
@@ -528,6 +529,10 @@ int RunDbToolOn(platform::DataDir* dataDir, const std::vector<std::string>& args
                 std::ostream& err) {
   Options o = ParseOptions(args);
   o.charset = charset;
+  if (!o.error.empty()) {
+    err << platform::usageErrorText(kProgram, o.error);
+    return platform::kUsageErrorStatus;
+  }
   if (o.help) {
     out << UsageText();
     return kExitOk;
@@ -535,11 +540,6 @@ int RunDbToolOn(platform::DataDir* dataDir, const std::vector<std::string>& args
   if (o.version) {
     out << kProgram << ' ' << PR2250RC_VERSION << '\n';
     return kExitOk;
-  }
-  if (!o.error.empty()) {
-    err << kProgram << ": " << o.error << "\n"
-        << platform::translated("(pr2250rc-db --help shows the usage)") << "\n";
-    return kExitTrouble;
   }
   platform::RealDataDir folder(o.directory);
   platform::DataDir& dir = dataDir != nullptr ? *dataDir : folder;

@@ -19,25 +19,31 @@ TEST_F(CommandsTest, AWrongCommandLineIsOneLineAndStatusTwo) {
   const Case cases[] = {
       {{}, "no command given"},
       {{"lst"}, "unknown command \"lst\""},
-      {{"list", "--replace"}, "--replace does not go with \"list\""},
+      {{"list", "--replace"}, "option '--replace' does not go with \"list\""},
       {{"export", "--format", "xml"}, "unknown format \"xml\" (csv, gqrx, chirp, sdrpp, eibi)"},
       {{"import"}, "import wants one FILE"},
-      {{"import", "a.csv", "--map", "AM"}, "--map wants FROM=TO, not \"AM\""},
-      {{"export", "-o"}, "-o wants a value"},
-      {{"check", "--bogus"}, "unknown option --bogus"},
-      {{"check", "extra"}, "unexpected \"extra\""},
+      {{"import", "a.csv", "--map", "AM"}, "option '--map' needs FROM=TO, not 'AM'"},
+      {{"export", "-o"}, "option '-o' needs a FILE"},
+      {{"check", "--bogus"}, "unknown option '--bogus'"},
+      {{"check", "extra"}, "unexpected argument 'extra'"},
+      {{"list", "--find", " "}, "option '--find' needs a TEXT, not ' '"},
+      {{"-h", "--bogus"}, "unknown option '--bogus'"},
   };
   for (const Case& c : cases) {
     const ToolRun r = run(c.args);
     EXPECT_EQ(r.status, 2) << c.error;
-    EXPECT_EQ(r.err, "pr2250rc-db: " + c.error + "\n(pr2250rc-db --help shows the usage)\n");
+    EXPECT_EQ(r.err,
+              "pr2250rc-db: " + c.error + "\nTry 'pr2250rc-db --help' for more information.\n");
     EXPECT_EQ(r.out, "");
   }
 }
 
 TEST_F(CommandsTest, HelpVersionOutputFileAndStandardInput) {
-  EXPECT_EQ(run({"--help"}).out.rfind("Usage: pr2250rc-db", 0), 0u);
-  EXPECT_EQ(run({"--version"}).out, std::string("pr2250rc-db ") + PR2250RC_VERSION + "\n");
+  for (const char* help : {"--help", "-h"})
+    EXPECT_EQ(run({help}).out.rfind("Usage: pr2250rc-db", 0), 0u) << help;
+  for (const char* version : {"--version", "-V"})
+    EXPECT_EQ(run({version}).out, std::string("pr2250rc-db ") + PR2250RC_VERSION + "\n");
+  EXPECT_EQ(run({"list", "--help"}).status, 0) << "help goes with any command";
 
   writeRecords({});
   const ToolRun imported = run({"import", "--format=csv", "-", "--mode=AM"},

@@ -1,104 +1,122 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Parsing pr2250rc-db's command line: the options with and without values, the ones
-// each command allows, and the command's words.
+// pr2250rc-db's command line on the shared parser: the options, the ones each command
+// allows, and the command's words.
 #include "dbtool/options.h"
 
-#include <optional>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "platform/system/command_line.h"
+#include "platform/system/translation.h"
 
 namespace pr2250::dbtool {
 namespace {
 
-// Options that take a value, as --name VALUE or --name=VALUE.
-bool takesValue(const std::string& name) {
-  return name == "-C" || name == "--directory" || name == "--format" || name == "-o" ||
-         name == "--output" || name == "--mode" || name == "--map" || name == "--find";
-}
-
-void setOption(Options& o, const std::string& name, const std::string& value) {
-  if (name == "-C" || name == "--directory") {
-    o.directory = value;
-  } else if (name == "--format") {
-    o.format = ParseFormat(value);
-    if (!o.format) o.error = "unknown format \"" + value + "\" (csv, gqrx, chirp, sdrpp, eibi)";
-  } else if (name == "-o" || name == "--output") {
-    o.output = value;
-  } else if (name == "--mode") {
-    o.mode = value;
-  } else if (name == "--find") {
-    o.find = value;
-    if (value.find_first_not_of(' ') == std::string::npos) o.error = "--find wants a text";
-  } else if (name == "--map") {
-    const size_t eq = value.find('=');
-    if (eq == std::string::npos || eq == 0 || eq + 1 == value.size()) {
-      o.error = "--map wants FROM=TO, not \"" + value + "\"";
-    } else {
-      o.import.map.emplace_back(value.substr(0, eq), value.substr(eq + 1));
-    }
-  }
-}
-
-struct Flag {
-  const char* name;
-  bool& (*field)(Options&);
-};
-constexpr Flag kFlags[] = {
-    {"--help", [](Options& o) -> bool& { return o.help; }},
-    {"-h", [](Options& o) -> bool& { return o.help; }},
-    {"--version", [](Options& o) -> bool& { return o.version; }},
-    {"--scan", [](Options& o) -> bool& { return o.scanOnly; }},
-    {"--replace", [](Options& o) -> bool& { return o.import.replace; }},
-    {"--dry-run", [](Options& o) -> bool& { return o.import.dryRun; }},
-    {"--skip-bad", [](Options& o) -> bool& { return o.import.skipBad; }},
-    {"--force", [](Options& o) -> bool& { return o.force; }},
-    {"--exact", [](Options& o) -> bool& { return o.import.exact; }},
+enum Option {
+  kDirectory,
+  kFormat,
+  kOutput,
+  kMode,
+  kMap,
+  kFind,
+  kScan,
+  kReplace,
+  kDryRun,
+  kSkipBad,
+  kForce,
+  kExact
 };
 
-// Sets the flag `name`; false when it is not a flag.
-bool setFlag(Options& o, const std::string& name) {
-  for (const Flag& flag : kFlags) {
-    if (name == flag.name) return flag.field(o) = true;
-  }
-  return false;
-}
+using platform::OptionValue;
+using platform::translatableIn;
+constexpr std::array<platform::OptionSpec, 12> kOptions{{
+    {kDirectory, 'C', "--directory", OptionValue::kRequired,
+     translatableIn("option value", "a directory DIR")},
+    {kFormat, 0, "--format", OptionValue::kRequired, translatableIn("option value", "a FORMAT")},
+    {kOutput, 'o', "--output", OptionValue::kRequired, translatableIn("option value", "a FILE")},
+    {kMode, 0, "--mode", OptionValue::kRequired, translatableIn("option value", "a mode NAME")},
+    {kMap, 0, "--map", OptionValue::kRequired, translatableIn("option value", "FROM=TO")},
+    {kFind, 0, "--find", OptionValue::kRequired, translatableIn("option value", "a TEXT")},
+    {kScan, 0, "--scan", OptionValue::kNone, nullptr},
+    {kReplace, 0, "--replace", OptionValue::kNone, nullptr},
+    {kDryRun, 0, "--dry-run", OptionValue::kNone, nullptr},
+    {kSkipBad, 0, "--skip-bad", OptionValue::kNone, nullptr},
+    {kForce, 0, "--force", OptionValue::kNone, nullptr},
+    {kExact, 0, "--exact", OptionValue::kNone, nullptr},
+}};
 
-// The options each command accepts besides -C.
-bool allowed(const std::string& command, const std::string& name) {
-  static const std::vector<std::pair<std::string, std::vector<std::string>>> kAllowed = {
-      {"list", {"--mode", "--scan", "--find"}},
+// The options each command accepts besides -C, --help and --version.
+bool allowed(const std::string& command, int option) {
+  static const std::pair<std::string_view, std::vector<int>> kAllowed[] = {
+      {"list", {kMode, kScan, kFind}},
       {"check", {}},
-      {"export", {"--format", "-o", "--output", "--force"}},
-      {"import",
-       {"--format", "--mode", "--map", "--replace", "--dry-run", "--skip-bad", "--exact"}},
-      {"delete", {"--dry-run"}},
+      {"export", {kFormat, kOutput, kForce}},
+      {"import", {kFormat, kMode, kMap, kReplace, kDryRun, kSkipBad, kExact}},
+      {"delete", {kDryRun}},
   };
-  for (const auto& [c, names] : kAllowed) {
-    if (c == command) return std::find(names.begin(), names.end(), name) != names.end();
+  for (const auto& [c, options] : kAllowed) {
+    if (c == command) return std::find(options.begin(), options.end(), option) != options.end();
   }
   return false;
 }
 
-// Splits "--name=value"; returns the name.
-std::string optionName(const std::string& arg, std::optional<std::string>* value) {
-  const size_t eq = arg.find('=');
-  if (!arg.starts_with("--") || eq == std::string::npos) return arg;
-  *value = arg.substr(eq + 1);
-  return arg.substr(0, eq);
+std::string formatted(const char* format, const std::string& a, const std::string& b) {
+  std::string out(a.size() + b.size() + 256, '\0');
+  out.resize(
+      static_cast<size_t>(std::snprintf(out.data(), out.size(), format, a.c_str(), b.c_str())));
+  return out;
 }
 
-bool isOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-'; }
-
-// The words that are not options or their values.
-std::vector<std::string> words(const std::vector<std::string>& args) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::optional<std::string> value;
-    if (!isOption(args[i])) {
-      out.push_back(args[i]);
-    } else if (takesValue(optionName(args[i], &value)) && !value) {
-      ++i;
+// Stores one option's value; the fault in it, or empty.
+std::string setOption(Options& o, const platform::GivenOption& given) {
+  const std::string value = given.value.value_or("");
+  switch (given.id) {
+    case kDirectory:
+      o.directory = value;
+      break;
+    case kFormat:
+      o.format = ParseFormat(value);
+      if (!o.format) return "unknown format \"" + value + "\" (csv, gqrx, chirp, sdrpp, eibi)";
+      break;
+    case kOutput:
+      o.output = value;
+      break;
+    case kMode:
+      o.mode = value;
+      break;
+    case kFind:
+      o.find = value;
+      if (value.find_first_not_of(' ') == std::string::npos)
+        return platform::optionNeeds(given.name, translatableIn("option value", "a TEXT"), value);
+      break;
+    case kMap: {
+      const size_t eq = value.find('=');
+      if (eq == std::string::npos || eq == 0 || eq + 1 == value.size())
+        return platform::optionNeeds(given.name, translatableIn("option value", "FROM=TO"), value);
+      o.import.map.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+      break;
     }
+    case kScan:
+      o.scanOnly = true;
+      break;
+    case kReplace:
+      o.import.replace = true;
+      break;
+    case kDryRun:
+      o.import.dryRun = true;
+      break;
+    case kSkipBad:
+      o.import.skipBad = true;
+      break;
+    case kForce:
+      o.force = true;
+      break;
+    case kExact:
+      o.import.exact = true;
+      break;
   }
-  return out;
+  return {};
 }
 
 std::string checkWords(Options& o, const std::vector<std::string>& w) {
@@ -117,36 +135,34 @@ std::string checkWords(Options& o, const std::vector<std::string>& w) {
   if (o.command != "list" && o.command != "check" && o.command != "export") {
     return "unknown command \"" + o.command + "\"";
   }
-  if (w.size() > 1) return "unexpected \"" + w[1] + "\"";
+  if (w.size() > 1) return platform::unexpectedArgument(w[1]);
   return {};
 }
 
 }  // namespace
 
 Options ParseOptions(const std::vector<std::string>& args) {
+  const platform::ParsedArguments parsed = platform::parseArguments(kOptions, args);
   Options o;
-  const std::vector<std::string> w = words(args);
-  if (!w.empty()) o.command = w.front();
-  for (size_t i = 0; i < args.size() && o.error.empty(); ++i) {
-    if (!isOption(args[i])) continue;
-    std::optional<std::string> value;
-    const std::string name = optionName(args[i], &value);
-    const bool general = name == "--help" || name == "-h" || name == "--version" || name == "-C" ||
-                         name == "--directory";
-    if (!setFlag(o, name) && !takesValue(name)) {
-      o.error = "unknown option " + name;
-    } else if (!general && !allowed(o.command, name)) {
-      o.error = name + " does not go with \"" + o.command + "\"";
-    } else if (takesValue(name)) {
-      if (!value && i + 1 >= args.size()) {
-        o.error = name + " wants a value";
-      } else {
-        setOption(o, name, value ? *value : args[++i]);
-      }
+  o.help = parsed.help;
+  o.version = parsed.version;
+  o.error = parsed.error;
+  if (!parsed.operands.empty()) o.command = parsed.operands.front();
+  if (!o.error.empty()) return o;
+  for (const platform::GivenOption& given : parsed.options) {
+    if (given.id < 0 || given.id == kDirectory) continue;
+    if (!o.command.empty() && !allowed(o.command, given.id) && !o.help && !o.version) {
+      o.error = formatted(platform::translated("option '%s' does not go with \"%s\""), given.name,
+                          o.command);
+      return o;
     }
   }
+  for (const platform::GivenOption& given : parsed.options) {
+    if (given.id >= 0) o.error = setOption(o, given);
+    if (!o.error.empty()) return o;
+  }
   if (o.help || o.version) return o;
-  if (o.error.empty()) o.error = checkWords(o, w);
+  o.error = checkWords(o, parsed.operands);
   return o;
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command lines of every installed program agree: --help starts with "Usage:",
 // lists -C where the program works on a data folder, and ends naming its man page;
-// --version names the program and the version.
+// --version names the program and the version; -h and -V are the same; a wrong option
+// is named in two lines that point to --help, with status 2.
 #include <gtest/gtest.h>
 
 #include "e2e/process.h"
@@ -31,12 +32,27 @@ TEST(CommandLineTest, EveryProgramsHelpAndVersionAgree) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.output.rfind(std::string("Usage: ") + p.name + " ", 0), 0u) << help.output;
     EXPECT_TRUE(endsWith(help.output, std::string("man ") + p.name + "\n")) << help.output;
+    EXPECT_NE(help.output.find("  -h, --help "), std::string::npos);
+    EXPECT_NE(help.output.find("  -V, --version "), std::string::npos);
     if (p.takesDataFolder) {
       EXPECT_NE(help.output.find("-C DIR"), std::string::npos);
+      EXPECT_NE(help.output.find("  -C, --directory DIR"), std::string::npos);
     }
+    EXPECT_EQ(runProcess({p.binary, "-h"}).output, help.output);
     const ProcessResult version = runProcess({p.binary, "--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output, std::string(p.name) + " " + PR2250RC_VERSION + "\n");
+    EXPECT_EQ(runProcess({p.binary, "-V"}).output, version.output);
+  }
+}
+
+TEST(CommandLineTest, AWrongOptionIsNamedAndPointsToHelp) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    const ProcessResult wrong = runProcess({p.binary, "--bogus"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.output, std::string(p.name) + ": unknown option '--bogus'\nTry '" + p.name +
+                                " --help' for more information.\n");
   }
 }
 

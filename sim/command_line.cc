@@ -1,36 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Option parsing: --link, --device, --address, --log, --help, --version.
+// The simulator's options on the shared parser: --link, --device, --address, --log,
+// -h/--help, -V/--version.
 #include "sim/command_line.h"
 
 #include <array>
 #include <charconv>
 #include <string_view>
 
+#include "platform/system/command_line.h"
 #include "platform/system/translation.h"
 
 namespace pr2250::sim {
 namespace {
 
-enum class Option { kLink, kDevice, kAddress, kLog, kHelp, kVersion };
+enum Option { kLink, kDevice, kAddress, kLog };
 
-struct OptionName {
-  std::string_view name;
-  Option option;
-  const char* value;  // what the value is called; nullptr: the option takes none
-};
-
-constexpr std::array<OptionName, 6> kOptions{{{"--link", Option::kLink, "PATH"},
-                                              {"--device", Option::kDevice, "PATH"},
-                                              {"--address", Option::kAddress, "N"},
-                                              {"--log", Option::kLog, "FILE"},
-                                              {"--help", Option::kHelp, nullptr},
-                                              {"--version", Option::kVersion, nullptr}}};
-
-const OptionName* findOption(std::string_view name) {
-  for (const OptionName& o : kOptions)
-    if (o.name == name) return &o;
-  return nullptr;
-}
+using platform::OptionValue;
+using platform::translatableIn;
+constexpr std::array<platform::OptionSpec, 4> kOptions{{
+    {kLink, 0, "--link", OptionValue::kRequired, translatableIn("option value", "a PATH")},
+    {kDevice, 0, "--device", OptionValue::kRequired,
+     translatableIn("option value", "a device PATH")},
+    {kAddress, 0, "--address", OptionValue::kRequired,
+     translatableIn("option value", "a receiver address N")},
+    {kLog, 0, "--log", OptionValue::kRequired, translatableIn("option value", "a FILE")},
+}};
 
 bool parseAddress(std::string_view text, int& address) {
   int value = 0;
@@ -41,60 +35,31 @@ bool parseAddress(std::string_view text, int& address) {
   return true;
 }
 
-// Stores the value of `option`; false when it is not a valid one.
-bool store(SimCommandLine& result, Option option, std::string_view value) {
-  switch (option) {
-    case Option::kLink:
-      result.link = value;
-      return true;
-    case Option::kDevice:
-      result.device = value;
-      return true;
-    case Option::kLog:
-      result.log = value;
-      return true;
-    case Option::kAddress:
-      return parseAddress(value, result.address);
-    case Option::kHelp:
-    case Option::kVersion:
-      break;
-  }
-  return false;
-}
-
 }  // namespace
 
 SimCommandLine parseSimCommandLine(int argc, const char* const argv[]) {
+  const platform::ParsedArguments parsed = platform::parseArguments(kOptions, argc, argv);
   SimCommandLine result;
-  for (int i = 1; i < argc && result.error.empty(); ++i) {
-    const std::string_view arg = argv[i];
-    const size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
-    const OptionName* option = arg.starts_with("--") ? findOption(name) : nullptr;
-    if (!option) {
-      result.error = arg.starts_with("-") ? "unknown option '" + std::string(arg) + "'"
-                                          : "unexpected argument '" + std::string(arg) + "'";
-    } else if (!option->value) {
-      if (equals != std::string_view::npos)
-        result.error = "option '" + std::string(name) + "' takes no value";
-      (option->option == Option::kHelp ? result.help : result.version) = true;
-    } else {
-      std::string_view value;
-      if (equals != std::string_view::npos) {
-        value = arg.substr(equals + 1);
-      } else if (i + 1 < argc) {
-        value = argv[++i];
-      }
-      if (value.empty()) {
-        result.error = "option '" + std::string(name) + "' needs " + option->value;
-      } else if (!store(result, option->option, value)) {
-        result.error = "option '" + std::string(name) +
-                       "' needs a receiver address 0 to 63, not '" + std::string(value) + "'";
-      }
+  result.help = parsed.help;
+  result.version = parsed.version;
+  result.error = parsed.error;
+  if (!result.error.empty()) return result;
+  for (const platform::GivenOption& given : parsed.options) {
+    const std::string value = given.value.value_or("");
+    if (given.id == kLink) result.link = value;
+    if (given.id == kDevice) result.device = value;
+    if (given.id == kLog) result.log = value;
+    if (given.id == kAddress && !parseAddress(value, result.address)) {
+      result.error = platform::optionNeeds(
+          given.name, translatableIn("option value", "a receiver address 0 to 63"), value);
+      return result;
     }
   }
-  if (result.error.empty() && !result.link.empty() && !result.device.empty())
+  if (!parsed.operands.empty()) {
+    result.error = platform::unexpectedArgument(parsed.operands.front());
+  } else if (!result.link.empty() && !result.device.empty()) {
     result.error = "--link names the pseudo-terminal; it cannot go with --device";
+  }
   return result;
 }
 
@@ -115,8 +80,8 @@ std::string simUsageText() {
       "  --address N     the receiver's address, 0 to 63 (default 63); frames for\n"
       "                  other addresses are counted apart\n"
       "  --log FILE      write one line per frame to FILE\n"
-      "  --help          show this text and exit\n"
-      "  --version       show the version and exit\n"
+      "  -h, --help      show this text and exit\n"
+      "  -V, --version   show the version and exit\n"
       "\n"
       "On a terminal it shows a live front panel (q ends it); otherwise, or with\n"
       "--log, it writes one line per frame: time, bytes in hex, decoded setting or\n"

@@ -17,6 +17,7 @@
 #include "database/keyed_collection.h"
 #include "database/mode_catalogue.h"
 #include "database/object_stream.h"
+#include "platform/system/command_line.h"
 #include "platform/system/data_dir.h"
 #include "platform/system/translation.h"
 #include "platform/terminal/visible_text.h"
@@ -29,12 +30,15 @@ const char* usageText() {
       "       pr2250rc-modes list FILE        show the modes of a TRANSMIS.MOD\n"
       "       pr2250rc-modes --help | --version\n"
       "LIST holds one mode name a line; a line starting with '#' is a comment.\n"
+      "\n"
+      "  -h, --help     show this text and exit\n"
+      "  -V, --version  show the version and exit\n"
       "The file's layout and examples: man pr2250rc-modes\n");
 }
 
-int usage() {
-  std::fputs(usageText(), stderr);
-  return 2;
+int usageError(const std::string& error) {
+  std::fputs(platform::usageErrorText("pr2250rc-modes", error).c_str(), stderr);
+  return platform::kUsageErrorStatus;
 }
 
 std::string trim(const std::string& s) {
@@ -138,20 +142,39 @@ int listCatalogue(const std::string& path) {
   return problems == 0 ? 0 : 1;
 }
 
+// The command and its words: "write LIST OUT" or "list FILE"; the fault, or empty.
+std::string checkCommand(const std::vector<std::string>& words) {
+  if (words.empty()) return platform::translated("no command given");
+  const std::string& command = words.front();
+  const size_t wanted = command == "write" ? 3 : command == "list" ? 2 : 0;
+  if (wanted == 0) return platform::unexpectedArgument(command);
+  if (words.size() < wanted) {
+    return command == "write" ? platform::translated("write wants a LIST and an OUT file")
+                              : platform::translated("list wants one FILE");
+  }
+  if (words.size() > wanted) return platform::unexpectedArgument(words[wanted]);
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::useOperatorLanguage(platform::TextEncoding::kLocale);
-  if (argc == 2 && std::string(argv[1]) == "--help") {
+  const platform::ParsedArguments parsed = platform::parseArguments({}, argc, argv);
+  if (!parsed.error.empty()) return usageError(parsed.error);
+  if (parsed.help) {
     std::fputs(usageText(), stdout);
     return 0;
   }
-  if (argc == 2 && std::string(argv[1]) == "--version") {
+  if (parsed.version) {
     std::printf("pr2250rc-modes %s\n", PR2250RC_VERSION);
     return 0;
   }
+  if (const std::string error = checkCommand(parsed.operands); !error.empty()) {
+    return usageError(error);
+  }
   pr2250::RegisterCollectionTypes();
-  if (argc == 4 && std::string(argv[1]) == "write") return writeCatalogue(argv[2], argv[3]);
-  if (argc == 3 && std::string(argv[1]) == "list") return listCatalogue(argv[2]);
-  return usage();
+  const std::vector<std::string>& words = parsed.operands;
+  if (words[0] == "write") return writeCatalogue(words[1], words[2]);
+  return listCatalogue(words[1]);
 }

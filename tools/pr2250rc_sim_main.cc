@@ -19,6 +19,7 @@
 
 #include "platform/serial/listening_port.h"
 #include "platform/system/clock.h"
+#include "platform/system/command_line.h"
 #include "platform/system/translation.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "platform/terminal/terminal_guard.h"
@@ -206,8 +207,8 @@ std::string listeningText(const pr2250::sim::FrontPanelLine& line, int address) 
 }
 
 int usageError(const std::string& error) {
-  std::fprintf(stderr, "pr2250rc-sim: %s\n%s", error.c_str(), pr2250::sim::simUsageText().c_str());
-  return 2;
+  std::fputs(platform::usageErrorText("pr2250rc-sim", error).c_str(), stderr);
+  return platform::kUsageErrorStatus;
 }
 
 }  // namespace
