@@ -78,39 +78,75 @@ bool IndexWellFormed(const LongKeyCollection& index) {
   return true;
 }
 
-bool ReconcileIndex(LongKeyCollection& index, FrequencyRecordFile& file) {
-  if (!IndexWellFormed(index)) return false;
+IndexRemedy RemedyFor(IndexFinding::Kind kind) {
+  switch (kind) {
+    case IndexFinding::Kind::kOtherMode:
+      // A record saved while the index file was out of date holds another mode: the
+      // entry takes it, so that the list, the scan and the next save go by the record's.
+      return IndexRemedy::kTakeRecordMode;
+    case IndexFinding::Kind::kMissing:
+      return IndexRemedy::kAddEntry;
+    case IndexFinding::Kind::kPastEnd:
+    case IndexFinding::Kind::kOtherFrequency:
+      break;
+  }
+  return IndexRemedy::kRebuild;
+}
+
+bool IndexReview::mustRebuild() const {
+  return !wellFormed || std::any_of(findings.begin(), findings.end(), [](const IndexFinding& f) {
+    return RemedyFor(f.kind) == IndexRemedy::kRebuild;
+  });
+}
+
+IndexReview ReviewIndex(const LongKeyCollection& index, FrequencyRecordFile& file) {
+  IndexReview review;
+  review.wellFormed = IndexWellFormed(index);
+  if (!review.wellFormed) return review;
   const int32_t records = std::min(file.recordCount(), kMaxRecords);
-  // One pass gathers each record's frequency for the check and the records the index
-  // lacks: the first of each frequency it does not hold, in record order, as many as
-  // would make it full.
+  // One pass gathers each record as an entry would copy it, for the check, and the
+  // records the index lacks.
   const size_t room = static_cast<size_t>(std::max(kMaxCollectionSize - index.count(), 0));
-  // Each record as an entry would copy it: its frequency and its mode name.
   std::vector<IndexEntry> copies;
   copies.reserve(static_cast<size_t>(records));
-  std::vector<IndexEntry> missing;
+  std::vector<IndexFinding> missing;
   FrequencySet added(std::min(room, static_cast<size_t>(records)));
   file.forEachRecord(records, [&](int32_t n, const FrequencyRecord& record) {
     const int32_t f = record.frequency();
     copies.push_back(IndexEntry::fromRecord(record, static_cast<int16_t>(n)));
     if (missing.size() == room || added.contains(f) || index.find(f).found) return;
     added.insert(f);
-    missing.push_back(copies.back());
+    missing.push_back({IndexFinding::Kind::kMissing, 0, copies.back(), copies.back()});
   });
   for (int i = 0; i < index.count(); ++i) {
-    const IndexEntry e = *index.itemAt(i);
-    if (e.RecordNumber < 0 || e.RecordNumber >= records) return false;
+    const IndexEntry& e = *index.itemAt(i);
+    if (e.RecordNumber < 0 || e.RecordNumber >= records) {
+      review.findings.push_back({IndexFinding::Kind::kPastEnd, i, e, {}});
+      continue;
+    }
     const IndexEntry& copy = copies[static_cast<size_t>(e.RecordNumber)];
-    if (copy.Frequency != e.Frequency) return false;
-    // A record saved while the index file was out of date holds another mode: the
-    // entry takes it, so that the list, the scan and the next save go by the record's.
-    if (copy.modeName() != e.modeName()) {
-      IndexEntry mended = e;
-      mended.ModeName = copy.ModeName;
-      *index.itemAt(i) = mended;
+    if (copy.Frequency != e.Frequency) {
+      review.findings.push_back({IndexFinding::Kind::kOtherFrequency, i, e, copy});
+    } else if (copy.modeName() != e.modeName()) {
+      review.findings.push_back({IndexFinding::Kind::kOtherMode, i, e, copy});
     }
   }
-  if (!missing.empty()) AddEntries(index, missing);
+  review.findings.insert(review.findings.end(), missing.begin(), missing.end());
+  return review;
+}
+
+bool ReconcileIndex(LongKeyCollection& index, FrequencyRecordFile& file) {
+  const IndexReview review = ReviewIndex(index, file);
+  if (review.mustRebuild()) return false;
+  std::vector<IndexEntry> added;
+  for (const IndexFinding& f : review.findings) {
+    if (RemedyFor(f.kind) == IndexRemedy::kTakeRecordMode) {
+      index.itemAt(f.position)->ModeName = f.record.ModeName;
+    } else {
+      added.push_back(f.entry);
+    }
+  }
+  if (!added.empty()) AddEntries(index, added);
   return true;
 }
 

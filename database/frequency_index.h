@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "database/frequency_record_file.h"
 #include "database/keyed_collection.h"
@@ -26,12 +27,44 @@ std::unique_ptr<LongKeyCollection> NewFrequencyIndex();
 // distinct frequencies the rest are refused.
 std::unique_ptr<LongKeyCollection> RebuildIndex(FrequencyRecordFile& file);
 
-// Whether a loaded index can stand for the record file, tested in one sequential pass:
-// every entry must point at an existing record holding the entry's frequency, and the
-// keys must ascend strictly. When it can, an entry whose record names another mode
-// takes the record's mode, records whose frequency the index lacks (added while the
-// index file was out of date) get entries, as a rebuild would give them, and every
-// entry keeps its scan mark. Returns false when the index must be rebuilt.
+// One thing wrong with a loaded index beside the record file.
+struct IndexFinding {
+  enum class Kind {
+    kPastEnd,         // the entry points past the last record
+    kOtherFrequency,  // the entry's record holds another frequency
+    kOtherMode,       // the entry's record names another mode
+    kMissing,         // a record whose frequency the index lacks
+  };
+  Kind kind;
+  int position = 0;   // the entry's; kMissing: none
+  IndexEntry entry;   // kMissing: the entry a rebuild would give the record
+  IndexEntry record;  // the entry's record as an entry would copy it (not for kPastEnd)
+};
+
+// What the console does about a finding at start-up.
+enum class IndexRemedy {
+  kRebuild,         // the index is rebuilt from the records and scan marks are lost
+  kTakeRecordMode,  // the entry takes its record's mode and keeps its scan mark
+  kAddEntry,        // the record gets an entry, as a rebuild would give it
+};
+IndexRemedy RemedyFor(IndexFinding::Kind kind);
+
+// What is wrong with an index beside the record file, read in one sequential pass: an
+// index that is not well formed is rebuilt whatever else holds; otherwise every entry
+// must point at an existing record holding the entry's frequency. The records the index
+// lacks (added while the index file was out of date) are the first of each frequency it
+// does not hold, in record order, as many as would make it full.
+struct IndexReview {
+  bool wellFormed = false;
+  std::vector<IndexFinding> findings;  // in index order, then the missing in record order
+
+  // Whether a finding can only be mended by a rebuild.
+  bool mustRebuild() const;
+};
+IndexReview ReviewIndex(const LongKeyCollection& index, FrequencyRecordFile& file);
+
+// Mends a loaded index as its review says, each entry keeping its scan mark; returns
+// false, changing nothing, when the index must be rebuilt instead.
 bool ReconcileIndex(LongKeyCollection& index, FrequencyRecordFile& file);
 
 // Whether the index is in strict ascending key order with 31-byte items and duplicates 0.

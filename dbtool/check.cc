@@ -61,6 +61,10 @@ class Reporter {
 
   // What is worth saying of a sound data set, said when there is no problem.
   void note(const std::string& text) { report_->notes.push_back(text); }
+  // What the console mends by itself, said whatever else is wrong.
+  void mended(const std::string& file, const std::string& text) {
+    report_->mended.push_back(file + ": " + text);
+  }
 
   void unreadable(const std::string& file, const std::string& text) {
     raise(CheckStatus::kUnreadable);
@@ -214,11 +218,9 @@ void checkRecord(const FrequencyRecord& record, int32_t n, bool haveCatalogue, R
   }
 }
 
-// Checks every record; returns the frequency -> record numbers of the records the index
-// can reach (the first kMaxRecords).
-std::map<int32_t, std::vector<int32_t>> checkRecords(FrequencyRecordFile& file,
-                                                     platform::DataDir& dir, bool haveCatalogue,
-                                                     Reporter& r) {
+// Checks every record, and the frequencies held twice or beyond the index's reach.
+void checkRecords(FrequencyRecordFile& file, platform::DataDir& dir, bool haveCatalogue,
+                  Reporter& r) {
   const char* name = kRecordFileName;
   const int32_t count = file.recordCount();
   std::map<int32_t, std::vector<int32_t>> holders;
@@ -254,11 +256,9 @@ std::map<int32_t, std::vector<int32_t>> checkRecords(FrequencyRecordFile& file,
                   " distinct frequencies, beyond the index's 16,380; records " + numberList(left) +
                   " cannot be listed");
   }
-  return holders;
 }
 
-void checkIndex(platform::DataDir& dir, FrequencyRecordFile& file,
-                const std::map<int32_t, std::vector<int32_t>>& holders, Reporter& r) {
+void checkIndex(platform::DataDir& dir, FrequencyRecordFile& file, Reporter& r) {
   const char* name = kIndexFileName;
   if (!dir.exists(name)) {
     // As after a crash or a failed import: sound, and nothing but the scan marks is lost.
@@ -280,45 +280,51 @@ void checkIndex(platform::DataDir& dir, FrequencyRecordFile& file,
                   "; the console rebuilds the index and scan marks are lost");
     return;
   }
-  if (!IndexWellFormed(*index)) {
+  const IndexReview review = ReviewIndex(*index, file);
+  if (!review.wellFormed) {
     r.problem(name, "order",
               "entries not in strictly ascending frequency order, or duplicates allowed; the "
               "console rebuilds the index and scan marks are lost");
     return;
   }
-  const int32_t records = std::min(file.recordCount(), kMaxRecords);
-  std::set<int32_t> indexed;
-  for (int i = 0; i < index->count(); ++i) {
-    const IndexEntry& e = *index->itemAt(i);
-    indexed.insert(e.Frequency);
-    const std::string entry = "entry " + hertzText(e.Frequency) + ": ";
-    if (e.RecordNumber < 0 || e.RecordNumber >= records) {
-      r.problem(name, "past end",
-                entry + "points at record " + std::to_string(e.RecordNumber) + ", past the end (" +
-                    std::to_string(records) + " records)");
-      continue;
+  // What the console mends at its next start is a problem only beside what it cannot,
+  // which the rebuild then mends with the rest.
+  const bool rebuilt = review.mustRebuild();
+  const auto mended = [&](const std::string& kind, const std::string& text) {
+    if (rebuilt) {
+      r.problem(name, kind, text);
+    } else {
+      r.mended(name, text);
     }
-    const FrequencyRecord rec = file.readRecord(e.RecordNumber);
-    if (rec.frequency() != e.Frequency) {
-      r.problem(name, "frequency",
-                entry + "points at record " + std::to_string(e.RecordNumber) + ", which holds " +
-                    hertzText(rec.frequency()));
-    } else if (rec.modeName() != e.modeName()) {
-      r.problem(name, "mode",
-                entry + "mode \"" + r.shown(e.modeName()) + "\", record " +
-                    std::to_string(e.RecordNumber) + " says \"" + r.shown(rec.modeName()) + "\"");
-    }
-  }
+  };
   std::vector<int32_t> missing;
-  for (const auto& [f, numbers] : holders) {
-    if (indexed.count(f) == 0) missing.push_back(numbers.front());
+  for (const IndexFinding& f : review.findings) {
+    const std::string entry = "entry " + hertzText(f.entry.Frequency) + ": ";
+    const std::string record = std::to_string(f.entry.RecordNumber);
+    switch (f.kind) {
+      case IndexFinding::Kind::kPastEnd:
+        r.problem(name, "past end",
+                  entry + "points at record " + record + ", past the end (" +
+                      std::to_string(std::min(file.recordCount(), kMaxRecords)) + " records)");
+        break;
+      case IndexFinding::Kind::kOtherFrequency:
+        r.problem(name, "frequency",
+                  entry + "points at record " + record + ", which holds " +
+                      hertzText(f.record.Frequency));
+        break;
+      case IndexFinding::Kind::kOtherMode:
+        mended("mode", entry + "mode \"" + r.shown(f.entry.modeName()) + "\", record " + record +
+                           " says \"" + r.shown(f.record.modeName()) + "\"" +
+                           (rebuilt ? "" : "; the console takes the record's mode"));
+        break;
+      case IndexFinding::Kind::kMissing:
+        missing.push_back(f.entry.RecordNumber);
+        break;
+    }
   }
-  const size_t room = static_cast<size_t>(kMaxCollectionSize - index->count());
-  if (!missing.empty() && room > 0) {
-    std::sort(missing.begin(), missing.end());
-    r.problem(name, "missing",
-              std::to_string(missing.size()) + " records not in the index (records " +
-                  numberList(missing) + "); the console adds them at start-up");
+  if (!missing.empty()) {
+    mended("missing", std::to_string(missing.size()) + " records not in the index (records " +
+                          numberList(missing) + "); the console adds them at start-up");
   }
 }
 
@@ -338,8 +344,8 @@ CheckReport CheckDataDirectory(platform::DataDir& dir, platform::TextCharset cha
       r.unreadable(kRecordFileName, readFailureText(s));
     } else {
       checkWritable(dir, kRecordFileName, kDoesNotStart, r);
-      const auto holders = checkRecords(*file, dir, haveCatalogue, r);
-      checkIndex(dir, *file, holders, r);
+      checkRecords(*file, dir, haveCatalogue, r);
+      checkIndex(dir, *file, r);
     }
   }
   return report;

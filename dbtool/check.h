@@ -17,8 +17,9 @@ enum class CheckStatus { kClean = 0, kProblems = 1, kUnreadable = 2 };
 
 struct CheckReport {
   CheckStatus status = CheckStatus::kClean;
-  std::vector<std::string> lines;  // "FILE: what is wrong"
-  std::vector<std::string> notes;  // "FILE: ..." of what is sound but worth saying
+  std::vector<std::string> lines;   // "FILE: what is wrong"
+  std::vector<std::string> mended;  // "FILE: ..." of what the console mends at its next start
+  std::vector<std::string> notes;   // "FILE: ..." of what is sound but worth saying
 };
 
 // Reads the four files; changes nothing. Names from the files are shown for a terminal

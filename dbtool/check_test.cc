@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "database/frequency_index.h"
 #include "dbtool/dbtool_fixture.h"
 
 namespace pr2250::dbtool {
@@ -111,6 +112,84 @@ TEST_F(CheckTest, MoreRecordsAndFrequenciesThanTheIndexReaches) {
             "LISTFREQ.HRD: 32769 records; records from 32768 on cannot be indexed\n"
             "LISTFREQ.HRD: 32768 distinct frequencies, beyond the index's 16,380; records 16380, "
             "16381, 16382, 16383, 16384, 16385, 16386, 16387, ... cannot be listed\n");
+}
+
+// What one console start and exit do to the index: kept and mended as its review says,
+// or rebuilt from the records; then saved.
+bool RunConsoleOn(const platform::TempDir& temp) {
+  platform::RealDataDir dir(temp.path());
+  ObjectStream in(dir, kIndexFileName, ObjectStream::Mode::kReadOnly);
+  std::unique_ptr<LongKeyCollection> index = ReadObjectOf<LongKeyCollection>(in);
+  std::unique_ptr<FrequencyRecordFile> file;
+  EXPECT_TRUE(FrequencyRecordFile::open(dir, &file).ok());
+  const bool kept = index != nullptr && ReconcileIndex(*index, *file);
+  if (!kept) index = RebuildIndex(*file);
+  file->close();
+  ObjectStream out(dir, kIndexFileName, ObjectStream::Mode::kCreate);
+  out.putObject(index.get());
+  out.close();
+  return kept;
+}
+
+TEST_F(CheckTest, CheckSaysWhatTheConsoleMendsAndWhatItRebuilds) {
+  // Given an index beside two records (1000 Hz LSB, 2000 Hz AM), check should say what
+  // the console mends as a note and exit 0, and name what makes it rebuild the index
+  // with status 1; after one console run check should find nothing in the index.
+  struct Case {
+    const char* name;
+    std::vector<Bytes> entries;
+    int status;
+    std::string out;
+    bool consoleKeepsTheIndex;
+  };
+  const Case cases[] = {
+      {"matching",
+       {fixtures::Entry(1000, "LSB", 0, 0, 1), fixtures::Entry(2000, "AM", 0, 1, 0)},
+       0,
+       "no problems found\n",
+       true},
+      {"entry USB over a record LSB",
+       {fixtures::Entry(1000, "USB", 0, 0, 1), fixtures::Entry(2000, "AM", 0, 1, 0)},
+       0,
+       "FREQLIST.NDX: entry 1000 Hz: mode \"USB\", record 0 says \"LSB\"; the console takes "
+       "the record's mode\nno problems found\n",
+       true},
+      {"a record not indexed",
+       {fixtures::Entry(1000, "LSB", 0, 0, 1)},
+       0,
+       "FREQLIST.NDX: 1 records not in the index (records 1); the console adds them at "
+       "start-up\nno problems found\n",
+       true},
+      {"an entry past the end",
+       {fixtures::Entry(1000, "LSB", 0, 0, 1), fixtures::Entry(2000, "AM", 0, 2, 0)},
+       1,
+       "FREQLIST.NDX: entry 2000 Hz: points at record 2, past the end (2 records)\n",
+       false},
+      {"an entry at another frequency's record",
+       {fixtures::Entry(1000, "USB", 0, 0, 1), fixtures::Entry(2000, "AM", 0, 0, 0)},
+       1,
+       "FREQLIST.NDX: entry 1000 Hz: mode \"USB\", record 0 says \"LSB\"\n"
+       "FREQLIST.NDX: entry 2000 Hz: points at record 0, which holds 1000 Hz\n",
+       false},
+      {"entries out of order",
+       {fixtures::Entry(2000, "AM", 0, 1, 0), fixtures::Entry(1000, "LSB", 0, 0, 1)},
+       1,
+       "FREQLIST.NDX: entries not in strictly ascending frequency order, or duplicates "
+       "allowed; the console rebuilds the index and scan marks are lost\n",
+       false},
+  };
+  writeCatalogue(temp, {"AM", "CW", "FAX", "LSB", "RTTY", "UNKNOWN", "USB"});
+  for (const Case& c : cases) {
+    writeRecords({fixtures::Record(1000, "LSB"), fixtures::Record(2000, "AM")});
+    temp.write("FREQLIST.NDX", fixtures::Index(c.entries));
+    const ToolRun before = run({"check"});
+    EXPECT_EQ(before.status, c.status) << c.name;
+    EXPECT_EQ(before.out, c.out) << c.name;
+    EXPECT_EQ(RunConsoleOn(temp), c.consoleKeepsTheIndex) << c.name;
+    const ToolRun after = run({"check"});
+    EXPECT_EQ(after.status, 0) << c.name;
+    EXPECT_EQ(after.out, "no problems found\n") << c.name;
+  }
 }
 
 }  // namespace

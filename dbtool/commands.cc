@@ -143,6 +143,7 @@ int list(DataSet& set, const Options& o, std::ostream& out, std::ostream& err) {
 int check(platform::DataDir& dir, const Options& o, std::ostream& out) {
   const CheckReport report = CheckDataDirectory(dir, o.charset);
   for (const std::string& line : report.lines) out << line << '\n';
+  for (const std::string& line : report.mended) out << line << '\n';
   if (report.status == CheckStatus::kClean) {
     for (const std::string& line : report.notes) out << line << '\n';
     out << platform::translated("no problems found\n");
