@@ -53,6 +53,7 @@ void SignalDetector::restart(std::optional<NoiseFloor> floor, bool envelopeDetec
   floor_ = std::move(floor);
   envelopeDetector_ = envelopeDetector;
   run_ = 0;
+  gap_ = 0;
   quietRun_ = 0;
   louderRun_ = 0;
 }
@@ -65,6 +66,7 @@ std::optional<double> SignalDetector::floorDb() const {
 void SignalDetector::skip() {
   historyCount_ = 0;
   run_ = 0;
+  gap_ = 0;
   quietRun_ = 0;
   louderRun_ = 0;
 }
@@ -162,11 +164,14 @@ BlockVerdict SignalDetector::observe(const BandBlock& block) {
   if (!quiet || quietRun_ == 0 || v.levelDb < quietLowestDb_) quietLowestDb_ = v.levelDb;
   const bool quieting = quiet && v.levelDb <= quietLowestDb_ + kSteadyQuietDb;
   const bool heard = structured && (raised || (envelopeDetector_ && !quieting));
-  run_ = heard ? run_ + 1 : 0;
+  // One block unheard within a run does not end it: a dot of fast CW or a consonant is
+  // shorter than two blocks.
+  gap_ = heard ? 0 : gap_ + 1;
+  run_ = heard ? run_ + 1 : gap_ > 1 ? 0 : run_;
   quietRun_ = quieting ? quietRun_ + 1 : 0;
   louderRun_ = !structured && v.levelDb > v.floorDb + half ? louderRun_ + 1 : 0;
   v.looksLikeSignal = heard || quieting;
-  v.signal = run_ >= settings_.minBlocks || quietRun_ >= kQuietingBlocks;
+  v.signal = (heard && run_ >= settings_.minBlocks) || quietRun_ >= kQuietingBlocks;
   if (quieting) {
     follow(block, kQuietingWeight, kQuietingWeight);
   } else if (!structured || v.levelDb < v.floorDb) {

@@ -74,7 +74,8 @@ class SignalDetector {
   size_t historyNext_ = 0;
   size_t historyCount_ = 0;
   std::vector<float> historySum_;
-  int run_ = 0;
+  int run_ = 0;  // blocks heard in the current run
+  int gap_ = 0;  // blocks unheard since the last heard one
   int quietRun_ = 0;
   int louderRun_ = 0;
   double quietLowestDb_ = 0;  // the lowest level of the quiet run
