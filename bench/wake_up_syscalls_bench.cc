@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Counts with `strace -c` the system calls the real console makes while a rigctld
-// client sends 3,000 `f` requests one after another (goal: at most 5 a request) and
-// while it sits idle for 10 s (goal: at most 8 a second, the clock's second one
-// wake-up), and prints the figures and strace's table of each.
+// client sends 3,000 `f` requests one after another (goal: at most 5 a request), 400
+// `F` requests 30 ms apart, so that each sends its frame (goal: at most 5, the frame's
+// and the screen's writes included), and Hamlib's own `rigctld -m 1` (its dummy rig)
+// the same `F` requests, and while the console sits idle for 10 s (goal: at most 8 a
+// second, the clock's second one wake-up), and prints the figures and strace's table
+// of each.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +33,8 @@ namespace b = pr2250::bench;
 using b::Steady;
 
 constexpr int kRequests = 3000;
+constexpr int kTunes = 400;
+constexpr int kTuneSpacingMs = 30;  // more than a frame's 20 ms: every F sends one
 constexpr int kIdleSeconds = 10;
 
 struct SyscallCount {
@@ -69,7 +75,7 @@ class Strace {
       close(fds[0]);
       close(fds[1]);
       const std::string target = std::to_string(pid);
-      execlp("strace", "strace", "-c", "-o", summary.c_str(), "-p", target.c_str(), nullptr);
+      execlp("strace", "strace", "-f", "-c", "-o", summary.c_str(), "-p", target.c_str(), nullptr);
       _exit(127);
     }
     close(fds[1]);
@@ -112,6 +118,68 @@ void printTable(const std::vector<SyscallCount>& counts) {
   }
 }
 
+// Sends kTunes `F` requests to `client` while `pid` is traced, each once the answer to
+// the last came and kTuneSpacingMs after the last was sent; the system calls per request.
+std::optional<double> syscallsPerTune(pid_t pid, int client, const std::string& summary,
+                                      const char* who) {
+  int answered = 0;
+  {
+    Strace strace(pid, summary);
+    if (!strace.attached()) return std::nullopt;
+    const auto start = Steady::now();
+    while (answered < kTunes) {
+      const std::string request = "F " + std::to_string(7'000'000 + 10 * (answered % 2)) + "\n";
+      if (!b::exchange(client, request, 1)) break;
+      ++answered;
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(kTuneSpacingMs * answered));
+    }
+    strace.stop();
+  }
+  const std::vector<SyscallCount> counts = parseSummary(summary);
+  const double perTune = static_cast<double>(totalOf(counts, &SyscallCount::calls)) / answered;
+  std::printf("  %s, %d F requests %d ms apart: %.2f system calls per request, %ld errors\n", who,
+              answered, kTuneSpacingMs, perTune, totalOf(counts, &SyscallCount::errors));
+  printTable(counts);
+  if (answered != kTunes) return std::nullopt;
+  return perTune;
+}
+
+// Hamlib's rigctld with its dummy rig on a free port, ended with SIGTERM.
+class HamlibRigctld {
+ public:
+  HamlibRigctld() : port_(platform::freeLoopbackPort()) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      const std::string port = std::to_string(port_);
+      execlp("rigctld", "rigctld", "-m", "1", "-T", "127.0.0.1", "-t", port.c_str(), nullptr);
+      _exit(127);
+    }
+  }
+  ~HamlibRigctld() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  HamlibRigctld(const HamlibRigctld&) = delete;
+  HamlibRigctld& operator=(const HamlibRigctld&) = delete;
+  pid_t pid() const { return pid_; }
+  // A connection, once it listens (within 5 s); -1 if it never does.
+  int connect() const {
+    for (int i = 0; i < 500; ++i) {
+      if (const int fd = b::connectTo(port_); fd >= 0) return fd;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+
+ private:
+  uint16_t port_;
+  pid_t pid_ = -1;
+};
+
 }  // namespace
 
 int main(int /*argc*/, char** argv) {
@@ -151,6 +219,35 @@ int main(int /*argc*/, char** argv) {
               answered, requestCalls, static_cast<double>(requestCalls) / answered,
               totalOf(requests, &SyscallCount::errors));
   printTable(requests);
+
+  // The frames go to the serial line, which is read meanwhile, as a receiver would.
+  std::atomic<bool> tuning{true};
+  std::thread receiver([&] {
+    std::string frames;
+    while (tuning) {
+      console.serialLine().drain(frames, 20);
+      frames.clear();
+    }
+  });
+  const std::optional<double> ours =
+      syscallsPerTune(console.process().pid(), client, dir.file("tunes.strace"), "console");
+  tuning = false;
+  receiver.join();
+  std::optional<double> peer;
+  {
+    HamlibRigctld hamlib;
+    const int fd = hamlib.connect();
+    if (fd >= 0) {
+      peer = syscallsPerTune(hamlib.pid(), fd, dir.file("hamlib.strace"), "Hamlib rigctld -m 1");
+      close(fd);
+    } else {
+      std::printf("  Hamlib rigctld -m 1: not started (is rigctld installed?)\n");
+    }
+  }
+  if (ours && peer) {
+    std::printf("  F: console %.2f, Hamlib rigctld -m 1 %.2f system calls per request (%.2fx)\n",
+                *ours, *peer, *ours / *peer);
+  }
 
   const std::string idleFile = dir.file("idle.strace");
   double seconds = 0;

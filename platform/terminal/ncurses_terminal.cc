@@ -19,6 +19,7 @@
 
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/ncurses_shared.h"
+#include "platform/terminal/suspend_signal.h"
 #include "platform/terminal/terminal_guard.h"
 #include "platform/terminal/terminal_type.h"
 #include "platform/toolkit/keys.h"
@@ -84,6 +85,9 @@ bool NcursesTerminal::start(const TerminalOptions& options, std::string& error) 
       return false;
     }
   }
+  // Before newterm too: curses leaves a SIGTSTP handler it finds alone, and swaps its own
+  // out and back around every screen update otherwise.
+  suspendSignal_ = SuspendSignal::install();
   std::setlocale(LC_CTYPE, options.locale);
   asciiOnly_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0;
 
@@ -123,6 +127,11 @@ bool NcursesTerminal::start(const TerminalOptions& options, std::string& error) 
   setUpKeys();
   // The first refresh sends the start-up sequences (keypad and mouse modes)
   // before ours, which must come after them.
+  refresh();
+  // Until the screen has been left once (endwin) and taken back, curses sends what it
+  // has after every cursor move: done before anything is drawn, so that each screen
+  // update goes out in one write.
+  endwin();
   refresh();
   setUpMouse();
   if (std::strncmp(termname(), "xterm", 5) == 0) {
@@ -189,6 +198,20 @@ void NcursesTerminal::restore() {
   endwin();
   restoreMouse();
   if (metaSendsEscape_) writeRaw(kMetaSendsEscapeOff);
+}
+
+void NcursesTerminal::suspend() {
+  endwin();
+  restoreMouse();
+  if (metaSendsEscape_) writeRaw(kMetaSendsEscapeOff);
+  suspendSignal_->stopProcess();
+  // Continued: curses takes the terminal back, and the screen is drawn whole, at the
+  // size the terminal has now.
+  refresh();
+  setUpMouse();
+  if (metaSendsEscape_) writeRaw(kMetaSendsEscapeOn);
+  invalidate();
+  pending_.push_back(simpleEvent(InputEvent::Kind::kResize));
 }
 
 toolkit::Point NcursesTerminal::size() const { return {getmaxx(stdscr), getmaxy(stdscr)}; }
@@ -268,6 +291,7 @@ void NcursesTerminal::buildPollList(bool open) {
   listGenerations_.clear();
   if (open) pollList_.push_back({inFd_, POLLIN, 0});
   if (signals_) pollList_.push_back({signals_->fd(), POLLIN, 0});
+  if (open && suspendSignal_) pollList_.push_back({suspendSignal_->fd(), POLLIN, 0});
   if (open) {
     for (const WakeSource* source : wakeSources_) {
       const size_t before = pollList_.size();
@@ -294,7 +318,9 @@ bool NcursesTerminal::wait(std::optional<std::chrono::milliseconds> timeout) {
     inputReady_ = true;
     return ready < 0 && errno == EINTR;
   }
-  const size_t ownFds = (open ? 1 : 0) + (signals_ ? 1 : 0);
+  const size_t signalFd = open ? 1 : 0;
+  const size_t suspendFd = signalFd + (signals_ ? 1 : 0);
+  const size_t ownFds = suspendFd + (open && suspendSignal_ ? 1 : 0);
   if (open) {
     size_t next = ownFds;
     for (size_t i = 0; i < wakeSources_.size(); ++i) {
@@ -303,10 +329,15 @@ bool NcursesTerminal::wait(std::optional<std::chrono::milliseconds> timeout) {
       next += listCounts_[i];
     }
   }
-  if (signals_ && pollList_[ownFds - 1].revents != 0) {
+  if (signals_ && pollList_[signalFd].revents != 0) {
     signals_->drain();
     // The session is over once; a later signal changes nothing.
     if (open) signalled_ = true;
+  }
+  if (suspendFd < ownFds && pollList_[suspendFd].revents != 0) {
+    suspendSignal_->drain();
+    if (!signalled_) suspend();
+    return true;
   }
   // Only a wake source is ready: no input, its owner is served at the idle call.
   if (std::none_of(pollList_.begin(), pollList_.begin() + static_cast<std::ptrdiff_t>(ownFds),

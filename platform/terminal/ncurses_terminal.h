@@ -15,6 +15,7 @@
 #include "platform/terminal/colour_map.h"
 #include "platform/terminal/key_translation.h"
 #include "platform/terminal/sgr_mouse.h"
+#include "platform/terminal/suspend_signal.h"
 #include "platform/terminal/termination_signals.h"
 #include "platform/toolkit/input.h"
 #include "platform/toolkit/screen.h"
@@ -93,6 +94,9 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
   // Turns off the mouse reports setUpMouse() asked for.
   void restoreMouse();
   void setUpKeys();
+  // SIGTSTP: gives the terminal back, stops, and on continuing takes it again and asks
+  // for the whole screen (a resize event).
+  void suspend();
   void writeRaw(const char* bytes);
   void writeCell(int x, int y, toolkit::Cell cell);
   void placeCursor(const toolkit::CursorState& cursor);
@@ -117,6 +121,7 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
   bool inputReady_ = true;                 // read() may find input: poll() said so
   int outFd_ = -1;
   std::unique_ptr<TerminationSignals> signals_;
+  std::unique_ptr<SuspendSignal> suspendSignal_;
   KeyTranslator keys_;
   ColourDepth depth_ = ColourDepth::kMonochrome;
   bool asciiOnly_ = false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -396,6 +397,49 @@ INSTANTIATE_TEST_SUITE_P(TerminalTypes, NcursesTerminalTest,
                            std::string name = info.param;
                            return name.substr(0, name.find('-'));
                          });
+
+// Given SIGTSTP from outside (in raw mode Ctrl+Z is a key), the terminal should stop
+// the process as the signal's default does and, once continued, ask for the whole
+// screen again.
+TEST(NcursesTerminalSuspendTest, SigtstpStopsTheProcessAndContinuingAsksForTheScreen) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A group of its own under this process: not orphaned, so the stop is not dropped.
+    setpgid(0, 0);
+    const std::unique_ptr<PseudoTerminal> pty = PseudoTerminal::open(80, 25);
+    TerminalOptions options;
+    options.in = pty->in();
+    options.out = pty->out();
+    options.type = "xterm-256color";
+    options.locale = "C.UTF-8";
+    options.catchSignals = false;
+    std::string error;
+    const std::unique_ptr<NcursesTerminal> terminal = NcursesTerminal::open(options, error);
+    if (terminal == nullptr || write(ready[1], "r", 1) != 1) _exit(3);
+    for (int i = 0; i < 100; ++i) {
+      terminal->wait(milliseconds(100));
+      InputEvent event;
+      while (terminal->read(event)) {
+        if (event.kind == InputEvent::Kind::kResize) _exit(0);
+      }
+    }
+    _exit(2);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(kill(child, SIGTSTP), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  EXPECT_TRUE(WIFSTOPPED(status) && WSTOPSIG(status) == SIGTSTP) << status;
+  kill(child, SIGCONT);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  close(ready[0]);
+  close(ready[1]);
+}
 
 // Terminals that lack something the console needs.
 class UnsuitableTerminalTest : public ::testing::Test {
