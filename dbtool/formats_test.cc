@@ -188,7 +188,8 @@ TEST_F(FormatsTest, SdrppExportAndImport) {
                        "bandwidth and mode\n");
   EXPECT_EQ(importText("{\"bookmarks\":{\"x\":{", {"--mode", "USB"}).err,
             "pr2250rc-db: " + temp.file("list.in") +
-                ": line 1: a member name is missing (read as sdrpp)\n");
+                ": line 1, column 20: syntax error while parsing object key - "
+                "unexpected end of input; expected string literal (read as sdrpp)\n");
 }
 
 TEST_F(FormatsTest, ListShowsControlBytesAsEscapes) {

@@ -1,198 +1,137 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Recursive-descent JSON parsing.
+// JSON parsing with nlohmann-json's SAX parser, building our values in file order and
+// counting lines as its lexer reads, so that each value knows the line it starts on.
 #include "dbtool/json.h"
 
-#include <cstdlib>
-
-#include "dbtool/text.h"
-#include "platform/terminal/utf8.h"
+#include <cstddef>
+#include <iterator>
+#include <nlohmann/json.hpp>
 
 namespace pr2250::dbtool {
 namespace {
 
-constexpr int kMaxDepth = 64;
+constexpr size_t kMaxDepth = 64;
 
-class Parser {
+// Where the lexer has read to: the line of the last byte it took, and of the one before,
+// since a number is known to end only at the byte after it.
+struct ReadPosition {
+  int line = 1;
+  int lineBefore = 1;
+};
+
+// A byte iterator that moves the read position on as the lexer takes each byte.
+class CountingIterator {
  public:
-  explicit Parser(std::string_view text) : text_(text) {}
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
 
-  bool parseDocument(JsonValue* out, std::string* error) {
-    const bool ok =
-        value(out, 0) && (skipSpace(), pos_ == text_.size() || fail("text after the value"));
-    if (!ok) *error = "line " + std::to_string(line_) + ": " + error_;
-    return ok;
+  CountingIterator(const char* at, ReadPosition* position) : at_(at), position_(position) {}
+  reference operator*() const { return *at_; }
+  CountingIterator& operator++() {
+    position_->lineBefore = position_->line;
+    if (*at_ == '\n') ++position_->line;
+    ++at_;
+    return *this;
+  }
+  CountingIterator operator++(int) {
+    CountingIterator before = *this;
+    ++*this;
+    return before;
+  }
+  friend bool operator==(const CountingIterator& a, const CountingIterator& b) {
+    return a.at_ == b.at_;
   }
 
  private:
-  bool fail(const char* what) {
-    if (error_.empty()) error_ = what;
+  const char* at_;
+  ReadPosition* position_;
+};
+
+// Builds the JsonValue tree from the parser's events.
+class TreeBuilder {
+ public:
+  using json = nlohmann::json;
+
+  TreeBuilder(JsonValue* root, const ReadPosition* position) : root_(root), position_(position) {}
+
+  bool null() { return add(JsonValue::Kind::kNull, position_->line); }
+  bool boolean(bool value) {
+    JsonValue* v = add(JsonValue::Kind::kBool, position_->line);
+    v->boolean = value;
+    return true;
+  }
+  bool number_integer(json::number_integer_t value) { return number(static_cast<double>(value)); }
+  bool number_unsigned(json::number_unsigned_t value) { return number(static_cast<double>(value)); }
+  bool number_float(json::number_float_t value, const std::string&) { return number(value); }
+  bool string(std::string& value) {
+    add(JsonValue::Kind::kString, position_->line)->string = std::move(value);
+    return true;
+  }
+  bool binary(json::binary_t&) { return false; }
+  bool start_object(size_t) { return open(JsonValue::Kind::kObject); }
+  bool key(std::string& name) {
+    open_.back()->members.push_back({std::move(name), JsonValue{}});
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(size_t) { return open(JsonValue::Kind::kArray); }
+  bool end_array() { return close(); }
+  bool parse_error(size_t, const std::string&, const nlohmann::detail::exception& e) {
+    error_ = e.what();
     return false;
   }
-  void skipSpace() {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
-                                   text_[pos_] == '\r' || text_[pos_] == '\n')) {
-      if (text_[pos_] == '\n') ++line_;
-      ++pos_;
+
+  // What stopped the parser: nlohmann's description, or the depth.
+  const std::string& error() const { return error_; }
+
+ private:
+  // The new value's place: the root, the last member of an open object, or a new item of
+  // an open array.
+  JsonValue* add(JsonValue::Kind kind, int line) {
+    JsonValue* v = root_;
+    if (!open_.empty()) {
+      JsonValue& parent = *open_.back();
+      v = parent.kind == JsonValue::Kind::kArray ? &parent.items.emplace_back()
+                                                 : &parent.members.back().value;
     }
+    v->kind = kind;
+    v->line = line;
+    return v;
   }
-  bool literal(std::string_view word) {
-    if (text_.substr(pos_, word.size()) != word) return fail("unknown word");
-    pos_ += word.size();
+  bool number(double value) {
+    add(JsonValue::Kind::kNumber, position_->lineBefore)->number = value;
+    return true;
+  }
+  bool open(JsonValue::Kind kind) {
+    if (open_.size() >= kMaxDepth) {
+      error_ = "nested too deeply";
+      return false;
+    }
+    open_.push_back(add(kind, position_->line));
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
     return true;
   }
 
-  bool value(JsonValue* out, int depth) {
-    if (depth > kMaxDepth) return fail("nested too deeply");
-    skipSpace();
-    out->line = line_;
-    if (pos_ >= text_.size()) return fail("a value is missing");
-    switch (text_[pos_]) {
-      case '{':
-        out->kind = JsonValue::Kind::kObject;
-        return object(out, depth);
-      case '[':
-        out->kind = JsonValue::Kind::kArray;
-        return array(out, depth);
-      case '"':
-        out->kind = JsonValue::Kind::kString;
-        return string(&out->string);
-      case 't':
-        out->kind = JsonValue::Kind::kBool;
-        out->boolean = true;
-        return literal("true");
-      case 'f':
-        out->kind = JsonValue::Kind::kBool;
-        return literal("false");
-      case 'n':
-        return literal("null");
-      default:
-        out->kind = JsonValue::Kind::kNumber;
-        return number(&out->number);
-    }
-  }
-
-  bool object(JsonValue* out, int depth) {
-    ++pos_;
-    skipSpace();
-    if (pos_ < text_.size() && text_[pos_] == '}') return ++pos_, true;
-    for (;;) {
-      skipSpace();
-      std::string key;
-      if (pos_ >= text_.size() || text_[pos_] != '"') return fail("a member name is missing");
-      if (!string(&key)) return false;
-      skipSpace();
-      if (pos_ >= text_.size() || text_[pos_] != ':') return fail("':' is missing");
-      ++pos_;
-      JsonValue member;
-      if (!value(&member, depth + 1)) return false;
-      out->members.push_back({std::move(key), std::move(member)});
-      skipSpace();
-      if (pos_ < text_.size() && text_[pos_] == ',') {
-        ++pos_;
-        continue;
-      }
-      if (pos_ < text_.size() && text_[pos_] == '}') return ++pos_, true;
-      return fail("',' or '}' is missing");
-    }
-  }
-
-  bool array(JsonValue* out, int depth) {
-    ++pos_;
-    skipSpace();
-    if (pos_ < text_.size() && text_[pos_] == ']') return ++pos_, true;
-    for (;;) {
-      JsonValue item;
-      if (!value(&item, depth + 1)) return false;
-      out->items.push_back(std::move(item));
-      skipSpace();
-      if (pos_ < text_.size() && text_[pos_] == ',') {
-        ++pos_;
-        continue;
-      }
-      if (pos_ < text_.size() && text_[pos_] == ']') return ++pos_, true;
-      return fail("',' or ']' is missing");
-    }
-  }
-
-  bool hex4(char32_t* out) {
-    if (text_.size() - pos_ < 4) return fail("a \\u escape is cut short");
-    char32_t v = 0;
-    for (int i = 0; i < 4; ++i) {
-      const char c = text_[pos_++];
-      v <<= 4;
-      if (c >= '0' && c <= '9') {
-        v |= static_cast<char32_t>(c - '0');
-      } else if (c >= 'a' && c <= 'f') {
-        v |= static_cast<char32_t>(c - 'a' + 10);
-      } else if (c >= 'A' && c <= 'F') {
-        v |= static_cast<char32_t>(c - 'A' + 10);
-      } else {
-        return fail("a \\u escape with a non-hex digit");
-      }
-    }
-    *out = v;
-    return true;
-  }
-
-  bool escape(std::string* out) {
-    if (pos_ >= text_.size()) return fail("a string is not closed");
-    const char c = text_[pos_++];
-    static constexpr std::string_view kFrom = "\"\\/bfnrt";
-    static constexpr std::string_view kTo = "\"\\/\b\f\n\r\t";
-    if (const size_t k = kFrom.find(c); k != std::string_view::npos) {
-      out->push_back(kTo[k]);
-      return true;
-    }
-    if (c != 'u') return fail("an unknown escape");
-    char32_t v = 0;
-    if (!hex4(&v)) return false;
-    if (v >= 0xD800 && v <= 0xDBFF) {
-      char32_t low = 0;
-      if (text_.substr(pos_, 2) != "\\u") return fail("a lone surrogate");
-      pos_ += 2;
-      if (!hex4(&low) || low < 0xDC00 || low > 0xDFFF) return fail("a lone surrogate");
-      v = 0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00);
-    } else if (v >= 0xDC00 && v <= 0xDFFF) {
-      return fail("a lone surrogate");
-    }
-    platform::appendUtf8(*out, v);
-    return true;
-  }
-
-  bool string(std::string* out) {
-    ++pos_;
-    for (;;) {
-      if (pos_ >= text_.size()) return fail("a string is not closed");
-      const char c = text_[pos_++];
-      if (c == '"') return true;
-      if (static_cast<uint8_t>(c) < 0x20) return fail("a control character in a string");
-      if (c == '\\') {
-        if (!escape(out)) return false;
-      } else {
-        out->push_back(c);
-      }
-    }
-  }
-
-  bool number(double* out) {
-    const size_t start = pos_;
-    while (pos_ < text_.size() &&
-           std::string_view("+-0123456789.eE").find(text_[pos_]) != std::string_view::npos) {
-      ++pos_;
-    }
-    if (pos_ == start) return fail("not a value");
-    const std::string digits(text_.substr(start, pos_ - start));
-    char* end = nullptr;
-    *out = std::strtod(digits.c_str(), &end);
-    if (end != digits.c_str() + digits.size()) return fail("not a number");
-    return true;
-  }
-
-  std::string_view text_;
-  size_t pos_ = 0;
-  int line_ = 1;
+  JsonValue* root_;
+  const ReadPosition* position_;
+  std::vector<JsonValue*> open_;  // the objects and arrays not yet closed, innermost last
   std::string error_;
 };
+
+// nlohmann's "[json.exception.parse_error.101] parse error at line 2, column 5: syntax
+// error ..." as "line 2, column 5: syntax error ..."; a stop of ours at the read position.
+std::string errorText(const std::string& what, const ReadPosition& position) {
+  static constexpr std::string_view kAt = "parse error at ";
+  const size_t at = what.find(kAt);
+  if (at != std::string::npos) return what.substr(at + kAt.size());
+  return "line " + std::to_string(position.line) + ": " + what;
+}
 
 }  // namespace
 
@@ -205,7 +144,13 @@ const JsonValue* JsonValue::member(std::string_view key) const {
 
 bool ParseJson(std::string_view text, JsonValue* out, std::string* error) {
   *out = JsonValue{};
-  return Parser(text).parseDocument(out, error);
+  ReadPosition position;
+  TreeBuilder builder(out, &position);
+  const CountingIterator begin(text.data(), &position);
+  const CountingIterator end(text.data() + text.size(), &position);
+  if (nlohmann::json::sax_parse(begin, end, &builder)) return true;
+  *error = errorText(builder.error(), position);
+  return false;
 }
 
 }  // namespace pr2250::dbtool

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A small JSON reader for SDR++'s bookmark files: objects keep their members in file
-// order and remember the line each value starts on.
+// JSON as SDR++'s bookmark files hold it: objects keep their members in file order and
+// every value remembers the line it starts on.
 #pragma once
 
 #include <string>
@@ -30,8 +30,9 @@ struct JsonMember {
   JsonValue value;
 };
 
-// Parses one JSON text (RFC 8259; nesting deeper than 64 is refused). Returns false with
-// `error` ("line 3: ...") when it is not well formed.
+// Parses one JSON text (RFC 8259, with strings in UTF-8; nesting deeper than 64 is
+// refused). Returns false with `error` ("line 3, column 7: ...") when it is not well
+// formed.
 [[nodiscard]] bool ParseJson(std::string_view text, JsonValue* out, std::string* error);
 
 }  // namespace pr2250::dbtool
