@@ -43,12 +43,15 @@ constexpr int kPipeBytes = 256 * 1024;
 constexpr milliseconds kHeard{30'000};
 
 // Keeps the FIFO full of 20 ms chunks of noise at -40 dBFS, or of a tone 20 dB above it
-// while `tone` is set; dip() puts 100 ms of noise 20 dB quieter in. The FIFO is filled
+// while `tone` is set; dip() puts 100 ms of noise 20 dB quieter in. A silent start puts
+// digital silence first, then chunks half of noise and half of zeros, as a sound card
+// that starts slowly gives. The FIFO is filled
 // before the console opens it and held open for writing and reading by the test, so the
 // console never waits for a writer or meets the end of the file.
 class AudioFeed {
  public:
-  explicit AudioFeed(const std::string& fifo) {
+  explicit AudioFeed(const std::string& fifo, int silentStartMs = 0)
+      : silentChunks_(silentStartMs / kChunkMs) {
     fd_ = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
     if (fd_ < 0) return;
     fcntl(fd_, F_SETPIPE_SZ, kPipeBytes);
@@ -75,12 +78,18 @@ class AudioFeed {
   // False when the FIFO has no room for one more chunk.
   bool writeChunk() {
     const bool quiet = dipChunks_ > 0;
-    const std::vector<int16_t> chunk = quiet  ? quiet_.noise(kChunkMs)
-                                       : tone ? audio_.tone(kChunkMs, 20)
-                                              : audio_.noise(kChunkMs);
+    std::vector<int16_t> chunk = quiet  ? quiet_.noise(kChunkMs)
+                                 : tone ? audio_.tone(kChunkMs, 20)
+                                        : audio_.noise(kChunkMs);
+    if (silentChunks_ > 0) {
+      // The first half of the silent start is all zeros, the rest half zeros.
+      const bool whole = silentChunks_ > silentStartChunks_ / 2;
+      std::fill(chunk.begin() + (whole ? 0 : static_cast<long>(chunk.size() / 2)), chunk.end(), 0);
+    }
     // A chunk is below PIPE_BUF: it goes in whole or not at all.
     if (::write(fd_, chunk.data(), chunk.size() * 2) <= 0) return false;
     if (quiet) --dipChunks_;
+    if (silentChunks_ > 0) --silentChunks_;
     return true;
   }
   void run() {
@@ -94,6 +103,8 @@ class AudioFeed {
   pr2250::SyntheticAudio audio_{kRate, -40};
   pr2250::SyntheticAudio quiet_{kRate, -60, 2};
   std::atomic<int> dipChunks_{0};
+  int silentChunks_;
+  const int silentStartChunks_ = silentChunks_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -217,6 +228,22 @@ TEST_F(AudioScanTest, AShortDipOfTheNoiseDoesNotStopTheScan) {
     ++steps;
   }
   EXPECT_GE(steps, 8) << tmux.screenText();
+  endScan();
+}
+
+TEST_F(AudioScanTest, ACaptureThatStartsSilentDoesNotStopTheScan) {
+  AudioFeed feed(fifo_, 2000);
+  ASSERT_TRUE(feed.ready());
+  ASSERT_TRUE(startScan()) << console_.session().screenText();
+  TmuxSession& tmux = console_.session();
+  const auto end = Clock::now() + seconds(30);
+  int steps = 0;
+  while (Clock::now() < end) {
+    const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now());
+    if (!nextFrame(left)) break;
+    ++steps;
+  }
+  EXPECT_GE(steps, 6) << tmux.screenText();
   endScan();
 }
 
