@@ -23,7 +23,7 @@ HelpText::HelpText(const toolkit::Rect& bounds, std::vector<std::string> lines,
                    toolkit::ScrollBar* bar)
     : View(bounds), lines_(std::move(lines)), bar_(bar) {
   options |= toolkit::ofSelectable;
-  eventMask |= toolkit::evBroadcast;
+  eventMask |= toolkit::evBroadcast | toolkit::evMouseWheel;
   if (bar_ != nullptr) bar_->setParams(0, 0, lastTop(), std::max(size().y - 1, 1), 1);
 }
 
@@ -56,6 +56,11 @@ void HelpText::handleEvent(toolkit::Event& event) {
       top_ = std::clamp(bar_->value(), 0, lastTop());
       drawView();
     }
+    return;
+  }
+  if (event.what == toolkit::evMouseWheel) {
+    scrollTo(top_ - toolkit::kWheelLines * event.mouse.wheel);
+    clearEvent(event);
     return;
   }
   if (event.what != toolkit::evKeyDown) return;

@@ -13,7 +13,7 @@
 namespace pr2250 {
 
 // Lines of text that scroll: Up, Down, PgUp, PgDn, Home, End (and Ctrl+PgUp, Ctrl+PgDn)
-// move them, and the scroll bar follows and leads.
+// and the wheel move them, and the scroll bar follows and leads.
 class HelpText : public toolkit::View {
  public:
   // `bar` is borrowed: insert it into the same dialog first.

@@ -35,6 +35,12 @@ const std::vector<KeySection> kSections = {
               "Move to the next or the previous window. At start the FREQUENCY DATABASE list has "
               "the focus; *F6* reaches the RECEIVER CONTROL panel.")},
          {"*Tab*, *Shift+Tab*", helpText("Move between the controls of a window.")},
+         {helpText("The mouse wheel"),
+          helpText(
+              "Over a list (the database, the modes, the scan's modes, the F1 list of keys): "
+              "scroll it three lines a notch. The focus stays where it is, so nothing is tuned "
+              "or chosen, not even with \"Tune while scrolling\". Over the RECEIVER CONTROL "
+              "panel's readouts it tunes.")},
          {helpText("*Alt* with a letter"),
           helpText(
               "Press the button or reach the control whose label shows that letter highlighted.")},
@@ -68,6 +74,11 @@ const std::vector<KeySection> kSections = {
           helpText(
               "Continuous tuning up or down with the step of the chosen digit, until the next key "
               "or mouse click.")},
+         {helpText("The mouse wheel"),
+          helpText(
+              "Over the frequency readout: step the digit under the pointer up or down, once a "
+              "notch, each step in a frame of its own. Over the BFO scale: move the BFO one step "
+              "a notch. The focus stays where it is.")},
      },
      "",
      ""},

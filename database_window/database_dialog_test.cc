@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The database dialog beside the control panel: its layout and list lines, following
-// the receiver, tuning from the list and while scrolling, the scan steps, the empty
-// index and the validity answers.
+// the receiver, tuning from the list and while scrolling, the wheel, the scan steps, the
+// empty index and the validity answers.
 #include "database_window/database_dialog.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +233,40 @@ TEST_F(DatabaseDialogTest, TuneWhileScrollingOnlyWhileTheDialogHasTheFocus) {
   EXPECT_EQ(dialog->list->focused, 8);
   ASSERT_EQ(frames().size(), 1u);
   EXPECT_EQ(frames()[0], defaultFrameAt(6'000'000)) << "only the panel's own frame";
+}
+
+// Given "Tune while scrolling" checked, the wheel should scroll the list three lines a
+// notch without moving its focus, so nothing is tuned; a notch over the panel's readout
+// then tunes the receiver, and the list, whose window keeps the focus, stays put.
+TEST_F(DatabaseDialogTest, TheWheelScrollsTheListAndTunesNothing) {
+  checkTuneWhileScrolling();
+  key(kb::kDown);
+  clearFrames();
+  const std::string sixth = listLine(6);
+  script.wheel({kListTextAt.x + 4, kListTextAt.y + 2}, -1);
+  script.wheel({kListTextAt.x + 4, kListTextAt.y + 2}, -1);
+  run();
+  EXPECT_EQ(dialog->list->topItem, 6);
+  EXPECT_EQ(dialog->list->focused, 1);
+  EXPECT_EQ(listLine(0), sixth);
+  EXPECT_TRUE(frames().empty()) << "the wheel tunes nothing";
+  script.wheel({kListTextAt.x + 4, kListTextAt.y + 2}, 1);
+  run();
+  EXPECT_EQ(dialog->list->topItem, 3);
+  EXPECT_TRUE(frames().empty());
+
+  PanelData stepped = panel->panelData();
+  stepped.frequency += 1'000;
+  const auto frame = encodeCommandFrame(stepped, 63);
+  ASSERT_TRUE(frame.has_value());
+  script.wheel({kReadoutAt.x + 7, kReadoutAt.y + 1}, 1);
+  run();
+  EXPECT_EQ(frames(), std::vector<Frame>{Frame(frame->bytes.begin(), frame->bytes.end())});
+  EXPECT_TRUE(dialog->list->getState(toolkit::sfFocused));
+  EXPECT_EQ(dialog->list->focused, 1);
+  key(kb::kDown);
+  EXPECT_EQ(dialog->list->focused, 2);
+  EXPECT_EQ(frames().back(), frameOfEntry(2)) << "keys still tune while scrolling";
 }
 
 TEST_F(DatabaseDialogTest, ScanStepsVisitTheMarkedEntriesRoundTheIndex) {

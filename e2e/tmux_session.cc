@@ -114,13 +114,24 @@ void TmuxSession::click(int x, int y) {
 void TmuxSession::press(int x, int y) { mouseReport(x, y, true); }
 
 void TmuxSession::mouseReport(int x, int y, bool press) {
-  const bool sgr = paneFormat("#{mouse_sgr_flag}") == "1";
+  // The classic report has no release of its own button: code 3 is "released".
+  const bool classic = paneFormat("#{mouse_sgr_flag}") != "1";
+  sendReport(press || !classic ? 0 : 3, x, y, press ? 'M' : 'm', classic);
+}
+
+void TmuxSession::wheel(int x, int y, int notch, bool classic) {
+  classic = classic || paneFormat("#{mouse_sgr_flag}") != "1";
+  sendReport(notch > 0 ? 64 : 65, x, y, 'M', classic);
+}
+
+void TmuxSession::sendReport(int code, int x, int y, char end, bool classic) {
   std::string report;
-  if (sgr) {
-    report = "\x1b[<0;" + std::to_string(x + 1) + ";" + std::to_string(y + 1) + (press ? "M" : "m");
+  if (classic) {
+    report = std::string("\x1b[M") + static_cast<char>(32 + code) + static_cast<char>(33 + x) +
+             static_cast<char>(33 + y);
   } else {
-    report = std::string("\x1b[M") + static_cast<char>(press ? 32 : 35) +
-             static_cast<char>(33 + x) + static_cast<char>(33 + y);
+    report = "\x1b[<" + std::to_string(code) + ";" + std::to_string(x + 1) + ";" +
+             std::to_string(y + 1) + end;
   }
   std::vector<std::string> args = {"send-keys", "-t", "0", "-H"};
   for (unsigned char c : report) args.push_back(hexByte(c));

@@ -39,6 +39,9 @@ class TmuxSession {
   void click(int x, int y);
   // The left button pressed on the cell and held: no release follows.
   void press(int x, int y);
+  // One notch of the wheel over the cell, up (+1) or down (-1): in the pane's mouse mode,
+  // or as the classic report (\E[M) whatever the mode.
+  void wheel(int x, int y, int notch, bool classic = false);
   // Gives the window a new size, as a user resizing the terminal does.
   void resize(int width, int height);
 
@@ -67,6 +70,7 @@ class TmuxSession {
   std::vector<std::string> tmux(std::vector<std::string> args) const;
   std::string run(std::vector<std::string> args) const;
   void mouseReport(int x, int y, bool press);
+  void sendReport(int code, int x, int y, char end, bool classic);
 
   std::string socket_;
   std::string socketPath_;

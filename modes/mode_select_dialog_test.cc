@@ -199,6 +199,33 @@ TEST_F(ModeFieldTest, SingleClickOnlyFocuses) {
   EXPECT_EQ(line->text, "AAAAA");
 }
 
+// Given the list open on its first modes, a notch should scroll it three lines and keep
+// the focus and the search; the text cursor goes with the focused line, out of sight.
+// The next key then finds on from the focused mode.
+TEST_F(ModeFieldTest, TheWheelScrollsTheListAndKeepsTheFocusAndTheSearch) {
+  input.type("AAAAA");
+  look();
+  input.wheel({25, 13}, -1);
+  look();
+  bool cursorShown = true;
+  input.then([&] {
+    app.flushScreen();
+    cursorShown = screen.cursor().visible;
+  });
+  input.wheel({25, 13}, 1);
+  look();
+  input.key(kb::kEsc);
+  run();
+  ASSERT_EQ(lists.size(), 3u);
+  EXPECT_EQ(lists[1].topItem, lists[0].topItem + 3);
+  EXPECT_EQ(lists[1].focused, lists[0].focused);
+  EXPECT_EQ(lists[1].searchPos, lists[0].searchPos);
+  EXPECT_FALSE(cursorShown) << "the focused line is out of sight";
+  EXPECT_EQ(lists[2].topItem, lists[0].topItem);
+  EXPECT_EQ(lists[2].cursorX, lists[0].cursorX);
+  EXPECT_EQ(line->text, "AAAAA");
+}
+
 TEST(ModeSelectDialogTest, SmallCatalogueShownAsItIs) {
   // Given fewer modes than rows, the dialog should show them without reading past the end.
   toolkit::HeadlessEnvironment env;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Drawing, keys and mouse of the BFO scale.
+// Drawing, keys, mouse and wheel of the BFO scale.
 #include "panel/bfo_readout.h"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ constexpr int32_t kMaxValue = 255;
 
 BfoReadout::BfoReadout(const toolkit::Rect& bounds) : View(bounds) {
   options |= toolkit::ofSelectable | toolkit::ofFirstClick;
-  eventMask |= toolkit::evBroadcast;
+  eventMask |= toolkit::evBroadcast | toolkit::evMouseWheel;
 }
 
 void BfoReadout::setValue(int32_t value) {
@@ -93,6 +93,14 @@ void BfoReadout::handleEvent(toolkit::Event& event) {
     clearEvent(event);
     if (value_ < kMaxValue) {
       setValue(value_ + 1);
+      changed();
+    }
+  } else if (event.what == toolkit::evMouseWheel && containsMouse(event)) {
+    // A notch up moves the BFO one step as Right does, down as Left does.
+    clearEvent(event);
+    const bool up = event.mouse.wheel > 0;
+    if (up ? value_ < kMaxValue : value_ > 0) {
+      setValue(value_ + (up ? 1 : -1));
       changed();
     }
   } else if (event.what == toolkit::evMouseDown && containsMouse(event)) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// BfoReadout: the BFO setting (0..255) as a marker on a 13-cell scale; Left and Right
-// move it by one, a click puts it under the mouse. Shown only while the mode is CW.
+// BfoReadout: the BFO setting (0..255) as a marker on a 13-cell scale; Left and Right,
+// or a wheel notch, move it by one, a click puts it under the mouse. Shown only while the
+// mode is CW.
 #pragma once
 
 #include <cstdint>

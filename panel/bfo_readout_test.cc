@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The BFO scale on the control panel: shown only in CW, its marker, keys and clicks,
-// and the BFO byte of the frames its changes cause.
+// The BFO scale on the control panel: shown only in CW, its marker, keys, clicks and
+// wheel, and the BFO byte of the frames its changes cause.
 #include "panel/bfo_readout.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +107,31 @@ TEST_F(BfoReadoutTest, AtTheEndsLeftAndRightAreConsumedAndSendNothing) {
     EXPECT_EQ(e.what, toolkit::evNothing);
     EXPECT_EQ(bfo_()->value(), value);
     EXPECT_TRUE(frames().empty());
+  }
+}
+
+// Given the scale shown but not focused, a notch up should move the BFO one step as Right
+// does and a notch down as Left does, each in a frame, within 0..255, focusing nothing.
+TEST_F(BfoReadoutTest, TheWheelMovesTheValueByOneAndSendsIt) {
+  const struct {
+    int32_t from;
+    std::vector<int8_t> notches;
+    std::vector<int> sent;
+  } cases[] = {
+      {128, {1, 1, -1}, {129, 130, 129}},
+      {254, {1, 1}, {255}},
+      {1, {-1, -1}, {0}},
+  };
+  for (const auto& c : cases) {
+    startInCw(c.from);
+    panel->frequencyReadout()->select();
+    run();
+    clearFrames();
+    for (int8_t notch : c.notches) script.wheel({kBfoAt.x + 3, kBfoAt.y + 1}, notch);
+    run();
+    EXPECT_EQ(sentBfo(), c.sent) << c.from;
+    EXPECT_EQ(bfo_()->value(), c.sent.back()) << c.from;
+    EXPECT_TRUE(panel->frequencyReadout()->focused());
   }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The control panel's controls, its typed entry, step keys, continuous tuning and the
-// broadcasts through which it exchanges its setting with the database dialog.
+// The control panel's controls, its typed entry, step keys, continuous tuning, the pace
+// of the wheel's steps and the broadcasts through which it exchanges its setting with
+// the database dialog.
 #include "panel/control_panel.h"
 
 #include <algorithm>
@@ -164,12 +165,31 @@ void ControlPanel::handleTypedEntry(const toolkit::KeyDownEvent& key) {
   if (isDigit(key.charCode())) entryActive_ = true;
   if (!entryActive_ || editEntry(key)) return;
   // Any other key ends the entry; it then goes on to its own handling.
+  endEntry();
+}
+
+void ControlPanel::endEntry() {
   showEntry();
   (void)sendFrame();
   integerDigits_.clear();
   fractionDigits_.clear();
   decimalSeen_ = false;
   entryActive_ = false;
+}
+
+bool ControlPanel::wheelOverReadout(const toolkit::Event& event) const {
+  return event.what == toolkit::evMouseWheel &&
+         (frequencyReadout_->containsMouse(event) || bfoReadout_->containsMouse(event));
+}
+
+void ControlPanel::waitForTheLine() {
+  toolkit::Application* app = toolkit::Application::running();
+  if (app == nullptr) return;
+  while (const std::optional<int64_t> due = link_.frameDueMs()) {
+    if (toolkit::Group::terminationRequested()) return;
+    app->waitKeepingInput(*due);
+    link_.resume();
+  }
 }
 
 void ControlPanel::handleStepKeys(uint16_t keyCode) {
@@ -250,6 +270,11 @@ void ControlPanel::handleEvent(toolkit::Event& event) {
   } else if (event.what == toolkit::evKeyDown) {
     handleTypedEntry(event.keyDown);
     handleStepKeys(event.keyDown.keyCode);
+  } else if (wheelOverReadout(event)) {
+    // A notch tunes from what the readout shows, as a step key does after an entry; it
+    // waits for the line, so that each notch's step goes out in a frame of its own.
+    if (entryActive_) endEntry();
+    waitForTheLine();
   }
   Dialog::handleEvent(event);
 }

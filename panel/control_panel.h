@@ -59,6 +59,8 @@ class ControlPanel : public toolkit::Dialog {
   void setPanelDataFromRecordBuffer();
   void putPanelDataIntoRecordBuffer();
   void handleTypedEntry(const toolkit::KeyDownEvent& key);
+  // Shows and sends the typed value, and clears the entry.
+  void endEntry();
   // Applies an editing key of the entry; false when the key is not one.
   bool editEntry(const toolkit::KeyDownEvent& key);
   int32_t entryValue() const;
@@ -71,6 +73,11 @@ class ControlPanel : public toolkit::Dialog {
   void waitForTheFrameTime();
   // Waits up to 500 ms, less when input arrives.
   void pauseBetweenSteps();
+  // A notch of the wheel over the frequency readout or the BFO scale shown.
+  bool wheelOverReadout(const toolkit::Event& event) const;
+  // Serves the event loop, keeping the input that arrives, until no frame waits for its
+  // time: the next frame then goes out at once instead of replacing one not yet sent.
+  void waitForTheLine();
   // The pending-event test; runs the application's idle work when nothing waits.
   bool inputPending();
 

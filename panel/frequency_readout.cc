@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Drawing, tuning, keys and mouse of the frequency readout.
+// Drawing, tuning, keys, mouse and wheel of the frequency readout.
 #include "panel/frequency_readout.h"
 
 #include <algorithm>
@@ -38,7 +38,7 @@ int digitAtColumn(int x) {
 FrequencyReadout::FrequencyReadout(const toolkit::Rect& bounds)
     : View(bounds), displayText_(DisplayTextFor(0)) {
   options |= toolkit::ofSelectable | toolkit::ofFirstClick;
-  eventMask |= toolkit::evBroadcast;
+  eventMask |= toolkit::evBroadcast | toolkit::evMouseWheel;
 }
 
 std::string FrequencyReadout::DisplayTextFor(int32_t hertz) {
@@ -122,6 +122,11 @@ void FrequencyReadout::handleEvent(toolkit::Event& event) {
     if (digit != 0) cursorDigit = static_cast<int16_t>(digit);
     clearEvent(event);
     drawView();
+  } else if (event.what == toolkit::evMouseWheel && containsMouse(event)) {
+    // The digit under the pointer steps, as Up and Down step the digit at the cursor.
+    const int digit = digitAtColumn(makeLocal(event.mouse.where).x);
+    if (digit != 0) (void)Tune(event.mouse.wheel * kDigitStep[static_cast<size_t>(digit)]);
+    clearEvent(event);
   } else if (event.what == toolkit::evKeyDown && focused()) {
     switch (event.keyDown.keyCode) {
       case toolkit::kb::kLeft:

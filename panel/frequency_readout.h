@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // FrequencyReadout: the control panel's boxed frequency display with a digit cursor;
-// Left and Right move the cursor, Up and Down step the selected digit.
+// Left and Right move the cursor, Up and Down step the selected digit, and the wheel
+// steps the digit under the pointer.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The frequency readout on the control panel: its drawing, digit cursor, Up and Down,
-// the click columns, and the frames its changes cause.
+// the click and wheel columns, and the frames its changes cause.
 #include "panel/frequency_readout.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +149,48 @@ TEST_F(FrequencyReadoutTest, AClickChoosesTheDigitUnderTheMouse) {
     }
   }
   EXPECT_TRUE(frames().empty());
+}
+
+// Given the focus elsewhere on the panel and the cursor on the 10 Hz digit, a notch
+// should step the digit under the pointer by one, up or down, in one frame, and leave the
+// cursor and the focus where they were; a column without a digit steps nothing, and a
+// step out of range is refused as Up and Down refuse it.
+TEST_F(FrequencyReadoutTest, TheWheelStepsTheDigitUnderThePointer) {
+  const struct {
+    int32_t from;
+    int column;
+    int8_t notch;
+    int32_t to;  // -1: nothing sent
+  } cases[] = {
+      {10'000'000, 2, 1, 20'000'000},  {10'000'000, 3, -1, 9'000'000},
+      {10'000'000, 5, 1, 10'100'000},  {10'000'000, 6, 1, 10'010'000},
+      {10'000'000, 7, -1, 9'999'000},  {10'000'000, 9, 1, 10'000'100},
+      {10'000'000, 10, -1, 9'999'990}, {10'000'000, 4, 1, -1},
+      {10'000'000, 8, 1, -1},          {10'000'000, 11, 1, -1},
+      {10'000'000, 0, 1, -1},          {29'999'990, 10, 1, -1},
+      {20'000'000, 2, 1, -1},          {5, 10, -1, -1},
+      {29'999'900, 9, 1, -1},          {100, 9, -1, 0},
+  };
+  for (const auto& c : cases) {
+    startAt(c.from);
+    panel->modeCluster()->select();
+    run();
+    script.wheel({kReadoutAt.x + c.column, kReadoutAt.y + 1}, c.notch);
+    run();
+    if (c.to < 0) {
+      EXPECT_EQ(readout()->frequency(), c.from) << c.from << " at " << c.column;
+      EXPECT_TRUE(frames().empty()) << c.from << " at " << c.column;
+    } else {
+      EXPECT_EQ(readout()->frequency(), c.to) << c.from << " at " << c.column;
+      EXPECT_EQ(frames(), std::vector<Frame>{defaultFrameAt(c.to)}) << c.from << " at " << c.column;
+    }
+    EXPECT_EQ(readout()->cursorDigit, 1);
+    EXPECT_TRUE(panel->modeCluster()->focused());
+  }
+  startAt(10'000'000);
+  script.wheel({kReadoutAt.x + 9, kReadoutAt.y + 1}, 1);
+  run();
+  EXPECT_EQ(row(1), "\xB3 10.000.100 \xB3");
 }
 
 TEST_F(FrequencyReadoutTest, AClickOnADotFocusesTheReadoutButLeavesTheCursor) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Tuning the control panel by keys: the step keys and their range, continuous tuning at
-// the frame rate, the key that stops a run, and the idle work during one.
+// Tuning the control panel by keys and the wheel: the step keys and their range,
+// continuous tuning and the wheel's notches at the frame rate, the key that stops a run,
+// and the idle work during one.
 #include <gtest/gtest.h>
 
 #include "panel/control_panel.h"
@@ -142,6 +143,42 @@ TEST_F(ControlPanelTest, TheKeyThatStopsARunStopsTheReceiverWithinOneFrame) {
       EXPECT_EQ(recorder.writeTimes[i] - recorder.writeTimes[i - 1], kFrameMs);
     }
   }
+}
+
+// Given notches that arrive all at once, each should go out in a frame of its own, one
+// frame time after the one before as in continuous tuning, and a key behind them should
+// act after the last.
+TEST_F(ControlPanelTest, EachWheelNotchSendsAFrameOfItsOwnAtTheFrameRate) {
+  startAt(10'000'000);
+  recorder.writeTimes.clear();
+  const toolkit::Point hundreds{kReadoutAt.x + 9, kReadoutAt.y + 1};
+  for (int i = 0; i < 5; ++i) script.wheel(hundreds, 1);
+  script.wheel(hundreds, -1);
+  script.type("1");
+  const int64_t start = clock.monotonicMs();
+  run();
+  EXPECT_EQ(sentFrequencies(), (std::vector<int32_t>{10'000'100, 10'000'200, 10'000'300, 10'000'400,
+                                                     10'000'500, 10'000'400}));
+  EXPECT_TRUE(panel->entryActive()) << "the digit came after the notches";
+  EXPECT_EQ(shownFrequency(), 1'000);
+  ASSERT_EQ(recorder.writeTimes.size(), 6u);
+  EXPECT_LE(recorder.writeTimes.front() - start, kFrameMs);
+  for (size_t i = 1; i < recorder.writeTimes.size(); ++i) {
+    EXPECT_EQ(recorder.writeTimes[i] - recorder.writeTimes[i - 1], kFrameMs) << i;
+  }
+}
+
+// Given a typed entry, a notch over the readout should end it as a step key does: the
+// typed value goes out, then the step from it.
+TEST_F(ControlPanelTest, AWheelNotchEndsATypedEntryAndStepsFromIt) {
+  startAt(10'000'000);
+  type("145");
+  script.wheel({kReadoutAt.x + 7, kReadoutAt.y + 1}, 1);
+  run();
+  EXPECT_EQ(sentFrequencies(), (std::vector<int32_t>{145'000, 146'000}));
+  EXPECT_FALSE(panel->entryActive());
+  type("7");
+  EXPECT_EQ(shownFrequency(), 7'000) << "a new entry";
 }
 
 TEST_F(ControlPanelTest, TheIdleWorkGoesOnDuringARun) {

@@ -29,6 +29,7 @@ bool beginsWith(const std::string& name, const std::string& prefix) {
 
 ModeMarkList::ModeMarkList(const toolkit::Rect& bounds) : View(bounds) {
   options |= toolkit::ofSelectable;
+  eventMask |= toolkit::evMouseWheel;
 }
 
 void ModeMarkList::SetModes(StringKeyCollection* collection) {
@@ -84,6 +85,18 @@ void ModeMarkList::FocusTo(int i) {
   top = static_cast<int16_t>(i);
   current = static_cast<int16_t>(i);
   drawView();
+}
+
+void ModeMarkList::ScrollBy(int rows) {
+  const int next = std::clamp(top + rows, 0, std::max(modeCount - kRows, 0));
+  if (next == top) return;
+  top = static_cast<int16_t>(next);
+  drawView();
+}
+
+void ModeMarkList::bringCursorIntoSight() {
+  if (current < top) top = current;
+  if (current >= top + kRows) top = static_cast<int16_t>(current - kRows + 1);
 }
 
 void ModeMarkList::draw() {
@@ -151,7 +164,13 @@ void ModeMarkList::toggleMark() {
 }
 
 void ModeMarkList::handleEvent(toolkit::Event& event) {
+  if (event.what == toolkit::evMouseWheel) {
+    ScrollBy(-toolkit::kWheelLines * event.mouse.wheel);
+    clearEvent(event);
+  }
   if (focused() && event.what == toolkit::evKeyDown) {
+    const int16_t shownTop = top;
+    bringCursorIntoSight();
     bool used = true;
     switch (event.keyDown.keyCode) {
       case kb::kUp:
@@ -173,7 +192,12 @@ void ModeMarkList::handleEvent(toolkit::Event& event) {
         used = search(event.keyDown.keyCode);
         break;
     }
-    if (used) clearEvent(event);
+    if (used) {
+      clearEvent(event);
+      drawView();
+    } else {
+      top = shownTop;  // a key of the dialog's leaves the rows as they were
+    }
   }
   View::handleEvent(event);
 }

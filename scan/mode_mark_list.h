@@ -37,12 +37,16 @@ class ModeMarkList : public toolkit::View {
   void MoveUp(int n);
   // Puts mode `i` on the cursor and the first row; out of range does nothing.
   void FocusTo(int i);
+  // Moves the first row by `rows` (up when negative) within the modes, leaving the cursor
+  // where it is, even out of sight: what a wheel notch does.
+  void ScrollBy(int rows);
 
   void draw() override;
   // While focused: Up, Down, PgUp, PgDn move; Enter toggles the mark of the mode under
   // the cursor and clears ScanActive; typed characters (letters as capitals) move to
   // the first mode that begins with them, Backspace takes the last one back; after
-  // Enter they start afresh. A click only gives the focus.
+  // Enter they start afresh; a key first brings a cursor scrolled out of sight back.
+  // A click only gives the focus; the wheel scrolls the rows, focused or not.
   void handleEvent(toolkit::Event& event) override;
 
   int16_t currentPosition() const { return current; }
@@ -53,6 +57,8 @@ class ModeMarkList : public toolkit::View {
 
  private:
   void toggleMark();
+  // A cursor the wheel left out of sight comes back onto the nearest row.
+  void bringCursorIntoSight();
   // A catalogue of fewer than seven modes would give negative positions.
   void keepNonNegative();
   // Moves to the first mode that begins with `prefix` (letters in either case) and

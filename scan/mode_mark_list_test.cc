@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The mode list of the scan selection: its moves over 30 modes, the rows it draws and
-// their fixed colours, marking by Enter, and a catalogue shorter than the list.
+// The mode list of the scan selection: its moves over 30 modes, the wheel, the rows it
+// draws and their fixed colours, marking by Enter, and a catalogue shorter than the list.
 #include "scan/mode_mark_list.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +230,48 @@ TEST_F(ModeMarkListTest, AClickGivesTheFocusWithoutMovingTheCursor) {
   EXPECT_EQ(rowAttr(1), ModeMarkList::kCursorAttr);
 }
 
+// Given 30 modes, each notch should move the rows three modes within the catalogue and
+// leave the cursor, focused or not; the next key of the list's brings the cursor back
+// into sight and acts from it.
+TEST_F(ModeMarkListTest, TheWheelScrollsTheRowsAndLeavesTheCursor) {
+  const struct {
+    int focusTo;
+    std::vector<int8_t> notches;
+    int top;
+  } cases[] = {
+      {0, {-1}, 3}, {0, {-1, -1}, 6}, {0, std::vector<int8_t>(9, -1), 23},
+      {0, {1}, 0},  {23, {1}, 20},    {2, {-1, 1, 1}, 0},
+  };
+  for (const auto& c : cases) {
+    list->FocusTo(c.focusTo);
+    for (int8_t notch : c.notches) env.input.wheel({kListAt.x + 3, kListAt.y + 2}, notch);
+    app->processPendingInput();
+    EXPECT_EQ(list->topPosition(), c.top) << c.focusTo;
+    EXPECT_EQ(list->currentPosition(), c.focusTo);
+    EXPECT_EQ(shownTop(), c.top);
+  }
+  list->FocusTo(0);
+  env.input.wheel({kListAt.x + 3, kListAt.y + 2}, -1);
+  app->processPendingInput();
+  for (int r = 0; r < ModeMarkList::kRows; ++r) {
+    EXPECT_EQ(rowAttr(r), ModeMarkList::kNormalAttr) << "the cursor is out of sight";
+  }
+  keys({kb::kTab});
+  EXPECT_EQ(list->topPosition(), 3) << "a key of the dialog's leaves the rows";
+  keys({kb::kShiftTab, kb::kDown, kb::kEnter});
+  EXPECT_EQ(list->currentPosition(), 1);
+  EXPECT_EQ(list->topPosition(), 0);
+  EXPECT_EQ(ModeMarks()[1], 1);
+  EXPECT_EQ(rowAttr(1), ModeMarkList::kCursorMarkedAttr);
+
+  keys({kb::kTab});
+  ASSERT_FALSE(list->focused());
+  env.input.wheel({kListAt.x + 3, kListAt.y + 2}, -1);
+  app->processPendingInput();
+  EXPECT_EQ(list->topPosition(), 3) << "unfocused, it scrolls too";
+  EXPECT_FALSE(list->focused());
+}
+
 TEST_F(ModeMarkListTest, FewerThanSevenModesKeepTheFirstOnTopAndBlankTheRest) {
   useModes({"AM", "CW", "USB"});
   struct Case {
@@ -246,6 +288,7 @@ TEST_F(ModeMarkListTest, FewerThanSevenModesKeepTheFirstOnTopAndBlankTheRest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     list->FocusTo(0);
+    env.input.wheel({kListAt.x + 3, kListAt.y + 1}, -1);
     keys(c.keys);
     EXPECT_EQ(list->topPosition(), 0);
     EXPECT_EQ(list->currentPosition(), c.current);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The ncurses terminal's mouse: asking the terminal for reports (button motion, and SGR
-// reports where it offers them) and turning them into the toolkit's mouse events.
+// reports where it offers them) and turning them into the toolkit's mouse events, the
+// wheel's notches among them.
 #include <curses.h>
 
 #include <array>
@@ -32,21 +33,26 @@ constexpr const char* kSgrMouseReport = "\033[<";
 // The longest SGR report tail we take: three numbers, two semicolons and the end.
 constexpr int kMaxSgrTail = 24;
 
-// What each mouse report means: press and release change the buttons held.
+// What each mouse report means: press and release change the buttons held; the wheel's
+// notches arrive as presses of buttons 4 (up) and 5 (down), with no release.
 struct MouseAction {
   mmask_t mask;
   InputEvent::Kind kind;
   uint8_t button;
+  int8_t wheel;
 };
-constexpr std::array<MouseAction, 5> kMouseActions = {{
-    {BUTTON1_PRESSED, InputEvent::Kind::kMousePress, 1},
-    {BUTTON1_RELEASED, InputEvent::Kind::kMouseRelease, 1},
-    {BUTTON3_PRESSED, InputEvent::Kind::kMousePress, 2},
-    {BUTTON3_RELEASED, InputEvent::Kind::kMouseRelease, 2},
-    {REPORT_MOUSE_POSITION, InputEvent::Kind::kMouseMove, 0},
+constexpr std::array<MouseAction, 7> kMouseActions = {{
+    {BUTTON1_PRESSED, InputEvent::Kind::kMousePress, 1, 0},
+    {BUTTON1_RELEASED, InputEvent::Kind::kMouseRelease, 1, 0},
+    {BUTTON3_PRESSED, InputEvent::Kind::kMousePress, 2, 0},
+    {BUTTON3_RELEASED, InputEvent::Kind::kMouseRelease, 2, 0},
+    {BUTTON4_PRESSED, InputEvent::Kind::kMouseWheel, 0, 1},
+    {BUTTON5_PRESSED, InputEvent::Kind::kMouseWheel, 0, -1},
+    {REPORT_MOUSE_POSITION, InputEvent::Kind::kMouseMove, 0, 0},
 }};
-constexpr mmask_t kMouseMask =
-    BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED | REPORT_MOUSE_POSITION;
+constexpr mmask_t kMouseMask = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED |
+                               BUTTON3_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED |
+                               REPORT_MOUSE_POSITION;
 
 }  // namespace
 
@@ -99,13 +105,16 @@ void NcursesTerminal::pushMouse(const SgrMouseReport& report) {
   if (report.motion) {
     if (buttonsHeld_ == 0) return;
     event = simpleEvent(InputEvent::Kind::kMouseMove);
+  } else if (report.wheel != 0) {
+    event = simpleEvent(InputEvent::Kind::kMouseWheel);
+    event.wheel = report.wheel;
   } else if (report.button == 1 || report.button == 2) {
     const bool press = !report.release;
     if (press) buttonsHeld_ |= report.button;
     if (!press) buttonsHeld_ &= ~report.button;
     event = simpleEvent(press ? InputEvent::Kind::kMousePress : InputEvent::Kind::kMouseRelease);
   } else {
-    return;  // the middle button and the wheel
+    return;  // the middle button, sideways wheels, extra buttons
   }
   event.where = report.where;
   event.buttons = buttonsHeld_;
@@ -126,6 +135,7 @@ void NcursesTerminal::readMouse() {
       InputEvent event = simpleEvent(action.kind);
       event.where = {it->x, it->y};
       event.buttons = buttonsHeld_;
+      event.wheel = action.wheel;
       pending_.push_back(event);
     }
   }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real terminal on a pseudo-terminal: what present() sends, and keys, mouse
-// reports, resizes, signals and a hang-up as the events read() delivers.
+// reports and the wheel, resizes, signals and a hang-up as the events read() delivers.
 #include "platform/terminal/ncurses_terminal.h"
 
 #include <gtest/gtest.h>
@@ -255,7 +255,7 @@ TEST_P(NcursesTerminalTest, SgrReportsAreAskedForAndReadBeyondColumn223) {
   // xterm-256color asks for SGR reports itself, and ncurses reads them.
   if (!std::string(GetParam()).starts_with("tmux")) GTEST_SKIP();
   const std::vector<InputEvent> events =
-      eventsOf("\033[<0;300;60M\033[<0;300;60m\033[<2;9;2M\033[<2;9;2m\033[<64;5;5M\033[M %#");
+      eventsOf("\033[<0;300;60M\033[<0;300;60m\033[<2;9;2M\033[<2;9;2m\033[<1;5;5M\033[M %#");
   const struct {
     InputEvent::Kind kind;
     toolkit::Point where;
@@ -265,7 +265,7 @@ TEST_P(NcursesTerminalTest, SgrReportsAreAskedForAndReadBeyondColumn223) {
       {InputEvent::Kind::kMouseRelease, {299, 59}, 0},
       {InputEvent::Kind::kMousePress, {8, 1}, 2},
       {InputEvent::Kind::kMouseRelease, {8, 1}, 0},
-      {InputEvent::Kind::kMousePress, {4, 2}, 1},  // the classic report; the wheel is dropped
+      {InputEvent::Kind::kMousePress, {4, 2}, 1},  // the classic one; the middle button is dropped
   };
   ASSERT_EQ(events.size(), 5u);
   for (size_t i = 0; i < events.size(); ++i) {
@@ -390,6 +390,52 @@ TEST_P(NcursesTerminalTest, SignalOvertakesQueuedKeys) {
   InputEvent event;
   EXPECT_FALSE(terminal_->read(event));
 }
+
+// The wheel on each kind of terminal the console meets: xterm's own SGR reports read by
+// ncurses, tmux's and screen's classic ones, and the SGR reports we ask them for.
+class WheelTest : public NcursesTerminalTest {};
+
+// Given notches up and down in both report formats, each should arrive as one wheel event
+// where the pointer was, holding no button, and a click after them as before.
+TEST_P(WheelTest, NotchesArriveInBothReportFormats) {
+  const std::string sgr = "\033[<64;5;3M\033[<65;300;60M";
+  // The classic report: 32 + 64 (up) or 65 (down), then 33 + column and 33 + row.
+  const std::string classic = "\033[M`%#\033[Ma&$";
+  const bool readsClassic = !std::string(GetParam()).starts_with("xterm");
+  const std::vector<InputEvent> events =
+      eventsOf(sgr + (readsClassic ? classic : "") + "\033[<0;2;2M\033[<0;2;2m");
+  struct Expected {
+    InputEvent::Kind kind;
+    toolkit::Point where;
+    int wheel;
+  };
+  std::vector<Expected> expected = {
+      {InputEvent::Kind::kMouseWheel, {4, 2}, 1},
+      {InputEvent::Kind::kMouseWheel, {299, 59}, -1},
+  };
+  if (readsClassic) {
+    expected.push_back({InputEvent::Kind::kMouseWheel, {4, 2}, 1});
+    expected.push_back({InputEvent::Kind::kMouseWheel, {5, 3}, -1});
+  }
+  expected.push_back({InputEvent::Kind::kMousePress, {1, 1}, 0});
+  expected.push_back({InputEvent::Kind::kMouseRelease, {1, 1}, 0});
+  ASSERT_EQ(events.size(), expected.size());
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(events[i].where, expected[i].where) << i;
+    EXPECT_EQ(events[i].wheel, expected[i].wheel) << i;
+    if (events[i].kind == InputEvent::Kind::kMouseWheel) {
+      EXPECT_EQ(events[i].buttons, 0) << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalTypes, WheelTest,
+                         ::testing::Values("xterm-256color", "tmux-256color", "screen"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('-'));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(TerminalTypes, NcursesTerminalTest,
                          ::testing::Values("xterm-256color", "tmux-256color"),

@@ -11,7 +11,8 @@ namespace {
 // Cells and button codes a report may carry; beyond them it is not one.
 constexpr int kMaxNumber = 65535;
 constexpr int kMotionBit = 32;
-constexpr int kWheelBit = 64;
+constexpr int kWheelBit = 64;          // with the low bits: 0 up, 1 down, 2 and 3 sideways
+constexpr int kExtraButtonsBit = 128;  // buttons 8 to 11
 
 }  // namespace
 
@@ -35,9 +36,12 @@ std::optional<SgrMouseReport> parseSgrMouseTail(std::string_view tail) {
   SgrMouseReport report;
   report.release = release;
   report.motion = (code & kMotionBit) != 0;
-  if ((code & kWheelBit) == 0) {
-    const int low = code & 3;
+  const int group = code & (kWheelBit | kExtraButtonsBit);
+  const int low = code & 3;
+  if (group == 0) {
     report.button = low == 0 ? 1 : low == 2 ? 2 : 0;
+  } else if (group == kWheelBit && !release && !report.motion && low < 2) {
+    report.wheel = low == 0 ? 1 : -1;
   }
   report.where = {x - 1, y - 1};
   return report;

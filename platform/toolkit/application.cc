@@ -144,6 +144,22 @@ bool Application::waitForInput(int64_t ms) {
   }
 }
 
+void Application::waitKeepingInput(int64_t untilMs) {
+  for (;;) {
+    flushScreen();
+    Event event;
+    while (!Group::terminationRequested() && readInput(event)) pending_.push_back(event);
+    if (Group::terminationRequested() || env_.input.terminationRequested()) return;
+    const int64_t now = env_.clock.monotonicMs();
+    if (now >= untilMs) return;
+    int64_t wait = untilMs - now;
+    if (const auto deadline = nextDeadlineMs())
+      wait = std::min(wait, std::max<int64_t>(*deadline - now, 0));
+    env_.input.wait(std::chrono::milliseconds(wait));
+    idle();
+  }
+}
+
 void Application::waitUntilInputOrDeadline() {
   std::optional<std::chrono::milliseconds> timeout;
   if (const auto deadline = nextDeadlineMs()) {
@@ -170,6 +186,10 @@ bool Application::readInput(Event& event) {
       case InputEvent::Kind::kMouseMove:
         if (screenTooSmall()) continue;
         translateMouse(in, event);
+        return true;
+      case InputEvent::Kind::kMouseWheel:
+        if (screenTooSmall() || in.wheel == 0) continue;
+        event = Event::mouseWheel(in.where, in.wheel > 0 ? 1 : -1);
         return true;
       case InputEvent::Kind::kResize:
         screenResized(env_.screen.size());

@@ -65,6 +65,10 @@ class Application : public Group {
   // Waits up to `ms` for input (the idle callback keeps its deadlines); true
   // when input arrived.
   bool waitForInput(int64_t ms);
+  // Serves the idle callback and its deadlines until the monotonic time `untilMs`, taking
+  // the input that arrives meanwhile into the queue for later: the wait is not cut short
+  // by input, only by the end of the session.
+  void waitKeepingInput(int64_t untilMs);
   // Called whenever no event waits.
   virtual void idle() {}
   // When the idle callback must run next (monotonic ms); none: only on input.

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The application on a headless screen: drawing order and clipping, the status
-// line and menu bar, modal runs, window keys and the idle callback.
+// line and menu bar, modal runs, window keys, the wheel and the idle callback.
 #include "platform/toolkit/application.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "platform/system/fake_heap_gauge.h"
 #include "platform/toolkit/dialog.h"
 #include "platform/toolkit/headless.h"
 #include "platform/toolkit/keys.h"
 #include "platform/toolkit/static_text.h"
+#include "platform/toolkit/window.h"
 
 namespace toolkit {
 namespace {
@@ -211,6 +214,56 @@ TEST_F(ApplicationTest, DoubleClickNeedsTheSameCellWithinTheInterval) {
     EXPECT_EQ(e.what, evMouseDown);
     EXPECT_EQ(e.mouse.doubleClick, c.doubleClick);
   }
+}
+
+// A view that notes the wheel's notches it is given.
+class WheelTaker : public View {
+ public:
+  explicit WheelTaker(const Rect& bounds) : View(bounds) {
+    options |= ofSelectable;
+    eventMask |= evMouseWheel;
+  }
+  void handleEvent(Event& event) override {
+    View::handleEvent(event);
+    if (event.what != evMouseWheel) return;
+    notches.push_back(event.mouse.wheel);
+    clearEvent(event);
+  }
+  std::vector<int> notches;
+};
+
+// Given two windows, a notch over the one without the focus should reach the view under
+// the pointer and leave the focus where it was.
+TEST_F(ApplicationTest, AWheelNotchGoesToTheViewUnderThePointerAndMovesNoFocus) {
+  auto* back = app.desktop()->insert(std::make_unique<Window>(Rect{0, 0, 30, 10}, "Back"));
+  auto* taker = back->insert(std::make_unique<WheelTaker>(Rect{1, 1, 29, 9}));
+  auto* front = app.desktop()->insert(std::make_unique<Window>(Rect{40, 0, 70, 10}, "Front"));
+  auto* other = front->insert(std::make_unique<WheelTaker>(Rect{1, 1, 29, 9}));
+  front->select();
+  env.input.wheel({5, 4}, 1);
+  env.input.wheel({5, 4}, -1);
+  env.input.wheel({50, 4}, 0);  // no notch at all
+  app.processPendingInput();
+  EXPECT_EQ(taker->notches, (std::vector<int>{1, -1}));
+  EXPECT_TRUE(other->notches.empty());
+  EXPECT_EQ(app.desktop()->current(), front);
+  EXPECT_FALSE(taker->focused());
+}
+
+// Given input that arrives while the loop waits out a time, the wait should go on to its
+// end, serving the deadlines, and the input should come afterwards, in order.
+TEST_F(ApplicationTest, WaitKeepingInputWaitsItsTimeAndKeepsTheInput) {
+  app.deadlineEveryMs = 5;
+  env.input.type("ab");
+  const int64_t start = env.clock.monotonicMs();
+  app.waitKeepingInput(start + 20);
+  EXPECT_EQ(env.clock.monotonicMs() - start, 20);
+  EXPECT_GE(app.idleCalls, 4);
+  Event e;
+  app.getEvent(e);
+  EXPECT_EQ(e.keyDown.charCode(), 'a');
+  app.getEvent(e);
+  EXPECT_EQ(e.keyDown.charCode(), 'b');
 }
 
 TEST_F(ApplicationTest, WindowKeysCycleCloseAndMoveWindows) {

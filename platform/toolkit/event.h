@@ -16,6 +16,8 @@ inline constexpr uint16_t evNothing = 0x0000;
 inline constexpr uint16_t evMouseDown = 0x0001;
 inline constexpr uint16_t evMouseUp = 0x0002;
 inline constexpr uint16_t evMouseMove = 0x0004;
+// A notch of the mouse wheel; mouse.wheel says which way. Views that scroll or step take it.
+inline constexpr uint16_t evMouseWheel = 0x0008;
 inline constexpr uint16_t evKeyDown = 0x0010;
 inline constexpr uint16_t evCommand = 0x0100;
 inline constexpr uint16_t evBroadcast = 0x0200;
@@ -53,6 +55,9 @@ inline constexpr uint16_t cmListItemSelected = 56;
 inline constexpr uint16_t cmGrabDefault = 61;
 inline constexpr uint16_t cmReleaseDefault = 62;
 
+// How many lines a notch of the wheel scrolls a list or a text.
+inline constexpr int kWheelLines = 3;
+
 // Mouse buttons.
 inline constexpr uint8_t mbLeftButton = 0x01;
 inline constexpr uint8_t mbRightButton = 0x02;
@@ -61,6 +66,7 @@ struct MouseEvent {
   Point where;  // in screen coordinates
   uint8_t buttons = 0;
   bool doubleClick = false;
+  int8_t wheel = 0;  // evMouseWheel: +1 a notch up (away from the operator), -1 down
 };
 
 struct KeyDownEvent {
@@ -103,6 +109,13 @@ struct Event {
     Event e;
     e.what = evMouseDown;
     e.mouse = {where, buttons, doubleClick};
+    return e;
+  }
+  static Event mouseWheel(Point where, int8_t wheel) {
+    Event e;
+    e.what = evMouseWheel;
+    e.mouse.where = where;
+    e.mouse.wheel = wheel;
     return e;
   }
 };

@@ -79,6 +79,10 @@ void ScriptedInput::move(Point where, uint8_t buttons) {
   events_.push_back({InputEvent::Kind::kMouseMove, 0, where, buttons});
 }
 
+void ScriptedInput::wheel(Point where, int8_t notch) {
+  events_.push_back({InputEvent::Kind::kMouseWheel, 0, where, 0, notch});
+}
+
 void ScriptedInput::click(Point where) {
   press(where);
   release(where);

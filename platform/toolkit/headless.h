@@ -73,6 +73,8 @@ class ScriptedInput : public Input {
   void move(Point where, uint8_t buttons = 1);
   // A press and a release on one cell.
   void click(Point where);
+  // One notch of the wheel: +1 up, -1 down.
+  void wheel(Point where, int8_t notch);
   void push(const InputEvent& event) { events_.push_back(event); }
   bool empty() const { return events_.empty(); }
   // A termination signal arrives: it is seen before the events still scripted.

@@ -18,6 +18,7 @@ struct InputEvent {
     kMousePress,    // where, buttons
     kMouseRelease,  // where, buttons (the ones still held)
     kMouseMove,     // where, buttons held
+    kMouseWheel,    // where, wheel: one notch
     kResize,        // the screen changed size
     kTerminate,     // the session must end now: SIGTERM, SIGHUP, SIGINT, terminal gone
   };
@@ -25,6 +26,7 @@ struct InputEvent {
   uint16_t keyCode = 0;
   Point where;
   uint8_t buttons = 0;  // bit 0 left, bit 1 right
+  int8_t wheel = 0;     // kMouseWheel: +1 a notch up (away from the operator), -1 down
 };
 
 class Input {

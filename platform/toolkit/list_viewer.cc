@@ -16,7 +16,7 @@ constexpr uint8_t kDivider = 0xB3;
 ListViewer::ListViewer(const Rect& bounds, int numCols, ScrollBar* vScrollBar)
     : View(bounds), numCols_(std::max(numCols, 1)), vScrollBar_(vScrollBar) {
   options |= ofSelectable | ofFirstClick;
-  eventMask |= evBroadcast;
+  eventMask |= evBroadcast | evMouseWheel;
   setPageStep();
 }
 
@@ -104,6 +104,18 @@ void ListViewer::setRange(int newRange) {
   drawView();
 }
 
+void ListViewer::scrollBy(int items) {
+  const int shown = std::max(size().y, 1) * numCols_;
+  // A view already past the last full page (the focus one past the end) is not pulled up.
+  const int last = std::max({range - shown, topItem, 0});
+  const int top = std::clamp(topItem + items, 0, last);
+  if (top == topItem) return;
+  // A cursor a subclass put on the focused row stays with that row.
+  setCursor(cursor().x, cursor().y - (top - topItem));
+  topItem = top;
+  drawView();
+}
+
 int ListViewer::itemAt(Point local) const {
   return local.y + size().y * (local.x / colWidth()) + topItem;
 }
@@ -132,6 +144,9 @@ void ListViewer::handleEvent(Event& event) {
   View::handleEvent(event);
   if (event.what == evMouseDown) {
     trackMouse(event);
+    clearEvent(event);
+  } else if (event.what == evMouseWheel) {
+    scrollBy(-kWheelLines * event.mouse.wheel);
     clearEvent(event);
   } else if (event.what == evKeyDown) {
     const int h = size().y;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Lists of items in one or more columns: a focused item, a top item, a range,
 // keys and mouse to move the focus, Space or a double click to select (a
-// broadcast to the owner), and a vertical scroll bar kept in step. ListBox shows
+// broadcast to the owner), the wheel to scroll the view alone, and a vertical scroll
+// bar kept in step with the focus. ListBox shows
 // a program-supplied number of items with program-supplied line text.
 #pragma once
 
@@ -40,6 +41,9 @@ class ListViewer : public View {
   // As focusItem, clamped into the range; nothing for an empty list.
   void focusItemNum(int item);
   void setRange(int range);
+  // Moves the view by `items` (up when negative) within the range, leaving the focus, and
+  // so the scroll bar, where they are: a wheel notch scrolls the list by kWheelLines.
+  void scrollBy(int items);
 
   ScrollBar* vScrollBar() const { return vScrollBar_; }
   int numCols() const { return numCols_; }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// List viewers and list boxes: focus keys, columns, mouse, selection broadcasts,
-// the scroll bar kept in step, cut lines and the text cursor.
+// List viewers and list boxes: focus keys, columns, mouse, the wheel, selection
+// broadcasts, the scroll bar kept in step, cut lines and the text cursor.
 #include "platform/toolkit/list_viewer.h"
 
 #include "platform/toolkit/control_test_support.h"
@@ -56,6 +56,53 @@ TEST_F(ListViewerTest, FocusMovesAreBroadcastThroughTheScrollBar) {
   // The scroll bar moved by itself moves the focus.
   bar->setValue(9);
   EXPECT_EQ(list->focused, 9);
+}
+
+// Given a list of 20 items five lines high, each notch should move the view three lines
+// within the range and leave the focus and the scroll bar, so nothing is announced; the
+// next key brings the focused item back into sight.
+TEST_F(ListViewerTest, TheWheelScrollsTheViewAndLeavesTheFocus) {
+  const struct {
+    int top;
+    int notch;
+    int wantTop;
+  } cases[] = {
+      {0, -1, 3}, {3, -1, 6}, {14, -1, 15}, {15, -1, 15}, {6, 1, 3}, {2, 1, 0}, {0, 1, 0},
+  };
+  for (const auto& c : cases) {
+    list->topItem = c.top;
+    list->focusItem(c.top + 1);
+    dialog->broadcasts.clear();
+    env.input.wheel(at(list, 3, 2), static_cast<int8_t>(c.notch));
+    run();
+    EXPECT_EQ(list->topItem, c.wantTop) << c.top << " " << c.notch;
+    EXPECT_EQ(list->focused, c.top + 1) << c.top << " " << c.notch;
+    EXPECT_EQ(bar->value(), c.top + 1);
+    EXPECT_EQ(dialog->broadcasts.size(), 0u) << c.top << " " << c.notch;
+    EXPECT_EQ(textOf(list, 0, 0, 9), " " + itemText(c.wantTop).substr(0, 8));
+  }
+  list->topItem = 0;
+  list->focusItem(1);
+  env.input.wheel(at(list, 3, 2), -1);
+  env.input.wheel(at(list, 3, 2), -1);
+  env.input.key(kb::kDown);
+  run();
+  EXPECT_EQ(list->focused, 2);
+  EXPECT_EQ(list->topItem, 2);
+}
+
+// Given the focus on a list that is not under the pointer, a notch should scroll the list
+// under it without giving it the focus.
+TEST_F(ListViewerTest, TheWheelScrollsTheListUnderThePointerWithoutFocusingIt) {
+  auto* other = dialog->insert(std::make_unique<ListBox>(Rect{20, 3, 40, 6}, 1, nullptr));
+  other->newList(10, itemText);
+  list->select();
+  env.input.wheel(at(other, 2, 1), -1);
+  run();
+  EXPECT_EQ(other->topItem, 3);
+  EXPECT_EQ(other->focused, 0);
+  EXPECT_TRUE(list->getState(sfFocused));
+  EXPECT_EQ(list->topItem, 0);
 }
 
 TEST_F(ListViewerTest, LinesAreCutAtTheWidthAndTheFocusedOneIsHighlighted) {

@@ -27,6 +27,9 @@ class SteppedInput : public Input {
     push({InputEvent::Kind::kMousePress, 0, where, 1});
     push({InputEvent::Kind::kMouseRelease, 0, where, 0});
   }
+  void wheel(Point where, int8_t notch) {
+    push({InputEvent::Kind::kMouseWheel, 0, where, 0, notch});
+  }
   // Runs `check` once every input before it has been taken.
   void then(std::function<void()> check) { steps_.push_back({{}, std::move(check)}); }
   bool empty() const { return steps_.empty(); }
