@@ -86,4 +86,11 @@ IndexEntry IndexEntry::decode(std::span<const uint8_t, kSize> in) {
   return e;
 }
 
+std::string FrequencyRecord::firstCommentLine() const {
+  const size_t length = std::min<size_t>(CommentLength, kCommentCapacity);
+  const auto end = std::find_if(CommentText.begin(), CommentText.begin() + length,
+                                [](uint8_t c) { return c == '\r' || c == '\n'; });
+  return {CommentText.begin(), end};
+}
+
 }  // namespace pr2250

@@ -42,6 +42,8 @@ struct FrequencyRecord {
   int32_t frequency() const;
   void setFrequency(int32_t hertz);
   std::string modeName() const { return LengthPrefixedText(ModeName); }
+  // The comment up to its first line break, in the file's CP437 bytes.
+  std::string firstCommentLine() const;
   void setModeName(std::string_view name) { SetLengthPrefixedText(ModeName, name); }
 
   void encode(std::span<uint8_t, kSize> out) const;
@@ -63,6 +65,8 @@ struct IndexEntry {
   uint16_t ScanMark = 0;  // nonzero: the entry takes part in scanning
 
   std::string modeName() const { return LengthPrefixedText(ModeName); }
+  // The comment up to its first line break, in the file's CP437 bytes.
+  std::string firstCommentLine() const;
 
   // The entry for record `recordNumber`: its frequency, mode name and class flags, and
   // no scan mark.

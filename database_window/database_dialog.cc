@@ -137,6 +137,7 @@ void DatabaseDialog::handleEvent(Event& event) {
       case cmScanLockOut:
         if (const std::optional<IndexEntry> held = indexEntryAt(scanHeldPosition)) {
           ScanLockouts.insert(scanKey(*held));
+          if (TheSquelch != nullptr) TheSquelch->lockedOut();
         }
         clearEvent(event);
         break;
@@ -242,7 +243,9 @@ bool DatabaseDialog::scanStep(bool forward) {
       list->showPosition(position);
       tuneTo(position);
       scanHeldPosition = position;
-      if (TheSquelch != nullptr) TheSquelch->tuned(scanKey(*entry), receptionOf(RecordBuffer));
+      if (TheSquelch != nullptr)
+        TheSquelch->tuned(scanKey(*entry), receptionOf(RecordBuffer),
+                          RecordBuffer.firstCommentLine());
       scanPosition = static_cast<int16_t>(forward ? position + 1 : position - 1);
       return true;
     }

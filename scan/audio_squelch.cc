@@ -25,6 +25,7 @@ void AudioSquelch::service() {
   source_.service(samples_);
   if (!source_.capturing()) {
     aboveFloor_.reset();
+    endHold(HoldEnd::AudioLost);
     return;
   }
   const int64_t now = clock_.monotonicMs();
@@ -35,6 +36,7 @@ void AudioSquelch::service() {
     settledMs_ = std::max(settledMs_, now + kSettleMs);
   }
   analyser_.feed(samples_, [&](const BandBlock& block) { judge(block, now); });
+  followHold();
 }
 
 void AudioSquelch::judge(const BandBlock& block, int64_t nowMs) {
@@ -52,6 +54,13 @@ void AudioSquelch::judge(const BandBlock& block, int64_t nowMs) {
   // followed, so that the first entry starts from the band's noise.
   const BlockVerdict v = detector_.observe(block);
   aboveFloor_ = v.levelDb - v.floorDb;
+  if (hold_) {
+    hold_->peakAboveFloorDb = std::max(hold_->peakAboveFloorDb, *aboveFloor_);
+    levelSumDb_ += *aboveFloor_;
+    ++levelBlocks_;
+    hold_->meanAboveFloorDb = levelSumDb_ / static_cast<double>(levelBlocks_);
+    hold_->floorDb = v.floorDb;
+  }
   if (!entry_ || !v.signal) return;
   if (!firstSignalMs_) firstSignalMs_ = nowMs;
   lastSignalMs_ = nowMs;
@@ -63,9 +72,11 @@ void AudioSquelch::keepFloor() {
   bandFloors_[reception_.filter] = *detector_.floor();
 }
 
-void AudioSquelch::tuned(const ScanEntryKey& entry, TunedReception reception) {
+void AudioSquelch::tuned(const ScanEntryKey& entry, TunedReception reception, std::string comment) {
+  endHold(HoldEnd::Left);
   keepFloor();
   entry_ = entry;
+  comment_ = std::move(comment);
   reception_ = reception;
   std::optional<NoiseFloor> start;
   if (const auto known = floors_.find(entry); known != floors_.end()) {
@@ -82,16 +93,19 @@ void AudioSquelch::tuned(const ScanEntryKey& entry, TunedReception reception) {
   firstSignalMs_.reset();
   lastSignalMs_.reset();
   released_ = false;
+  lockedOut_ = false;
   aboveFloor_.reset();
 }
 
 void AudioSquelch::leave() {
+  endHold(HoldEnd::Left);
   keepFloor();
   entry_.reset();
   detector_.restart(detector_.floor(), false);
   settledMs_ = std::max(settledMs_, clock_.monotonicMs() + kSettleMs);
   firstSignalMs_.reset();
   lastSignalMs_.reset();
+  lockedOut_ = false;
   aboveFloor_.reset();
 }
 
@@ -123,7 +137,59 @@ std::optional<int64_t> AudioSquelch::heldForMs() const {
 
 bool AudioSquelch::holdAtTick() {
   if (maxHoldRunOut(clock_.monotonicMs())) released_ = true;
+  followHold();
   return holding();
+}
+
+void AudioSquelch::lockedOut() {
+  endHold(HoldEnd::LockedOut);
+  lockedOut_ = true;
+}
+
+int64_t AudioSquelch::utcAt(int64_t monotonicMs) const {
+  return clock_.utcMs() - (clock_.monotonicMs() - monotonicMs);
+}
+
+void AudioSquelch::followHold() {
+  if (!hold_ && (lockedOut_ || !holding())) return;
+  if (!holding()) {
+    // Ended by the rule: at the hang time's end or the maximum hold, whichever came first.
+    const int64_t quietAt = *lastSignalMs_ + int64_t{settings_.hangSeconds} * 1000;
+    const int64_t maxAt = *firstSignalMs_ + int64_t{settings_.maxHoldSeconds} * 1000;
+    const bool maxHold = settings_.maxHoldSeconds > 0 && maxAt <= quietAt;
+    const int64_t endMs = std::min(clock_.monotonicMs(), maxHold ? maxAt : quietAt);
+    endHold(maxHold ? HoldEnd::MaxHold : HoldEnd::Quiet, endMs);
+    return;
+  }
+  if (hold_) {
+    hold_->lastSignalUtcMs = utcAt(*lastSignalMs_);
+    hold_->nowUtcMs = clock_.utcMs();
+    if (listener_ != nullptr) listener_->holdGoesOn(*hold_);
+    return;
+  }
+  hold_ = HoldInfo{*entry_,
+                   comment_,
+                   utcAt(*firstSignalMs_),
+                   utcAt(*lastSignalMs_),
+                   clock_.utcMs(),
+                   *firstSignalMs_,
+                   0,
+                   0,
+                   0};
+  if (aboveFloor_) hold_->peakAboveFloorDb = hold_->meanAboveFloorDb = *aboveFloor_;
+  if (detector_.floor()) hold_->floorDb = detector_.floor()->levelDb;
+  levelSumDb_ = hold_->meanAboveFloorDb;
+  levelBlocks_ = aboveFloor_ ? 1 : 0;
+  if (listener_ != nullptr) listener_->holdStarted(*hold_);
+}
+
+void AudioSquelch::endHold(HoldEnd why, std::optional<int64_t> endMs) {
+  if (!hold_) return;
+  if (lastSignalMs_) hold_->lastSignalUtcMs = utcAt(*lastSignalMs_);
+  hold_->nowUtcMs = endMs ? utcAt(*endMs) : clock_.utcMs();
+  const HoldInfo ended = std::move(*hold_);
+  hold_.reset();
+  if (listener_ != nullptr) listener_->holdEnded(ended, why);
 }
 
 }  // namespace pr2250

@@ -15,6 +15,8 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/system/clock.h"
+#include "scan/hold_events.h"
+#include "scan/scan_entry_key.h"
 #include "scan/signal_detector.h"
 
 namespace pr2250 {
@@ -31,13 +33,6 @@ struct AudioScanSettings {
 // The settings the scan dialog showed when it last closed; the next one opens with them
 // and the console keeps them from one run to the next.
 inline AudioScanSettings LastAudioSettings;
-
-// A database entry as the scan knows it across runs: its frequency and mode.
-struct ScanEntryKey {
-  int32_t frequency = 0;
-  std::string mode;
-  friend auto operator<=>(const ScanEntryKey&, const ScanEntryKey&) = default;
-};
 
 // The entries locked out of the scan: the scan skips them until the marks are cleared.
 inline std::set<ScanEntryKey> ScanLockouts;
@@ -63,10 +58,15 @@ class AudioSquelch {
   // Reads the audio the source has and judges its blocks. For every idle call.
   void service();
   // The scan tuned `entry`: a new visit, judged against that entry's floor (for an entry
-  // not heard before, the band's recent floor through the same filter).
-  void tuned(const ScanEntryKey& entry, TunedReception reception = {});
+  // not heard before, the band's recent floor through the same filter). `comment` is the
+  // record's first comment line, for the listener's holds.
+  void tuned(const ScanEntryKey& entry, TunedReception reception = {}, std::string comment = {});
   // The scan ended or paused: nothing is held any more.
   void leave();
+  // The operator locked the held entry out: its hold ends so.
+  void lockedOut();
+  // Told of each hold; null for none. Borrowed; must outlive the squelch or be unset.
+  void setListener(HoldListener* listener) { listener_ = listener; }
   void setSettings(const AudioScanSettings& settings);
   const AudioScanSettings& settings() const { return settings_; }
 
@@ -92,6 +92,10 @@ class AudioSquelch {
   void judge(const BandBlock& block, int64_t nowMs);
   void keepFloor();
   bool maxHoldRunOut(int64_t nowMs) const;
+  // Tells the listener what the hold rule now says: a hold started, goes on or ended.
+  void followHold();
+  void endHold(HoldEnd why, std::optional<int64_t> endMs = std::nullopt);
+  int64_t utcAt(int64_t monotonicMs) const;
 
   platform::AudioSource& source_;
   const platform::Clock& clock_;
@@ -109,6 +113,12 @@ class AudioSquelch {
   bool released_ = false;                 // the maximum hold ran out on this visit
   std::optional<double> aboveFloor_;
   std::vector<int16_t> samples_;
+  HoldListener* listener_ = nullptr;
+  std::string comment_;           // of the entry held
+  std::optional<HoldInfo> hold_;  // the hold the listener was told of, while it lasts
+  bool lockedOut_ = false;        // on this visit: the listener hears of no more holds
+  double levelSumDb_ = 0;         // of the blocks judged in hold_
+  int64_t levelBlocks_ = 0;
 };
 
 // The squelch of the run, when the console captures audio; null otherwise. Borrowed.

@@ -167,5 +167,64 @@ TEST(AudioSquelchTest, AnAmEntryHoldsWhileACarrierQuietsTheAudio) {
   EXPECT_FALSE(rig.squelch.holding()) << "the carrier's end ends the hold after the hang time";
 }
 
+struct HoldLog : HoldListener {
+  void holdStarted(const HoldInfo& hold) override { started.push_back(hold); }
+  void holdGoesOn(const HoldInfo& hold) override { latest = hold; }
+  void holdEnded(const HoldInfo& hold, HoldEnd why) override { ended.emplace_back(hold, why); }
+  std::vector<HoldInfo> started;
+  std::optional<HoldInfo> latest;
+  std::vector<std::pair<HoldInfo, HoldEnd>> ended;
+};
+
+TEST(AudioSquelchTest, TheListenerIsToldOfEachHoldItsTimesLevelsAndWhyItEnded) {
+  enum class Then { kQuiet, kStep, kLockOut, kMaxHold, kLeave };
+  const struct {
+    Then then;
+    HoldEnd why;
+  } cases[] = {{Then::kQuiet, HoldEnd::Quiet},
+               {Then::kStep, HoldEnd::Left},
+               {Then::kLockOut, HoldEnd::LockedOut},
+               {Then::kMaxHold, HoldEnd::MaxHold},
+               {Then::kLeave, HoldEnd::Left}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.why));
+    Rig rig;
+    HoldLog log;
+    rig.squelch.setListener(&log);
+    rig.squelch.setSettings({true, 6, 1, static_cast<int16_t>(c.then == Then::kMaxHold ? 2 : 0)});
+    rig.squelch.tuned({7'000'000, "USB"}, {}, "Volmet");
+    rig.noise(3000);
+    const int64_t toneUtc = rig.clock.utcMs();
+    const int toneMs = c.then == Then::kMaxHold ? 4000 : 1500;
+    rig.feed(toneMs, [&](int n) { return rig.audio.tone(n, 20); });
+    ASSERT_EQ(log.started.size(), 1u);
+    const HoldInfo& start = log.started.front();
+    EXPECT_EQ(start.entry, (ScanEntryKey{7'000'000, "USB"}));
+    EXPECT_EQ(start.comment, "Volmet");
+    EXPECT_NEAR(start.startUtcMs, toneUtc, 300);
+    ASSERT_TRUE(log.latest || c.then == Then::kMaxHold);
+    if (c.then == Then::kQuiet) rig.noise(2000);
+    if (c.then == Then::kStep) rig.squelch.tuned({7'100'000, "USB"});
+    if (c.then == Then::kLockOut) rig.squelch.lockedOut();
+    if (c.then == Then::kLeave) rig.squelch.leave();
+    if (c.then == Then::kMaxHold) rig.squelch.holdAtTick();
+    rig.noise(2000);
+    ASSERT_EQ(log.ended.size(), 1u);
+    const auto& [end, why] = log.ended.front();
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(end.startUtcMs, start.startUtcMs);
+    const int64_t expectedEnd = c.then == Then::kQuiet     ? end.lastSignalUtcMs + 1000
+                                : c.then == Then::kMaxHold ? start.startUtcMs + 2000
+                                                           : toneUtc + toneMs;
+    EXPECT_NEAR(end.nowUtcMs, expectedEnd, 30);
+    EXPECT_NEAR(end.lastSignalUtcMs, std::min(end.nowUtcMs, toneUtc + toneMs), 300);
+    EXPECT_GE(end.peakAboveFloorDb, 15);
+    EXPECT_GT(end.meanAboveFloorDb, 6);
+    EXPECT_LE(end.meanAboveFloorDb, end.peakAboveFloorDb);
+    EXPECT_NEAR(end.floorDb, start.floorDb, 3);
+    EXPECT_EQ(log.started.size(), 1u) << "no second hold from the noise after";
+  }
+}
+
 }  // namespace
 }  // namespace pr2250

@@ -27,6 +27,12 @@ LocalDateTime SystemClock::localNow() const {
           static_cast<int>(ts.tv_nsec / 10'000'000)};
 }
 
+int64_t SystemClock::utcMs() const {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
 void SystemClock::sleepUntilMs(int64_t deadline) {
   for (;;) {
     const int64_t left = deadline - monotonicMs();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Time as the program sees it: a monotonic millisecond count for pacing and
-// deadlines, and the local date and time of day for the gadgets.
+// deadlines, the local date and time of day for the gadgets, and UTC for logs.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,8 @@ class Clock {
   virtual int64_t monotonicMs() const = 0;
   // The local date and time of day.
   virtual LocalDateTime localNow() const = 0;
+  // Milliseconds since 1970-01-01 00:00 UTC, leap seconds not counted.
+  virtual int64_t utcMs() const = 0;
   // Waits until monotonicMs() reaches the given value (returns at once if it has).
   virtual void sleepUntilMs(int64_t deadline) = 0;
 };
@@ -33,6 +35,7 @@ class SystemClock : public Clock {
  public:
   int64_t monotonicMs() const override;
   LocalDateTime localNow() const override;
+  int64_t utcMs() const override;
   void sleepUntilMs(int64_t deadline) override;
 };
 
