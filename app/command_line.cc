@@ -102,6 +102,8 @@ bool apply(const platform::GivenOption& given, CommandLine& result) {
 
 }  // namespace
 
+std::span<const platform::OptionSpec> commandLineOptions() { return kOptions; }
+
 CommandLine parseCommandLine(int argc, const char* const argv[]) {
   const platform::ParsedArguments parsed = platform::parseArguments(kOptions, argc, argv);
   CommandLine result;

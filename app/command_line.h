@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "link/serial_link.h"
+#include "platform/system/command_line.h"
 
 namespace pr2250 {
 
@@ -36,6 +38,9 @@ struct CommandLine {
 // Parses argv (argv[0] is the program name). Never prints or exits: on error the
 // caller prints `error` and usageText() and exits with status 2.
 CommandLine parseCommandLine(int argc, const char* const argv[]);
+
+// The options besides -h/--help and -V/--version.
+std::span<const platform::OptionSpec> commandLineOptions();
 
 // The help text, ending in a newline.
 std::string usageText();

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/command_line.h"
+#include "platform/system/man_page_synopsis.h"
 #include "platform/system/scoped_language.h"
 
 namespace pr2250 {
@@ -34,16 +36,9 @@ TEST(KeyTableTest, TheManPagesKeysSectionIsTheTable) {
 }
 
 TEST(KeyTableTest, TheManPagesSynopsisNamesEveryOption) {
-  const std::string page = manPageSource();
-  const size_t begin = page.find("# SYNOPSIS\n");
-  const size_t end = page.find("\n# ", begin + 1);
-  ASSERT_NE(end, std::string::npos);
-  const std::string synopsis = page.substr(begin, end - begin);
-  for (const char* option :
-       {"-C", "--com1", "--com2", "--com3", "--com4", "--rigctld", "--no-restore", "--audio",
-        "--init", "--demo", "--help", "--version"}) {
-    EXPECT_NE(synopsis.find(std::string("*") + option + "*"), std::string::npos) << option;
-  }
+  const std::string synopsis = platform::manPageSynopsis(PR2250RC_MAN_PAGE_SOURCE);
+  ASSERT_FALSE(synopsis.empty());
+  EXPECT_EQ(platform::optionsMissingFrom(synopsis, commandLineOptions()), "");
 }
 
 TEST(KeyTableTest, F1SpeaksTheOperatorsLanguageAndQuotesTheQuestionInIt) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "dbtool/dbtool_fixture.h"
+#include "dbtool/options.h"
+#include "platform/system/man_page_synopsis.h"
 
 namespace pr2250::dbtool {
 namespace {
@@ -73,6 +75,12 @@ TEST_F(CommandsTest, ExportWritesOverAFileOnlyWithForceAndNamesAMissingFolder) {
                        temp.file("gqrx/bookmarks.csv") + ": there is no folder " +
                        temp.file("gqrx") + "\n");
   EXPECT_EQ(run({"list", "--force"}).status, 2) << "--force goes with export only";
+}
+
+TEST(DbToolManPageTest, TheSynopsisNamesEveryOption) {
+  const std::string synopsis = platform::manPageSynopsis(PR2250RC_MAN_PAGE_SOURCE);
+  ASSERT_FALSE(synopsis.empty());
+  EXPECT_EQ(platform::optionsMissingFrom(synopsis, CommandLineOptions()), "");
 }
 
 }  // namespace

@@ -141,6 +141,8 @@ std::string checkWords(Options& o, const std::vector<std::string>& w) {
 
 }  // namespace
 
+std::span<const platform::OptionSpec> CommandLineOptions() { return kOptions; }
+
 Options ParseOptions(const std::vector<std::string>& args) {
   const platform::ParsedArguments parsed = platform::parseArguments(kOptions, args);
   Options o;

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "dbtool/formats.h"
 #include "dbtool/import.h"
+#include "platform/system/command_line.h"
 #include "platform/terminal/visible_text.h"
 
 namespace pr2250::dbtool {
@@ -30,6 +32,9 @@ struct Options {
   ImportOptions import;
   std::string error;
 };
+
+// The options besides -h/--help and -V/--version.
+std::span<const platform::OptionSpec> CommandLineOptions();
 
 // Parses `args` (without the program name); `error` tells the first fault, empty when none.
 Options ParseOptions(const std::vector<std::string>& args);

@@ -37,6 +37,8 @@ bool parseAddress(std::string_view text, int& address) {
 
 }  // namespace
 
+std::span<const platform::OptionSpec> simCommandLineOptions() { return kOptions; }
+
 SimCommandLine parseSimCommandLine(int argc, const char* const argv[]) {
   const platform::ParsedArguments parsed = platform::parseArguments(kOptions, argc, argv);
   SimCommandLine result;

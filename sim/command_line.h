@@ -2,8 +2,10 @@
 // The simulator's command-line options.
 #pragma once
 
+#include <span>
 #include <string>
 
+#include "platform/system/command_line.h"
 #include "sim/simulated_receiver.h"
 
 namespace pr2250::sim {
@@ -21,6 +23,9 @@ struct SimCommandLine {
 // Parses argv (argv[0] is the program name); options take their value as the next
 // argument or after '='. Never prints or exits.
 SimCommandLine parseSimCommandLine(int argc, const char* const argv[]);
+
+// The options besides -h/--help and -V/--version.
+std::span<const platform::OptionSpec> simCommandLineOptions();
 
 // The help text, ending in a newline.
 std::string simUsageText();

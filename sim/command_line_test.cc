@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "platform/system/man_page_synopsis.h"
+
 namespace pr2250::sim {
 namespace {
 
@@ -68,6 +70,12 @@ TEST_P(SimCommandLineTest, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SimCommandLineTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimCommandLineManPageTest, TheSynopsisNamesEveryOption) {
+  const std::string synopsis = platform::manPageSynopsis(PR2250RC_MAN_PAGE_SOURCE);
+  ASSERT_FALSE(synopsis.empty());
+  EXPECT_EQ(platform::optionsMissingFrom(synopsis, simCommandLineOptions()), "");
+}
 
 }  // namespace
 }  // namespace pr2250::sim
