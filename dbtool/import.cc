@@ -330,14 +330,19 @@ bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows, const ImportOp
     e.ModeName = IndexEntry::fromRecord(o.record, e.RecordNumber).ModeName;
     e.ClassFlags = o.record.ClassFlags;
   }
+  // The new frequencies are neither in the index, which is in strict key order, nor
+  // repeated among themselves: appended and sorted once, the index is what a sorted
+  // insertion of each would make, grown through the same steps, without moving the array
+  // at every entry.
   const auto first = static_cast<int32_t>(newRecords.size());
   for (size_t i = 0; i < added.size(); ++i) {
     newRecords.push_back(added[i].record);
     IndexEntry e = IndexEntry::fromRecord(added[i].record,
                                           static_cast<int16_t>(first + static_cast<int32_t>(i)));
     e.ScanMark = added[i].scanMark;
-    (void)index.insert(e);
+    (void)index.insertAt(index.count(), e);
   }
+  index.sortByKey();
   const DatabaseReplacement written = ReplaceDatabaseFiles(set.dir(), newRecords, index);
   result->written = written.stage != DatabaseReplacement::Stage::kUnchanged;
   result->indexWritten = written.ok();

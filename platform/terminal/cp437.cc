@@ -2,6 +2,7 @@
 // Tables of the PC character set (code page 437) and its Unicode glyphs.
 #include "platform/terminal/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/terminal/utf8.h"
@@ -68,16 +69,34 @@ constexpr char kAscii[257] =
     "+++++++++++# || "   // D0
     "asGpSsutFOOd8oen"   // E0
     "=+><||/~o..*n2# ";  // F0
+struct GlyphByte {
+  char16_t glyph;
+  uint8_t byte;
+};
+
+// Bytes 0x01-0xFF by glyph, for the way back; a glyph two bytes share (the blank of 0x00
+// and 0x20) finds the lower byte first. 0x00 is left out so that a typed space is 0x20.
+constexpr std::array<GlyphByte, 255> kBytesByGlyph = [] {
+  std::array<GlyphByte, 255> table{};
+  for (size_t i = 1; i < kGlyphs.size(); ++i) table[i - 1] = {kGlyphs[i], static_cast<uint8_t>(i)};
+  std::sort(table.begin(), table.end(), [](const GlyphByte& a, const GlyphByte& b) {
+    return a.glyph != b.glyph ? a.glyph < b.glyph : a.byte < b.byte;
+  });
+  return table;
+}();
+
 }  // namespace
 
 char32_t cp437ToUnicode(uint8_t ch) { return kGlyphs[ch]; }
 
 std::optional<uint8_t> unicodeToCp437(char32_t wc) {
-  // 0x00 shares its blank with 0x20; start above it so a typed space is 0x20.
-  for (int i = 1; i < 256; ++i) {
-    if (kGlyphs[i] == wc) return static_cast<uint8_t>(i);
-  }
-  return std::nullopt;
+  if (wc >= 0x20 && wc < 0x7F) return static_cast<uint8_t>(wc);  // ASCII is itself
+  if (wc > 0xFFFF) return std::nullopt;
+  const auto* end = kBytesByGlyph.end();
+  const auto* it = std::lower_bound(kBytesByGlyph.begin(), end, static_cast<char16_t>(wc),
+                                    [](const GlyphByte& g, char16_t c) { return g.glyph < c; });
+  if (it == end || it->glyph != wc) return std::nullopt;
+  return it->byte;
 }
 
 std::string cp437FromUtf8(std::string_view utf8) {

@@ -53,6 +53,18 @@ TEST_F(Cp437Test, GlyphsMapBackToTheirByte) {
   EXPECT_EQ(unicodeToCp437(U'\u0100'), std::nullopt);
 }
 
+TEST_F(Cp437Test, OnlyTheGlyphsMapToAByte) {
+  int found = 0;
+  for (char32_t wc = 0; wc <= 0x110000; ++wc) {
+    const std::optional<uint8_t> b = unicodeToCp437(wc);
+    if (!b) continue;
+    ++found;
+    EXPECT_EQ(cp437ToUnicode(*b), wc) << std::hex << "U+" << static_cast<uint32_t>(wc);
+  }
+  EXPECT_EQ(found, 255);  // every byte but 0x00, whose blank is 0x20's
+  EXPECT_EQ(unicodeToCp437(0xFFFFFFFF), std::nullopt);
+}
+
 TEST_F(Cp437Test, AsciiStandInsArePrintable) {
   for (int b = 0; b < 256; ++b) {
     const char c = cp437ToAscii(static_cast<uint8_t>(b));
