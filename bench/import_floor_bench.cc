@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the time the real pr2250rc-db takes to import a list into an empty database
 // beside the floor, measured in the same run in the same folder: writing the bytes that
-// import leaves (LISTFREQ.HRD and FREQLIST.NDX) with one write and one fsync each. Rounds
-// of the two alternate; the figures are medians. Then the import's peak resident memory
-// for lists of 4,096 to 32,767 rows, and what each row adds to it.
+// import leaves (LISTFREQ.HRD and FREQLIST.NDX) with one write and one fsync each, and
+// that with the rename and folder fsync a replacement safe from crashes needs. Rounds of
+// the import and the floors alternate; the figures are medians. Then the import's peak resident
+// memory for lists of 4,096 to 32,767 rows, and what each row adds to it.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -109,6 +110,26 @@ double floorMs(const platform::TempDir& dir, const std::string& records, const s
   return b::ms(b::Steady::now() - start);
 }
 
+// What a replacement that survives a crash takes at the least: each file written beside
+// the old one and fsynced, renamed over it, and the folder fsynced.
+double replacementFloorMs(const platform::TempDir& dir, const std::string& records,
+                          const std::string& index) {
+  const auto start = b::Steady::now();
+  const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (const auto& [name, bytes] : {std::pair{"floor.HRD", &records}, {"floor.NDX", &index}}) {
+    const std::string fresh = dir.file(std::string(name) + ".new");
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) break;
+    [[maybe_unused]] const ssize_t n = ::write(fd, bytes->data(), bytes->size());
+    ::fsync(fd);
+    ::close(fd);
+    ::rename(fresh.c_str(), dir.file(name).c_str());
+    ::fsync(folder);
+  }
+  ::close(folder);
+  return b::ms(b::Steady::now() - start);
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -118,14 +139,16 @@ double median(std::vector<double> v) {
 bool compare(const std::string& binary, const platform::TempDir& dir, int rows) {
   const std::string list = dir.file("list.csv");
   writeFile(list, listOf(rows));
-  std::vector<double> imports, floors;
+  std::vector<double> imports, floors, replacements;
   Run last;
   for (int round = 0; round < kRounds; ++round) {
     emptyDatabase(dir);
     last = importRun(binary, dir, list);
     imports.push_back(last.ms);
-    floors.push_back(
-        floorMs(dir, readFile(dir.file("LISTFREQ.HRD")), readFile(dir.file("FREQLIST.NDX"))));
+    const std::string records = readFile(dir.file("LISTFREQ.HRD"));
+    const std::string index = readFile(dir.file("FREQLIST.NDX"));
+    floors.push_back(floorMs(dir, records, index));
+    replacements.push_back(replacementFloorMs(dir, records, index));
   }
   const double importMs = median(imports), floor = median(floors);
   const auto records = std::filesystem::file_size(dir.file("LISTFREQ.HRD"));
@@ -136,6 +159,8 @@ bool compare(const std::string& binary, const platform::TempDir& dir, int rows) 
       static_cast<uintmax_t>(records),
       static_cast<uintmax_t>(std::filesystem::file_size(dir.file("FREQLIST.NDX"))), floor,
       importMs / floor, last.status == 1 || last.status == 0 ? "" : " (FAILED)");
+  std::printf("  with a rename and a folder fsync after each file: %.1f ms; the import is %.1fx\n",
+              median(replacements), importMs / median(replacements));
   return last.status == 0 || last.status == 1;
 }
 

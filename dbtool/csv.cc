@@ -4,21 +4,33 @@
 
 namespace pr2250::dbtool {
 
-bool ReadCsv(std::string_view text, std::vector<CsvRow>* rows, std::string* error) {
-  rows->clear();
+namespace {
+
+bool endsRow(std::string_view text, size_t i) {
+  return text[i] == '\n' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+}
+
+}  // namespace
+
+bool ReadCsv(std::string_view text, const std::function<bool(const CsvRow&)>& eachRow,
+             std::string* error) {
+  CsvRow row;
   int line = 1;
   size_t i = 0;
   while (i < text.size()) {
-    if (text[i] == '\n' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+    if (endsRow(text, i)) {
       i += text[i] == '\r' ? 2 : 1;
       ++line;
       continue;
     }
-    CsvRow row;
     row.line = line;
-    std::string field;
+    size_t fields = 0;
     bool endOfRow = false;
     while (!endOfRow) {
+      // The fields' strings stay from row to row, and so does the room they took.
+      if (fields == row.fields.size()) row.fields.emplace_back();
+      std::string& field = row.fields[fields++];
+      field.clear();
       if (i < text.size() && text[i] == '"') {
         const int opened = line;
         ++i;
@@ -40,23 +52,23 @@ bool ReadCsv(std::string_view text, std::vector<CsvRow>* rows, std::string* erro
           field.push_back(text[i++]);
         }
       }
-      while (i < text.size() && text[i] != ',' && text[i] != '\n' &&
-             !(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+      const size_t start = i;
+      while (i < text.size() && text[i] != ',' && !endsRow(text, i)) {
         if (text[i] == '"') {
           *error = "line " + std::to_string(line) + ": a quote inside an unquoted field";
           return false;
         }
-        field.push_back(text[i++]);
+        ++i;
       }
-      row.fields.push_back(std::move(field));
-      field.clear();
+      field.append(text.substr(start, i - start));
       if (i < text.size() && text[i] == ',') {
         ++i;
       } else {
         endOfRow = true;
       }
     }
-    rows->push_back(std::move(row));
+    row.fields.resize(fields);
+    if (!eachRow(row)) return false;
   }
   return true;
 }

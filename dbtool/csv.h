@@ -3,6 +3,7 @@
 // separator, line breaks and doubled quotes. Used for our CSV and CHIRP's.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +15,13 @@ struct CsvRow {
   std::vector<std::string> fields;
 };
 
-// Splits `text` into rows; empty lines are skipped, CR LF and LF both end a row. Returns
-// false with `error` ("line 7: ...") when a quoted field is not closed or a quote stands
-// inside an unquoted field.
-[[nodiscard]] bool ReadCsv(std::string_view text, std::vector<CsvRow>* rows, std::string* error);
+// Hands the rows of `text` to `eachRow` in order, the header first: empty lines are
+// skipped, CR LF and LF both end a row. The row handed over is reused for the next one.
+// Returns false with `error` ("line 7: ...") when a quoted field is not closed or a
+// quote stands inside an unquoted field, and as soon as `eachRow` returns false (having
+// set `error`).
+[[nodiscard]] bool ReadCsv(std::string_view text, const std::function<bool(const CsvRow&)>& eachRow,
+                           std::string* error);
 
 // A field as written: in quotes, with quotes doubled, when it holds a comma, a quote or
 // a line break; as it is otherwise.

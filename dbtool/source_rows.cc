@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "dbtool/csv.h"
 #include "dbtool/json.h"
@@ -131,39 +132,54 @@ void numberColumn(SourceRow* row, const CsvRow& csv, int column, const char* nam
   }
 }
 
+// The columns of our CSV, found by name in its header.
+struct OurColumns {
+  int frequency, mode, comment, receiverMode, filter, agc, bfo, classFlags, scan;
+  explicit OurColumns(const Columns& c)
+      : frequency(c.find("frequency_hz")),
+        mode(c.find("mode")),
+        comment(c.find("comment")),
+        receiverMode(c.find("receiver_mode")),
+        filter(c.find("filter")),
+        agc(c.find("agc")),
+        bfo(c.find("bfo")),
+        classFlags(c.find("class")),
+        scan(c.find("scan")) {}
+};
+
+SourceRow ourRow(const CsvRow& r, const OurColumns& c) {
+  SourceRow row;
+  row.line = r.line;
+  std::u32string text;
+  setFrequency(&row, field(r, c.frequency), 0);
+  if (row.problem.empty() && utf8(trim(field(r, c.mode)), &text, &row) && !text.empty()) {
+    row.modes.push_back(text);
+  }
+  if (row.problem.empty()) (void)utf8(field(r, c.comment), &row.comment, &row);
+  codeColumn(&row, r, c.receiverMode, "receiver_mode", ReceiverModeNames(), &row.receiverMode);
+  codeColumn(&row, r, c.filter, "filter", FilterNames(), &row.filter);
+  codeColumn(&row, r, c.agc, "agc", AgcNames(), &row.agc);
+  numberColumn(&row, r, c.bfo, "bfo", &row.bfo);
+  numberColumn(&row, r, c.classFlags, "class", &row.classFlags);
+  numberColumn(&row, r, c.scan, "scan", &row.scanMark);
+  return row;
+}
+
 bool readOurCsv(std::string_view bytes, std::vector<SourceRow>* rows, std::string* error) {
-  std::vector<CsvRow> csv;
-  if (!ReadCsv(withoutBom(bytes), &csv, error)) return false;
-  if (csv.empty()) return true;
-  const Columns columns{csv.front().fields};
-  const int frequency = columns.find("frequency_hz");
-  if (frequency < 0) {
-    *error = "line 1: no frequency_hz column in the header";
-    return false;
-  }
-  const int mode = columns.find("mode"), comment = columns.find("comment");
-  const int receiverMode = columns.find("receiver_mode"), filter = columns.find("filter");
-  const int agc = columns.find("agc"), bfo = columns.find("bfo");
-  const int classFlags = columns.find("class"), scan = columns.find("scan");
-  for (size_t i = 1; i < csv.size(); ++i) {
-    const CsvRow& r = csv[i];
-    SourceRow row;
-    row.line = r.line;
-    std::u32string text;
-    setFrequency(&row, field(r, frequency), 0);
-    if (row.problem.empty() && utf8(trim(field(r, mode)), &text, &row) && !text.empty()) {
-      row.modes.push_back(text);
-    }
-    if (row.problem.empty()) (void)utf8(field(r, comment), &row.comment, &row);
-    codeColumn(&row, r, receiverMode, "receiver_mode", ReceiverModeNames(), &row.receiverMode);
-    codeColumn(&row, r, filter, "filter", FilterNames(), &row.filter);
-    codeColumn(&row, r, agc, "agc", AgcNames(), &row.agc);
-    numberColumn(&row, r, bfo, "bfo", &row.bfo);
-    numberColumn(&row, r, classFlags, "class", &row.classFlags);
-    numberColumn(&row, r, scan, "scan", &row.scanMark);
-    rows->push_back(std::move(row));
-  }
-  return true;
+  std::optional<OurColumns> columns;
+  return ReadCsv(
+      withoutBom(bytes),
+      [&](const CsvRow& r) {
+        if (!columns) {
+          columns.emplace(Columns{r.fields});
+          if (columns->frequency >= 0) return true;
+          *error = "line 1: no frequency_hz column in the header";
+          return false;
+        }
+        rows->push_back(ourRow(r, *columns));
+        return true;
+      },
+      error);
 }
 
 // ---- gqrx ----------------------------------------------------------------------------
@@ -220,37 +236,50 @@ void setChirpFrequency(SourceRow* row, std::string_view text) {
   setFrequency(row, text, scale);
 }
 
+// The columns of CHIRP's CSV, found by name in its header.
+struct ChirpColumns {
+  size_t count;
+  int frequency, name, mode, comment;
+  explicit ChirpColumns(const Columns& c)
+      : count(c.names.size()),
+        frequency(c.find("Frequency")),
+        name(c.find("Name")),
+        mode(c.find("Mode")),
+        comment(c.find("Comment")) {}
+};
+
+SourceRow chirpRow(const CsvRow& r, const ChirpColumns& c) {
+  SourceRow row;
+  row.line = r.line;
+  if (r.fields.size() < c.count) {
+    row.problem = "fewer fields than the header";
+    return row;
+  }
+  setChirpFrequency(&row, field(r, c.frequency));
+  if (row.problem.empty()) (void)utf8(trim(field(r, c.name)), &row.comment, &row);
+  if (row.problem.empty()) (void)utf8(trim(field(r, c.comment)), &row.modeOrComment, &row);
+  if (row.problem.empty()) (void)utf8(trim(field(r, c.mode)), &row.radioMode, &row);
+  row.receiverMode = ReceiverModeFromChirp(trim(field(r, c.mode)));
+  row.nameMayBeMode = true;
+  return row;
+}
+
 bool readChirp(std::string_view bytes, std::vector<SourceRow>* rows, std::string* error) {
-  std::vector<CsvRow> csv;
-  if (!ReadCsv(withoutBom(bytes), &csv, error)) return false;
-  if (csv.empty()) return true;
-  const Columns columns{csv.front().fields};
-  const int frequency = columns.find("Frequency");
-  if (frequency < 0) {
-    *error = "line 1: no Frequency column in the header";
-    return false;
-  }
-  const int name = columns.find("Name"), mode = columns.find("Mode");
-  const int comment = columns.find("Comment");
-  for (size_t i = 1; i < csv.size(); ++i) {
-    const CsvRow& r = csv[i];
-    if (!r.fields.empty() && !r.fields[0].empty() && r.fields[0][0] == '#') continue;
-    SourceRow row;
-    row.line = r.line;
-    if (r.fields.size() < columns.names.size()) {
-      row.problem = "fewer fields than the header";
-      rows->push_back(std::move(row));
-      continue;
-    }
-    setChirpFrequency(&row, field(r, frequency));
-    if (row.problem.empty()) (void)utf8(trim(field(r, name)), &row.comment, &row);
-    if (row.problem.empty()) (void)utf8(trim(field(r, comment)), &row.modeOrComment, &row);
-    if (row.problem.empty()) (void)utf8(trim(field(r, mode)), &row.radioMode, &row);
-    row.receiverMode = ReceiverModeFromChirp(trim(field(r, mode)));
-    row.nameMayBeMode = true;
-    rows->push_back(std::move(row));
-  }
-  return true;
+  std::optional<ChirpColumns> columns;
+  return ReadCsv(
+      withoutBom(bytes),
+      [&](const CsvRow& r) {
+        if (!columns) {
+          columns.emplace(Columns{r.fields});
+          if (columns->frequency >= 0) return true;
+          *error = "line 1: no Frequency column in the header";
+          return false;
+        }
+        const bool remark = !r.fields.empty() && !r.fields[0].empty() && r.fields[0][0] == '#';
+        if (!remark) rows->push_back(chirpRow(r, *columns));
+        return true;
+      },
+      error);
 }
 
 // ---- SDR++ ---------------------------------------------------------------------------
