@@ -2,6 +2,8 @@
 // The RFC 4180 reader and field quoting.
 #include "dbtool/csv.h"
 
+#include <algorithm>
+
 namespace pr2250::dbtool {
 
 namespace {
@@ -34,22 +36,20 @@ bool ReadCsv(std::string_view text, const std::function<bool(const CsvRow&)>& ea
       if (i < text.size() && text[i] == '"') {
         const int opened = line;
         ++i;
+        // Up to each quote at once: a doubled one stands for itself, a single one ends it.
         for (;;) {
-          if (i >= text.size()) {
+          const size_t quote = text.find('"', i);
+          if (quote == std::string_view::npos) {
             *error = "line " + std::to_string(opened) + ": a quoted field is not closed";
             return false;
           }
-          if (text[i] == '"') {
-            if (i + 1 < text.size() && text[i + 1] == '"') {
-              field.push_back('"');
-              i += 2;
-              continue;
-            }
-            ++i;
-            break;
-          }
-          if (text[i] == '\n') ++line;
-          field.push_back(text[i++]);
+          const std::string_view run = text.substr(i, quote - i);
+          line += static_cast<int>(std::count(run.begin(), run.end(), '\n'));
+          field.append(run);
+          i = quote + 1;
+          if (i >= text.size() || text[i] != '"') break;
+          field.push_back('"');
+          ++i;
         }
       }
       const size_t start = i;

@@ -153,7 +153,7 @@ SourceRow ourRow(const CsvRow& r, const OurColumns& c) {
   std::u32string text;
   setFrequency(&row, field(r, c.frequency), 0);
   if (row.problem.empty() && utf8(trim(field(r, c.mode)), &text, &row) && !text.empty()) {
-    row.modes.push_back(text);
+    row.modes.push_back(std::move(text));
   }
   if (row.problem.empty()) (void)utf8(field(r, c.comment), &row.comment, &row);
   codeColumn(&row, r, c.receiverMode, "receiver_mode", ReceiverModeNames(), &row.receiverMode);

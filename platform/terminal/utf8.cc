@@ -67,7 +67,12 @@ Utf8Char frontUtf8Char(std::string_view text) {
 
 bool decodeUtf8(std::string_view in, std::u32string* out) {
   out->clear();
+  out->reserve(in.size());  // at most one character per byte; ASCII fills it exactly
   for (size_t i = 0; i < in.size();) {
+    if (static_cast<uint8_t>(in[i]) < 0x80) {
+      out->push_back(static_cast<uint8_t>(in[i++]));
+      continue;
+    }
     const Utf8Char c = frontUtf8Char(in.substr(i));
     if (!c.valid) return false;
     out->push_back(c.codePoint);
