@@ -63,6 +63,13 @@ void HelpText::handleEvent(toolkit::Event& event) {
     clearEvent(event);
     return;
   }
+  if (const auto* wheel = static_cast<const toolkit::ScrollBarWheel*>(event.message.infoPtr);
+      event.what == toolkit::evBroadcast && event.message.command == toolkit::cmScrollBarWheel &&
+      wheel != nullptr && bar_ != nullptr && wheel->bar == bar_) {
+    scrollTo(top_ - toolkit::kWheelLines * wheel->notch);
+    clearEvent(event);
+    return;
+  }
   if (event.what != toolkit::evKeyDown) return;
   const int page = std::max(size().y - 1, 1);
   struct Move {

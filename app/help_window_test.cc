@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The F1 window's text: the wheel scrolls it within its lines, the scroll bar following.
+// The F1 window's text: the wheel, over the text or its scroll bar, scrolls it within its
+// lines, the scroll bar following.
 #include "app/help_window.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,10 @@ TEST(HelpWindowTest, TheWheelScrollsTheTextThreeLinesANotch) {
   const struct {
     std::vector<int8_t> notches;
     int top;
-  } cases[] = {{{-1}, 3}, {{-1, -1}, 9}, {std::vector<int8_t>(6, -1), 21}, {{1}, 18},
+  } cases[] = {{{-1}, 3},
+               {{-1, -1}, 9},
+               {std::vector<int8_t>(6, -1), 21},
+               {{1}, 18},
                {std::vector<int8_t>(9, 1), 0}};
   for (const auto& c : cases) {
     for (int8_t notch : c.notches) env.input.wheel(text, notch);
@@ -42,6 +46,11 @@ TEST(HelpWindowTest, TheWheelScrollsTheTextThreeLinesANotch) {
     EXPECT_EQ(rowOf("line " + std::to_string(c.top)), 0) << c.top;
     EXPECT_EQ(bar->value(), c.top);
   }
+  // Over the scroll bar in the frame, as over the text.
+  env.input.wheel(bar->makeGlobal({0, 5}), -1);
+  app.processPendingInput();
+  EXPECT_EQ(rowOf("line 3"), 0);
+  EXPECT_EQ(bar->value(), 3);
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ inline constexpr uint16_t cmScrollBarChanged = 53;
 inline constexpr uint16_t cmScrollBarClicked = 54;
 inline constexpr uint16_t cmSelectWindowNum = 55;
 inline constexpr uint16_t cmListItemSelected = 56;
+// A wheel notch over a scroll bar; info = the ScrollBarWheel, which names the bar.
+inline constexpr uint16_t cmScrollBarWheel = 57;
 inline constexpr uint16_t cmGrabDefault = 61;
 inline constexpr uint16_t cmReleaseDefault = 62;
 

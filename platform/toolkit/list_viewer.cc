@@ -204,6 +204,11 @@ void ListViewer::handleEvent(Event& event) {
                event.message.infoPtr == vScrollBar_) {
       focusItemNum(vScrollBar_->value());
       drawView();
+    } else if (const auto* wheel = static_cast<const ScrollBarWheel*>(event.message.infoPtr);
+               event.message.command == cmScrollBarWheel && wheel != nullptr &&
+               vScrollBar_ != nullptr && wheel->bar == vScrollBar_) {
+      scrollBy(-kWheelLines * wheel->notch);
+      clearEvent(event);
     }
   }
 }

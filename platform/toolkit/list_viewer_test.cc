@@ -105,6 +105,22 @@ TEST_F(ListViewerTest, TheWheelScrollsTheListUnderThePointerWithoutFocusingIt) {
   EXPECT_EQ(list->topItem, 0);
 }
 
+// Given a list with a scroll bar beside it, a notch over the bar should scroll the list
+// as over the list itself, and leave the bar's value, which follows the focus.
+TEST_F(ListViewerTest, AWheelNotchOverTheScrollBarScrollsTheList) {
+  auto* shownBar = dialog->insert(std::make_unique<ScrollBar>(Rect{40, 3, 41, 8}));
+  auto* other = dialog->insert(std::make_unique<ListBox>(Rect{20, 3, 40, 8}, 1, shownBar));
+  other->newList(20, itemText);
+  env.input.wheel(at(shownBar, 0, 2), -1);
+  env.input.wheel(at(shownBar, 0, 2), -1);
+  env.input.wheel(at(bar, 0, 0), -1);  // the hidden bar of the first list
+  run();
+  EXPECT_EQ(other->topItem, 6);
+  EXPECT_EQ(other->focused, 0);
+  EXPECT_EQ(shownBar->value(), 0);
+  EXPECT_EQ(list->topItem, 0);
+}
+
 TEST_F(ListViewerTest, LinesAreCutAtTheWidthAndTheFocusedOneIsHighlighted) {
   run();
   EXPECT_EQ(textOf(list, 0, 0, 14), " item 0 with  ") << "nothing beyond the list";

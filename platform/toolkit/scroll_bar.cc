@@ -16,7 +16,7 @@ constexpr BarChars kVertical{0x1E, 0xB1, 0xFE, 0x1F};
 constexpr BarChars kHorizontal{0x11, 0xB1, 0xFE, 0x10};
 }  // namespace
 
-ScrollBar::ScrollBar(const Rect& bounds) : View(bounds) { eventMask = evMouseDown; }
+ScrollBar::ScrollBar(const Rect& bounds) : View(bounds) { eventMask = evMouseDown | evMouseWheel; }
 
 int ScrollBar::length() const { return vertical() ? size().y : size().x; }
 
@@ -74,6 +74,12 @@ void ScrollBar::setStep(int pgStep, int arStep) { setParams(value_, min_, max_, 
 
 void ScrollBar::handleEvent(Event& event) {
   View::handleEvent(event);
+  if (event.what == evMouseWheel && length() > 0) {
+    ScrollBarWheel wheel{this, event.mouse.wheel};
+    message(owner(), evBroadcast, cmScrollBarWheel, &wheel);
+    clearEvent(event);
+    return;
+  }
   if (event.what != evMouseDown || length() <= 0) return;
   message(owner(), evBroadcast, cmScrollBarClicked, this);
   const Point local = makeLocal(event.mouse.where);

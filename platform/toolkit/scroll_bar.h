@@ -2,12 +2,24 @@
 // A scroll bar: a value within a range, shown as arrows, a page area and a
 // thumb (vertical when one column wide). It may have zero size: then nothing of
 // it shows, but it still holds its value. Every change of the value is
-// broadcast to the owner (cmScrollBarChanged, info = the scroll bar).
+// broadcast to the owner (cmScrollBarChanged, info = the scroll bar); a wheel notch
+// over it is passed on to the view it scrolls (cmScrollBarWheel).
 #pragma once
+
+#include <cstdint>
 
 #include "platform/toolkit/view.h"
 
 namespace toolkit {
+
+class ScrollBar;
+
+// A wheel notch over a scroll bar, broadcast to its owner: the view the bar belongs to
+// scrolls as for a notch over itself, and the bar's value stays.
+struct ScrollBarWheel {
+  const ScrollBar* bar;
+  int8_t notch;
+};
 
 class ScrollBar : public View {
  public:
