@@ -88,12 +88,11 @@ class KeyedCollection : public Streamable {
 
   // loadCollection after the type id: reads the header and the items in file order,
   // neither sorting nor testing them. Returns false, with the stream status set, when
-  // the header cannot be read or is not well formed (itemSize outside the class's
-  // `minItemSize`..`maxItemSize`, count
-  // negative or above kMaxCollectionSize, limit below count: kStreamMalformed) or the
-  // items would eat into the memory reserve (kStreamNoMemory). A read that fails later
-  // leaves the status set and the collection partly loaded: the items read so far, the
-  // one cut short filled with zeros.
+  // the header cannot be read or is not well formed (itemSize outside `minItemSize`..
+  // `maxItemSize`, count negative or above kMaxCollectionSize, limit below count:
+  // kStreamMalformed) or the items would eat into the memory reserve (kStreamNoMemory).
+  // A read that fails later leaves the status set and the collection partly loaded: the
+  // items read so far, the one cut short filled with zeros.
   bool loadCollection(ObjectStream& stream, size_t minItemSize, size_t maxItemSize);
 
   // The binary search: `cmp(item)` compares the item's key with the key sought (-1, 0, +1).

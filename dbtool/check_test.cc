@@ -192,5 +192,19 @@ TEST_F(CheckTest, CheckSaysWhatTheConsoleMendsAndWhatItRebuilds) {
   }
 }
 
+TEST_F(CheckTest, WhatTheConsoleMendsIsSaidBesideOtherProblems) {
+  writeCatalogue(temp, {"AM", "CW", "FAX", "LSB", "RTTY", "UNKNOWN", "USB"});
+  writeRecords({fixtures::Record(1000, "LSB"), fixtures::Record(2005, "AM")});
+  temp.write("FREQLIST.NDX", fixtures::Index({fixtures::Entry(1000, "USB", 0, 0, 1)}));
+  const ToolRun r = run({"check"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "LISTFREQ.HRD: record 1: frequency 2005 Hz not on a 10 Hz step\n"
+            "FREQLIST.NDX: entry 1000 Hz: mode \"USB\", record 0 says \"LSB\"; the console "
+            "takes the record's mode\n"
+            "FREQLIST.NDX: 1 records not in the index (records 1); the console adds them at "
+            "start-up\n");
+}
+
 }  // namespace
 }  // namespace pr2250::dbtool

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "database/file_layout.h"
 #include "dbtool/dbtool_fixture.h"
 #include "platform/system/data_folder_lock.h"
 #include "platform/system/faulty_data_dir.h"
@@ -31,12 +32,15 @@ struct Entry {
 std::vector<Entry> indexEntries(const Bytes& file) {
   std::vector<Entry> out;
   const int count = file[4] | (file[5] << 8);
+  namespace at = file_layout::index_entry;
   for (int i = 0; i < count; ++i) {
-    const uint8_t* e = file.data() + 10 + 31 * i;
-    out.push_back({static_cast<int32_t>(e[0] | (e[1] << 8) | (e[2] << 16) | (e[3] << 24)),
-                   static_cast<int16_t>(e[27] | (e[28] << 8)),
-                   static_cast<uint16_t>(e[29] | (e[30] << 8)),
-                   std::string(reinterpret_cast<const char*>(e + 5), e[4])});
+    const uint8_t* e = file.data() + 10 + at::kSize * static_cast<size_t>(i);
+    const uint8_t* f = e + at::kFrequency;
+    out.push_back(
+        {static_cast<int32_t>(f[0] | (f[1] << 8) | (f[2] << 16) | (f[3] << 24)),
+         static_cast<int16_t>(e[at::kRecordNumber] | (e[at::kRecordNumber + 1] << 8)),
+         static_cast<uint16_t>(e[at::kScanMark] | (e[at::kScanMark + 1] << 8)),
+         std::string(reinterpret_cast<const char*>(e + at::kModeName + 1), e[at::kModeName])});
   }
   return out;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "database/file_layout.h"
 #include "dbtool/dbtool_fixture.h"
 
 namespace pr2250::dbtool {
@@ -80,9 +81,10 @@ TEST_F(RoundTripTest, CsvExportImportsIntoTheSameRecords) {
   // The scan marks and class flags come along into the new index.
   const Bytes index = other.read("FREQLIST.NDX");
   ASSERT_EQ(index.size(), 11u + 6 * 31);
-  EXPECT_EQ(index[10 + 31 * 1 + 29], 1);
-  EXPECT_EQ(index[10 + 31 * 3 + 29], 7);
-  EXPECT_EQ(index[10 + 31 * 2 + 25], 0xFF);
+  namespace at = file_layout::index_entry;
+  EXPECT_EQ(index[10 + at::kSize * 1 + at::kScanMark], 1);
+  EXPECT_EQ(index[10 + at::kSize * 3 + at::kScanMark], 7);
+  EXPECT_EQ(index[10 + at::kSize * 2 + at::kClassFlags], 0xFF);
 }
 
 // A record's fields as an import gives them back.
