@@ -84,8 +84,6 @@ IndexRemedy RemedyFor(IndexFinding::Kind kind) {
       // A record saved while the index file was out of date holds another mode: the
       // entry takes it, so that the list, the scan and the next save go by the record's.
       return IndexRemedy::kTakeRecordMode;
-    case IndexFinding::Kind::kMissing:
-      return IndexRemedy::kAddEntry;
     case IndexFinding::Kind::kPastEnd:
     case IndexFinding::Kind::kOtherFrequency:
       break;
@@ -109,14 +107,14 @@ IndexReview ReviewIndex(const LongKeyCollection& index, FrequencyRecordFile& fil
   const size_t room = static_cast<size_t>(std::max(kMaxCollectionSize - index.count(), 0));
   std::vector<IndexEntry> copies;
   copies.reserve(static_cast<size_t>(records));
-  std::vector<IndexFinding> missing;
+  std::vector<IndexEntry>& missing = review.missing;
   FrequencySet added(std::min(room, static_cast<size_t>(records)));
   file.forEachRecord(records, [&](int32_t n, const FrequencyRecord& record) {
     const int32_t f = record.frequency();
     copies.push_back(IndexEntry::fromRecord(record, static_cast<int16_t>(n)));
     if (missing.size() == room || added.contains(f) || index.find(f).found) return;
     added.insert(f);
-    missing.push_back({IndexFinding::Kind::kMissing, 0, copies.back(), copies.back()});
+    missing.push_back(copies.back());
   });
   for (int i = 0; i < index.count(); ++i) {
     const IndexEntry& e = *index.itemAt(i);
@@ -131,22 +129,18 @@ IndexReview ReviewIndex(const LongKeyCollection& index, FrequencyRecordFile& fil
       review.findings.push_back({IndexFinding::Kind::kOtherMode, i, e, copy});
     }
   }
-  review.findings.insert(review.findings.end(), missing.begin(), missing.end());
   return review;
 }
 
 bool ReconcileIndex(LongKeyCollection& index, FrequencyRecordFile& file) {
   const IndexReview review = ReviewIndex(index, file);
   if (review.mustRebuild()) return false;
-  std::vector<IndexEntry> added;
   for (const IndexFinding& f : review.findings) {
     if (RemedyFor(f.kind) == IndexRemedy::kTakeRecordMode) {
       index.itemAt(f.position)->ModeName = f.record.ModeName;
-    } else {
-      added.push_back(f.entry);
     }
   }
-  if (!added.empty()) AddEntries(index, added);
+  if (!review.missing.empty()) AddEntries(index, review.missing);
   return true;
 }
 

@@ -33,11 +33,10 @@ struct IndexFinding {
     kPastEnd,         // the entry points past the last record
     kOtherFrequency,  // the entry's record holds another frequency
     kOtherMode,       // the entry's record names another mode
-    kMissing,         // a record whose frequency the index lacks
   };
   Kind kind;
-  int position = 0;   // the entry's; kMissing: none
-  IndexEntry entry;   // kMissing: the entry a rebuild would give the record
+  int position = 0;
+  IndexEntry entry;
   IndexEntry record;  // the entry's record as an entry would copy it (not for kPastEnd)
 };
 
@@ -45,7 +44,6 @@ struct IndexFinding {
 enum class IndexRemedy {
   kRebuild,         // the index is rebuilt from the records and scan marks are lost
   kTakeRecordMode,  // the entry takes its record's mode and keeps its scan mark
-  kAddEntry,        // the record gets an entry, as a rebuild would give it
 };
 IndexRemedy RemedyFor(IndexFinding::Kind kind);
 
@@ -53,10 +51,12 @@ IndexRemedy RemedyFor(IndexFinding::Kind kind);
 // index that is not well formed is rebuilt whatever else holds; otherwise every entry
 // must point at an existing record holding the entry's frequency. The records the index
 // lacks (added while the index file was out of date) are the first of each frequency it
-// does not hold, in record order, as many as would make it full.
+// does not hold, in record order, as many as would make it full; the console adds their
+// entries as a rebuild would give them.
 struct IndexReview {
   bool wellFormed = false;
-  std::vector<IndexFinding> findings;  // in index order, then the missing in record order
+  std::vector<IndexFinding> findings;  // in index order
+  std::vector<IndexEntry> missing;     // the records' entries, in record order
 
   // Whether a finding can only be mended by a rebuild.
   bool mustRebuild() const;

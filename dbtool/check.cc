@@ -297,7 +297,6 @@ void checkIndex(platform::DataDir& dir, FrequencyRecordFile& file, Reporter& r) 
       r.mended(name, text);
     }
   };
-  std::vector<int32_t> missing;
   for (const IndexFinding& f : review.findings) {
     const std::string entry = "entry " + hertzText(f.entry.Frequency) + ": ";
     const std::string record = std::to_string(f.entry.RecordNumber);
@@ -317,11 +316,10 @@ void checkIndex(platform::DataDir& dir, FrequencyRecordFile& file, Reporter& r) 
                            " says \"" + r.shown(f.record.modeName()) + "\"" +
                            (rebuilt ? "" : "; the console takes the record's mode"));
         break;
-      case IndexFinding::Kind::kMissing:
-        missing.push_back(f.entry.RecordNumber);
-        break;
     }
   }
+  std::vector<int32_t> missing;
+  for (const IndexEntry& e : review.missing) missing.push_back(e.RecordNumber);
   if (!missing.empty()) {
     mended("missing", std::to_string(missing.size()) + " records not in the index (records " +
                           numberList(missing) + "); the console adds them at start-up");
