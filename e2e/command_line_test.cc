@@ -5,7 +5,10 @@
 // is named in two lines that point to --help, with status 2.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "e2e/process.h"
+#include "platform/system/scoped_language.h"
 
 namespace e2e {
 namespace {
@@ -53,6 +56,39 @@ TEST(CommandLineTest, AWrongOptionIsNamedAndPointsToHelp) {
     EXPECT_EQ(wrong.status, 2);
     EXPECT_EQ(wrong.output, std::string(p.name) + ": unknown option '--bogus'\nTry '" + p.name +
                                 " --help' for more information.\n");
+  }
+}
+
+TEST(CommandLineTest, HelpIsInTheLocalesCharacterSet) {
+  // Given a Dutch UTF-8 locale, the help's Dutch letters should come out as UTF-8.
+  const platform::ScopedLanguage dutch("nl_NL.UTF-8");  // unsets LANGUAGE meanwhile
+  const char* saved = std::getenv("LC_ALL");
+  const std::string before = saved ? saved : "";
+  setenv("LC_ALL", "nl_NL.UTF-8", 1);
+  const ProcessResult help = runProcess({PR2250RC_SIM_BINARY, "--help"});
+  saved ? setenv("LC_ALL", before.c_str(), 1) : unsetenv("LC_ALL");
+  EXPECT_NE(help.output.find("seri\xC3\xABle"), std::string::npos) << help.output;
+}
+
+TEST(CommandLineTest, TheModeToolNamesWhatItsCommandLacks) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"lst"}, "unknown command \"lst\""},
+      {{"list"}, "list wants one FILE"},
+      {{"write", "modes.txt"}, "write wants a LIST and an OUT file"},
+      {{"list", "a", "b"}, "unexpected argument 'b'"},
+      {{"list", "--", "-h", "b"}, "unexpected argument 'b'"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{PR2250RC_MODE_CATALOGUE};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ProcessResult r = runProcess(argv);
+    EXPECT_EQ(r.status, 2) << c.error;
+    EXPECT_EQ(r.output, std::string("pr2250rc-modes: ") + c.error +
+                            "\nTry 'pr2250rc-modes --help' for more information.\n");
   }
 }
 

@@ -147,7 +147,7 @@ std::string checkCommand(const std::vector<std::string>& words) {
   if (words.empty()) return platform::translated("no command given");
   const std::string& command = words.front();
   const size_t wanted = command == "write" ? 3 : command == "list" ? 2 : 0;
-  if (wanted == 0) return platform::unexpectedArgument(command);
+  if (wanted == 0) return "unknown command \"" + command + "\"";
   if (words.size() < wanted) {
     return command == "write" ? platform::translated("write wants a LIST and an OUT file")
                               : platform::translated("list wants one FILE");

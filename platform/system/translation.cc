@@ -2,7 +2,9 @@
 // The binding of the text domain and the look-ups in its catalogue.
 #include "platform/system/translation.h"
 
+#include <langinfo.h>
 #include <libintl.h>
+#include <locale.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -33,6 +35,16 @@ bool isDirectory(const std::filesystem::path& path) {
   return !path.empty() && std::filesystem::is_directory(path, error);
 }
 
+// The character set of the environment's LC_CTYPE, which the program's own locale
+// leaves at "C": without it every letter outside ASCII would print as '?'.
+std::string environmentCodeset() {
+  const locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (user == static_cast<locale_t>(0)) return {};
+  std::string codeset = nl_langinfo_l(CODESET, user);
+  freelocale(user);
+  return codeset;
+}
+
 }  // namespace
 
 std::string catalogueDirectory() {
@@ -48,7 +60,8 @@ std::string catalogueDirectory() {
 void bindCatalogue(TextEncoding encoding) {
   const std::string dir = catalogueDirectory();
   bindtextdomain(kTextDomain, dir.c_str());
-  bind_textdomain_codeset(kTextDomain, encoding == TextEncoding::kUtf8 ? "UTF-8" : nullptr);
+  const std::string codeset = encoding == TextEncoding::kUtf8 ? "UTF-8" : environmentCodeset();
+  bind_textdomain_codeset(kTextDomain, codeset.empty() ? nullptr : codeset.c_str());
   textdomain(kTextDomain);
 }
 
