@@ -305,23 +305,30 @@ int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostr
   if (!set) return kExitTrouble;
   if (!sayRebuiltIndex(*set, o, !o.import.dryRun, err)) return kExitTrouble;
   const Format format = o.format.value_or(GuessFormat(bytes));
-  std::vector<SourceRow> rows;
+  // Each row is checked as it is read, and only what it adds is kept.
+  RowImport importing(*set, o.import);
+  size_t rows = 0;
   std::string error;
-  if (!ReadSourceRows(format, bytes, &rows, &error)) {
+  const bool read = ReadSourceRows(
+      format, bytes,
+      [&](SourceRow&& row) {
+        if (++rows <= kMaxInputRows) importing.take(row);
+      },
+      &error);
+  if (!read) {
     err << kProgram << ": " << o.file << ": " << TerminalSafe(error, o.charset) << " (read as "
         << FormatName(format) << ")\n";
     return kExitTrouble;
   }
-  if (rows.empty()) err << o.file << ": no rows\n";
-  if (rows.size() > kMaxInputRows) {
+  if (rows == 0) err << o.file << ": no rows\n";
+  if (rows > kMaxInputRows) {
     err << kProgram << ": " << o.file << ": more than " << kMaxInputRowsText
         << " rows, the most an import takes\n";
     return kExitTrouble;
   }
-  // The rows hold what they need of the input.
   std::string().swap(bytes);
   ImportResult result;
-  const bool ok = ImportRows(*set, rows, o.import, &result, &error);
+  const bool ok = importing.finish(&result, &error);
   for (const std::string& line : result.report) {
     err << o.file << ": " << TerminalSafe(line, o.charset) << '\n';
   }

@@ -247,82 +247,101 @@ std::string CatalogueMode(std::u32string_view mode, const ImportOptions& options
   return {};
 }
 
-bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows, const ImportOptions& options,
-                ImportResult* result, std::string* error) {
-  *result = ImportResult{};
-  if (set.recordCount() > kMaxRecords) {
-    *error = std::string(kRecordFileName) + ": " + std::to_string(set.recordCount()) +
-             " records, more than the index can reach (32,768); nothing imported "
-             "(pr2250rc-db check tells more)";
-    return false;
-  }
-  LongKeyCollection& index = set.index();
-  const int64_t records = static_cast<int64_t>(set.records().size());
+struct RowImport::State {
+  State(DataSet& s, const ImportOptions& o)
+      : set(s), options(o), records(static_cast<int64_t>(s.records().size())) {}
+
+  DataSet& set;
+  const ImportOptions& options;
+  const int64_t records;
+  ImportResult result;
   std::map<int32_t, int> taken;  // frequency -> line
   std::vector<Overwrite> overwrites;
   std::vector<NewRecord> added;
   int repeats = 0;                      // rows of a schedule repeating an earlier row's frequency
   std::map<std::string, int> refusals;  // reason -> rows refused for it
+};
 
-  for (const SourceRow& row : rows) {
-    Built b = build(row, options);
-    if (!b.refusal.empty()) {
-      ++result->refused;
-      noteRefusal(result, row, b.refusal, &refusals);
-      continue;
-    }
-    const int32_t f = b.record.frequency();
-    if (const auto earlier = taken.find(f); earlier != taken.end()) {
-      ++result->unchanged;
-      if (row.repeatsExpected) {
-        ++repeats;
-      } else {
-        note(result, row,
-             hertzText(f) + " is already on line " + std::to_string(earlier->second) + "; skipped");
-      }
-      continue;
-    }
-    const FindResult found = index.find(f);
-    if (found.found) {
-      const IndexEntry e = *index.itemAt(found.position);
-      if (!options.replace) {
-        ++result->unchanged;
-        note(result, row,
-             hertzText(f) + " is already in the database (record " +
-                 std::to_string(e.RecordNumber) + "); --replace overwrites it");
-        continue;
-      }
-      overwrites.push_back({found.position, e.RecordNumber, b.record});
-      result->rounded += b.rounded;
-    } else if (index.count() + static_cast<int64_t>(added.size()) >= kMaxCollectionSize) {
-      ++result->refused;
-      noteRefusal(result, row, "the index is full (16,380 frequencies)", &refusals);
-      continue;
-    } else if (records + static_cast<int64_t>(added.size()) >= kMaxRecords) {
-      ++result->refused;
-      noteRefusal(result, row, "the record file is full (32,768 records)", &refusals);
-      continue;
-    } else {
-      added.push_back({b.record, b.scanMark});
-      result->rounded += b.rounded;
-    }
-    taken.emplace(f, row.line);
+RowImport::RowImport(DataSet& set, const ImportOptions& options)
+    : state_(std::make_unique<State>(set, options)) {}
+
+RowImport::~RowImport() = default;
+
+void RowImport::take(const SourceRow& row) {
+  State& s = *state_;
+  ImportResult* result = &s.result;
+  const LongKeyCollection& index = s.set.index();
+  Built b = build(row, s.options);
+  if (!b.refusal.empty()) {
+    ++result->refused;
+    noteRefusal(result, row, b.refusal, &s.refusals);
+    return;
   }
-  noteRefusalTotals(result, refusals);
-  if (repeats > 0) {
-    result->report.push_back(std::to_string(repeats) +
-                             (repeats == 1 ? " row repeats" : " rows repeat") +
+  const int32_t f = b.record.frequency();
+  if (const auto earlier = s.taken.find(f); earlier != s.taken.end()) {
+    ++result->unchanged;
+    if (row.repeatsExpected) {
+      ++s.repeats;
+    } else {
+      note(result, row,
+           hertzText(f) + " is already on line " + std::to_string(earlier->second) + "; skipped");
+    }
+    return;
+  }
+  const FindResult found = index.find(f);
+  if (found.found) {
+    const IndexEntry e = *index.itemAt(found.position);
+    if (!s.options.replace) {
+      ++result->unchanged;
+      note(result, row,
+           hertzText(f) + " is already in the database (record " + std::to_string(e.RecordNumber) +
+               "); --replace overwrites it");
+      return;
+    }
+    s.overwrites.push_back({found.position, e.RecordNumber, b.record});
+    result->rounded += b.rounded;
+  } else if (index.count() + static_cast<int64_t>(s.added.size()) >= kMaxCollectionSize) {
+    ++result->refused;
+    noteRefusal(result, row, "the index is full (16,380 frequencies)", &s.refusals);
+    return;
+  } else if (s.records + static_cast<int64_t>(s.added.size()) >= kMaxRecords) {
+    ++result->refused;
+    noteRefusal(result, row, "the record file is full (32,768 records)", &s.refusals);
+    return;
+  } else {
+    s.added.push_back({b.record, b.scanMark});
+    result->rounded += b.rounded;
+  }
+  s.taken.emplace(f, row.line);
+}
+
+bool RowImport::finish(ImportResult* result, std::string* error) {
+  State& s = *state_;
+  *result = ImportResult{};
+  if (s.set.recordCount() > kMaxRecords) {
+    *error = std::string(kRecordFileName) + ": " + std::to_string(s.set.recordCount()) +
+             " records, more than the index can reach (32,768); nothing imported "
+             "(pr2250rc-db check tells more)";
+    return false;
+  }
+  *result = std::move(s.result);
+  std::map<int32_t, int>().swap(s.taken);
+  noteRefusalTotals(result, s.refusals);
+  if (s.repeats > 0) {
+    result->report.push_back(std::to_string(s.repeats) +
+                             (s.repeats == 1 ? " row repeats" : " rows repeat") +
                              " the frequency of an earlier row (a schedule lists a frequency "
                              "once per broadcast); skipped");
   }
-  result->added = static_cast<int>(added.size());
-  result->replaced = static_cast<int>(overwrites.size());
-  if (options.dryRun || (result->refused > 0 && !options.skipBad)) return true;
-  if (added.empty() && overwrites.empty()) return true;
+  result->added = static_cast<int>(s.added.size());
+  result->replaced = static_cast<int>(s.overwrites.size());
+  if (s.options.dryRun || (result->refused > 0 && !s.options.skipBad)) return true;
+  if (s.added.empty() && s.overwrites.empty()) return true;
 
   // The whole new record file is built here and replaces the old one in one step.
-  std::vector<FrequencyRecord> newRecords = set.records();
-  for (const Overwrite& o : overwrites) {
+  LongKeyCollection& index = s.set.index();
+  std::vector<FrequencyRecord> newRecords = s.set.records();
+  for (const Overwrite& o : s.overwrites) {
     newRecords[static_cast<size_t>(o.recordNumber)] = o.record;
     // The entry keeps its frequency, record number and scan mark; it takes the new
     // mode and class, of which it is a copy.
@@ -335,15 +354,17 @@ bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows, const ImportOp
   // insertion of each would make, grown through the same steps, without moving the array
   // at every entry.
   const auto first = static_cast<int32_t>(newRecords.size());
-  for (size_t i = 0; i < added.size(); ++i) {
-    newRecords.push_back(added[i].record);
-    IndexEntry e = IndexEntry::fromRecord(added[i].record,
+  newRecords.reserve(newRecords.size() + s.added.size());
+  for (size_t i = 0; i < s.added.size(); ++i) {
+    newRecords.push_back(s.added[i].record);
+    IndexEntry e = IndexEntry::fromRecord(s.added[i].record,
                                           static_cast<int16_t>(first + static_cast<int32_t>(i)));
-    e.ScanMark = added[i].scanMark;
+    e.ScanMark = s.added[i].scanMark;
     (void)index.insertAt(index.count(), e);
   }
+  std::vector<NewRecord>().swap(s.added);
   index.sortByKey();
-  const DatabaseReplacement written = ReplaceDatabaseFiles(set.dir(), newRecords, index);
+  const DatabaseReplacement written = ReplaceDatabaseFiles(s.set.dir(), newRecords, index);
   result->written = written.stage != DatabaseReplacement::Stage::kUnchanged;
   result->indexWritten = written.ok();
   if (!written.ok()) *error = DescribeDatabaseReplacement(written);

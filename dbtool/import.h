@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,15 +37,28 @@ struct ImportResult {
   std::vector<std::string> report;  // one line per row not added: "line 7: ..."
 };
 
-// Checks every row and, unless a dry run or a refusal (without skipBad) forbids it,
-// writes them. `set` must have been read with the catalogue; afterwards it no longer
-// matches the files. Returns false with `error` (one line) when the record file holds
-// more records than the index can reach, or when writing failed: `written` then tells
-// whether the new records are in place (the console rebuilds the missing index) or the
-// database is as it was.
-[[nodiscard]] bool ImportRows(DataSet& set, const std::vector<SourceRow>& rows,
-                              const ImportOptions& options, ImportResult* result,
-                              std::string* error);
+// An import, one row at a time, so that no table of all the rows is kept: take() checks
+// each row as the entry dialog would, and finish() writes the rows taken, unless a dry run
+// or a refusal (without skipBad) forbids it. `set` must have been read with the catalogue
+// and outlive the import; afterwards it no longer matches the files.
+class RowImport {
+ public:
+  RowImport(DataSet& set, const ImportOptions& options);
+  ~RowImport();
+  RowImport(const RowImport&) = delete;
+  RowImport& operator=(const RowImport&) = delete;
+
+  void take(const SourceRow& row);
+  // Returns false with `error` (one line) when the record file holds more records than
+  // the index can reach (nothing imported, no report), or when writing failed: `written`
+  // then tells whether the new records are in place (the console rebuilds the missing
+  // index) or the database is as it was.
+  [[nodiscard]] bool finish(ImportResult* result, std::string* error);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The catalogue name a mode given outside stands for: `--map` applied, then the exact
 // name, then the name in capitals. Empty when the catalogue has no such mode.

@@ -165,7 +165,7 @@ SourceRow ourRow(const CsvRow& r, const OurColumns& c) {
   return row;
 }
 
-bool readOurCsv(std::string_view bytes, std::vector<SourceRow>* rows, std::string* error) {
+bool readOurCsv(std::string_view bytes, const RowSink& take, std::string* error) {
   std::optional<OurColumns> columns;
   return ReadCsv(
       withoutBom(bytes),
@@ -176,7 +176,7 @@ bool readOurCsv(std::string_view bytes, std::vector<SourceRow>* rows, std::strin
           *error = "line 1: no frequency_hz column in the header";
           return false;
         }
-        rows->push_back(ourRow(r, *columns));
+        take(ourRow(r, *columns));
         return true;
       },
       error);
@@ -184,7 +184,7 @@ bool readOurCsv(std::string_view bytes, std::vector<SourceRow>* rows, std::strin
 
 // ---- gqrx ----------------------------------------------------------------------------
 
-bool readGqrx(std::string_view bytes, std::vector<SourceRow>* rows, std::string*) {
+bool readGqrx(std::string_view bytes, const RowSink& take, std::string*) {
   const std::vector<std::string_view> all = lines(withoutBom(bytes));
   size_t i = 0;
   while (i < all.size() && !trim(all[i]).empty()) ++i;  // the tag section
@@ -196,7 +196,7 @@ bool readGqrx(std::string_view bytes, std::vector<SourceRow>* rows, std::string*
     const std::vector<std::string_view> fields = split(line, ';');
     if (fields.size() != 5) {
       row.problem = "not the 5 fields of a bookmark";
-      rows->push_back(std::move(row));
+      take(std::move(row));
       continue;
     }
     setFrequency(&row, fields[0], 0);
@@ -217,7 +217,7 @@ bool readGqrx(std::string_view bytes, std::vector<SourceRow>* rows, std::string*
       if (tag.empty() || !row.problem.empty()) continue;
       if (utf8(tag, &name, &row)) row.modes.push_back(name);
     }
-    rows->push_back(std::move(row));
+    take(std::move(row));
   }
   return true;
 }
@@ -264,7 +264,7 @@ SourceRow chirpRow(const CsvRow& r, const ChirpColumns& c) {
   return row;
 }
 
-bool readChirp(std::string_view bytes, std::vector<SourceRow>* rows, std::string* error) {
+bool readChirp(std::string_view bytes, const RowSink& take, std::string* error) {
   std::optional<ChirpColumns> columns;
   return ReadCsv(
       withoutBom(bytes),
@@ -276,7 +276,7 @@ bool readChirp(std::string_view bytes, std::vector<SourceRow>* rows, std::string
           return false;
         }
         const bool remark = !r.fields.empty() && !r.fields[0].empty() && r.fields[0][0] == '#';
-        if (!remark) rows->push_back(chirpRow(r, *columns));
+        if (!remark) take(chirpRow(r, *columns));
         return true;
       },
       error);
@@ -284,7 +284,7 @@ bool readChirp(std::string_view bytes, std::vector<SourceRow>* rows, std::string
 
 // ---- SDR++ ---------------------------------------------------------------------------
 
-void readBookmarks(const JsonValue& bookmarks, std::vector<SourceRow>* rows) {
+void readBookmarks(const JsonValue& bookmarks, const RowSink& take) {
   for (const auto& [name, b] : bookmarks.members) {
     SourceRow row;
     row.line = b.line;
@@ -296,7 +296,7 @@ void readBookmarks(const JsonValue& bookmarks, std::vector<SourceRow>* rows) {
         frequency->kind != JsonValue::Kind::kNumber ||
         bandwidth->kind != JsonValue::Kind::kNumber || mode->kind != JsonValue::Kind::kNumber) {
       row.problem = "a bookmark without a number for frequency, bandwidth and mode";
-      rows->push_back(std::move(row));
+      take(std::move(row));
       continue;
     }
     setFrequencyFromDouble(&row, frequency->number);
@@ -307,22 +307,22 @@ void readBookmarks(const JsonValue& bookmarks, std::vector<SourceRow>* rows) {
     row.receiverMode = ReceiverModeFromSdrpp(number);
     row.nameMayBeMode = true;
     for (char c : SdrppModeName(number)) row.radioMode.push_back(static_cast<char32_t>(c));
-    rows->push_back(std::move(row));
+    take(std::move(row));
   }
 }
 
 // An export ({"bookmarks": {...}}) or the whole frequency-manager configuration
 // ({"lists": {"General": {"bookmarks": {...}}, ...}}).
-bool readSdrpp(std::string_view bytes, std::vector<SourceRow>* rows, std::string* error) {
+bool readSdrpp(std::string_view bytes, const RowSink& take, std::string* error) {
   JsonValue root;
   if (!ParseJson(withoutBom(bytes), &root, error)) return false;
   if (const JsonValue* b = root.member("bookmarks"); b && b->kind == JsonValue::Kind::kObject) {
-    readBookmarks(*b, rows);
+    readBookmarks(*b, take);
     return true;
   }
   if (const JsonValue* lists = root.member("lists")) {
     for (const auto& [name, list] : lists->members) {
-      if (const JsonValue* b = list.member("bookmarks")) readBookmarks(*b, rows);
+      if (const JsonValue* b = list.member("bookmarks")) readBookmarks(*b, take);
     }
     return true;
   }
@@ -334,7 +334,7 @@ bool readSdrpp(std::string_view bytes, std::vector<SourceRow>* rows, std::string
 
 enum EibiColumn { kKhz, kTime, kDays, kItu, kStation, kLanguage, kTarget, kEibiFields = 11 };
 
-bool readEibi(std::string_view bytes, std::vector<SourceRow>* rows, std::string*) {
+bool readEibi(std::string_view bytes, const RowSink& take, std::string*) {
   const std::vector<std::string_view> all = lines(bytes);
   for (size_t i = 0; i < all.size(); ++i) {
     const std::string_view line = all[i];
@@ -345,7 +345,7 @@ bool readEibi(std::string_view bytes, std::vector<SourceRow>* rows, std::string*
     const std::vector<std::string_view> fields = split(line, ';');
     if (fields.size() <= kTarget) {
       row.problem = "fewer than the 11 fields of a schedule row";
-      rows->push_back(std::move(row));
+      take(std::move(row));
       continue;
     }
     setFrequency(&row, fields[kKhz], 3);
@@ -366,7 +366,7 @@ bool readEibi(std::string_view bytes, std::vector<SourceRow>* rows, std::string*
                        : language.find("-TY") != std::string_view::npos ? kFsk
                                                                         : kAm;
     row.radioMode = row.receiverMode == kCw ? U"CW" : row.receiverMode == kFsk ? U"RTTY" : U"AM";
-    rows->push_back(std::move(row));
+    take(std::move(row));
   }
   return true;
 }
@@ -402,22 +402,28 @@ std::optional<int64_t> ParseScaled(std::string_view text, int scale, bool* whole
   return negative ? -value : value;
 }
 
-bool ReadSourceRows(Format format, std::string_view bytes, std::vector<SourceRow>* rows,
+bool ReadSourceRows(Format format, std::string_view bytes, const RowSink& take,
                     std::string* error) {
-  rows->clear();
   switch (format) {
     case Format::kGqrx:
-      return readGqrx(bytes, rows, error);
+      return readGqrx(bytes, take, error);
     case Format::kChirp:
-      return readChirp(bytes, rows, error);
+      return readChirp(bytes, take, error);
     case Format::kSdrpp:
-      return readSdrpp(bytes, rows, error);
+      return readSdrpp(bytes, take, error);
     case Format::kEibi:
-      return readEibi(bytes, rows, error);
+      return readEibi(bytes, take, error);
     case Format::kCsv:
       break;
   }
-  return readOurCsv(bytes, rows, error);
+  return readOurCsv(bytes, take, error);
+}
+
+bool ReadSourceRows(Format format, std::string_view bytes, std::vector<SourceRow>* rows,
+                    std::string* error) {
+  rows->clear();
+  return ReadSourceRows(
+      format, bytes, [rows](SourceRow&& row) { rows->push_back(std::move(row)); }, error);
 }
 
 Format GuessFormat(std::string_view bytes) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,13 +43,20 @@ struct SourceRow {
   // The comment is a peer's name field, where we write the mode when the entry has no
   // comment: a name that is just the row's mode is no comment.
   bool nameMayBeMode = false;
-  bool cutToFit = false;   // a comment over 80 bytes is cut instead of refused
+  bool cutToFit = false;  // a comment over 80 bytes is cut instead of refused
   std::optional<uint16_t> receiverMode, filter, agc, classFlags, scanMark;
   std::optional<int32_t> bfo;
 };
 
-// The rows of `bytes` in file order. Returns false with `error` when the file as a whole
-// cannot be read as `format` (no header, a broken quote or JSON text).
+// Hands the rows of `bytes` to `take` one by one in file order, so that no table of
+// them all need be kept. Returns false with `error` when the file as a whole cannot be
+// read as `format` (no header, a broken quote or JSON text), which may be found after
+// rows were handed over: they count for nothing then.
+using RowSink = std::function<void(SourceRow&&)>;
+[[nodiscard]] bool ReadSourceRows(Format format, std::string_view bytes, const RowSink& take,
+                                  std::string* error);
+
+// The rows of `bytes` in file order; false with `error` as above.
 [[nodiscard]] bool ReadSourceRows(Format format, std::string_view bytes,
                                   std::vector<SourceRow>* rows, std::string* error);
 
