@@ -66,19 +66,29 @@ void NcursesTerminal::setUpMouse() {
   if (!validString(report)) return;
   writeRaw(kButtonMotionOn);
   buttonMotion_ = true;
-  // Where the terminal type has the classic report (tmux-256color does), the terminal
+  // Where the terminal type has the classic report (tmux-256color, screen), the terminal
   // may still offer SGR reports: ask for them and read them ourselves. A terminal that
-  // does not know the mode goes on with the classic ones, which ncurses reads.
-  if (std::strcmp(report, kLegacyMouseReport) != 0 || key_defined(kSgrMouseReport) != 0) return;
+  // does not know the mode goes on with the classic ones, which ncurses reads. Where
+  // SGR reports are the type's own (xterm-256color), we read them too: ncurses takes
+  // the sideways wheel (66, 67) for a move and a right press that is never released.
+  const bool classic = std::strcmp(report, kLegacyMouseReport) == 0;
+  const bool sgr = std::strcmp(report, kSgrMouseReport) == 0;
+  if (classic ? key_defined(kSgrMouseReport) != 0 : !sgr) return;
   int code = kFirstOwnKeyCode + 256;
   while (has_key(code)) ++code;
-  if (define_key(kSgrMouseReport, code) != OK) return;
+  if (sgr && define_key(kSgrMouseReport, 0) != OK) return;
+  if (define_key(kSgrMouseReport, code) != OK) {
+    if (sgr) define_key(kSgrMouseReport, KEY_MOUSE);
+    return;
+  }
   sgrReportCode_ = code;
+  if (!classic) return;
   writeRaw(kSgrMouseOn);
+  sgrAskedFor_ = true;
 }
 
 void NcursesTerminal::restoreMouse() {
-  if (sgrReportCode_ != 0) writeRaw(kSgrMouseOff);
+  if (sgrAskedFor_) writeRaw(kSgrMouseOff);
   if (buttonMotion_) writeRaw(kButtonMotionOff);
 }
 

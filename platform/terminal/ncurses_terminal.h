@@ -127,7 +127,8 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
   bool asciiOnly_ = false;
   bool metaSendsEscape_ = false;  // \E[?1036h was sent
   bool buttonMotion_ = false;     // \E[?1002h was sent
-  int sgrReportCode_ = 0;         // \E[?1006h was sent; ncurses' code for the \E[< prefix
+  int sgrReportCode_ = 0;         // we read SGR reports; ncurses' code for the \E[< prefix
+  bool sgrAskedFor_ = false;      // \E[?1006h was sent
   std::atomic<bool> restored_{false};
   bool ending_ = false;      // a signal or a hang-up was seen
   bool signalled_ = false;   // wait() found the signal pipe readable
