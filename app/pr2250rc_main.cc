@@ -310,7 +310,6 @@ int main(int argc, char** argv) {
   if (rigctlServer != nullptr) terminal->addWakeSource(rigctlServer.get());
   if (audio != nullptr) terminal->addWakeSource(audio.get());
 
-  pr2250::LastSentData() = pr2250::PanelData{};
   bool started = false;
   {
     // Kept during the run too, so that a kill or an I/O error costs no marked mode; a

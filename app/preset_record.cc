@@ -47,11 +47,6 @@ void PresetRecord::decode(std::span<const uint8_t> given) {
   get(bytes, 16, SerialPort);
 }
 
-PresetRecord& Presets() {
-  static PresetRecord presets;
-  return presets;
-}
-
 bool LoadPresets(platform::DataDir& dir, PresetRecord& presets) {
   std::unique_ptr<platform::File> file;
   if (!dir.openExisting(kPresetsFileName, &file).ok()) return false;

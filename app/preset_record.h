@@ -28,9 +28,6 @@ struct PresetRecord {
   void decode(std::span<const uint8_t> bytes);
 };
 
-// The program-wide presets.
-PresetRecord& Presets();
-
 inline constexpr const char* kPresetsFileName = "Plessey.SYS";
 
 // Reads the first record of Plessey.SYS into `presets`; false when the file is

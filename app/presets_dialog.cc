@@ -44,8 +44,9 @@ class PortDeviceLine : public toolkit::View {
 
 }  // namespace
 
-PresetsDialog::PresetsDialog(const Rect& bounds, std::string title, SerialLink& link)
-    : Dialog(bounds, std::move(title)), link_(link) {
+PresetsDialog::PresetsDialog(const Rect& bounds, std::string title, PresetRecord& presets,
+                             SerialLink& link)
+    : Dialog(bounds, std::move(title)), presets_(presets), link_(link) {
   flags &= ~(toolkit::wfMove | toolkit::wfClose);
   struct Field {
     Rect line;
@@ -74,7 +75,7 @@ PresetsDialog::PresetsDialog(const Rect& bounds, std::string title, SerialLink& 
                                            toolkit::bfNormal));
   insert(std::make_unique<toolkit::Button>(Rect{18, 14, 28, 16}, "~C~ancel", toolkit::cmCancel,
                                            toolkit::bfDefault));
-  const auto record = Presets().encode();
+  const auto record = presets_.encode();
   setData(record);
   selectNext(false);
 }
@@ -88,8 +89,8 @@ void PresetsDialog::handleEvent(toolkit::Event& event) {
       clearEvent(event);
       return;
     }
-    Presets().decode(record);
-    link_.InitSerialPort(Presets().SerialPort);
+    presets_.decode(record);
+    link_.InitSerialPort(presets_.SerialPort);
   }
   Dialog::handleEvent(event);
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/preset_record.h"
 #include "link/serial_link.h"
 #include "platform/toolkit/dialog.h"
 
@@ -12,15 +13,17 @@ namespace pr2250 {
 
 class PresetsDialog : public toolkit::Dialog {
  public:
-  // Builds the dialog loaded from the program-wide presets; `link` is
-  // re-initialised on OK and must outlive the dialog.
-  PresetsDialog(const toolkit::Rect& bounds, std::string title, SerialLink& link);
+  // Builds the dialog loaded from `presets`, which OK changes; `link` is re-initialised
+  // on OK. Both are borrowed and must outlive the dialog.
+  PresetsDialog(const toolkit::Rect& bounds, std::string title, PresetRecord& presets,
+                SerialLink& link);
 
   // OK applies the fields only when every one of them accepts; a refusal keeps
   // the dialog open and the presets as they were.
   void handleEvent(toolkit::Event& event) override;
 
  private:
+  PresetRecord& presets_;
   SerialLink& link_;
 };
 

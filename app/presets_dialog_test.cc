@@ -113,15 +113,11 @@ class PacedInput : public toolkit::Input {
 
 class PresetsDialogTest : public ::testing::Test {
  protected:
-  PresetsDialogTest() {
-    Presets() = PresetRecord{};
-    link.InitSerialPort(2);
-  }
-  ~PresetsDialogTest() override { Presets() = PresetRecord{}; }
+  PresetsDialogTest() { link.InitSerialPort(2); }
 
   uint16_t run() {
-    auto dialog =
-        std::make_unique<PresetsDialog>(toolkit::Rect{22, 2, 57, 19}, "PRESET VALUES", link);
+    auto dialog = std::make_unique<PresetsDialog>(toolkit::Rect{22, 2, 57, 19}, "PRESET VALUES",
+                                                  presets, link);
     return app.desktop()->execView(dialog);
   }
   // Replaces the text of the field the focus is on, then moves to the next.
@@ -138,6 +134,7 @@ class PresetsDialogTest : public ::testing::Test {
   toolkit::Application app{{screen, input, clock}};
   platform::FakeSerialDevice device;
   SerialLink link{clock, device, {"/dev/com1", "/dev/com2", "/dev/com3", "/dev/com4"}};
+  PresetRecord presets;
 };
 
 TEST_F(PresetsDialogTest, OkAppliesEveryFieldAndReinitialisesThePort) {
@@ -148,11 +145,11 @@ TEST_F(PresetsDialogTest, OkAppliesEveryFieldAndReinitialisesThePort) {
   input.key(kb::kUp);  // COM3 -> COM2
   input.key(toolkit::altCode('O'));
   EXPECT_EQ(run(), toolkit::cmOK);
-  EXPECT_EQ(Presets().ReceiverAddress, 5);
-  EXPECT_EQ(Presets().OffsetSSB, 100);
-  EXPECT_EQ(Presets().OffsetCW, 200);
-  EXPECT_EQ(Presets().OffsetFSK, 300);
-  EXPECT_EQ(Presets().SerialPort, 1);
+  EXPECT_EQ(presets.ReceiverAddress, 5);
+  EXPECT_EQ(presets.OffsetSSB, 100);
+  EXPECT_EQ(presets.OffsetCW, 200);
+  EXPECT_EQ(presets.OffsetFSK, 300);
+  EXPECT_EQ(presets.SerialPort, 1);
   EXPECT_EQ(link.devicePath(), "/dev/com2");
 }
 
@@ -167,8 +164,8 @@ TEST_F(PresetsDialogTest, OnlyTheLowestBadFieldReportsAndCancelKeepsThePresets) 
   EXPECT_EQ(run(), toolkit::cmCancel);
   EXPECT_GE(input.seen("The number must be between    0 and 7990."), 1);
   EXPECT_EQ(input.seen("The number must be between    0 and   63."), 0);
-  EXPECT_EQ(Presets().ReceiverAddress, 63);
-  EXPECT_EQ(Presets().OffsetSSB, 1750);
+  EXPECT_EQ(presets.ReceiverAddress, 63);
+  EXPECT_EQ(presets.OffsetSSB, 1750);
   EXPECT_EQ(link.devicePath(), "/dev/com3");
 }
 
@@ -195,10 +192,10 @@ TEST_F(PresetsDialogTest, RefusalsComeInOrderFskCwSsbAddress) {
   EXPECT_EQ(input.seen("The number must be between    0 and 7990."), 3 * 1)
       << "each message stands on the screen while one key is awaited";
   EXPECT_EQ(input.seen("The number must be between    0 and   63."), 1);
-  EXPECT_EQ(Presets().ReceiverAddress, 4);
-  EXPECT_EQ(Presets().OffsetSSB, 3);
-  EXPECT_EQ(Presets().OffsetCW, 2);
-  EXPECT_EQ(Presets().OffsetFSK, 1);
+  EXPECT_EQ(presets.ReceiverAddress, 4);
+  EXPECT_EQ(presets.OffsetSSB, 3);
+  EXPECT_EQ(presets.OffsetCW, 2);
+  EXPECT_EQ(presets.OffsetFSK, 1);
 }
 
 TEST_F(PresetsDialogTest, EmptyOffsetsAreAcceptedAsMinusOneAndShownEmpty) {
@@ -206,11 +203,11 @@ TEST_F(PresetsDialogTest, EmptyOffsetsAreAcceptedAsMinusOneAndShownEmpty) {
   for (int i = 0; i < 3; ++i) field("");
   input.key(toolkit::altCode('O'));
   EXPECT_EQ(run(), toolkit::cmOK);
-  EXPECT_EQ(Presets().ReceiverAddress, 7);
-  EXPECT_EQ(Presets().OffsetSSB, -1);
-  EXPECT_EQ(Presets().OffsetFSK, -1);
+  EXPECT_EQ(presets.ReceiverAddress, 7);
+  EXPECT_EQ(presets.OffsetSSB, -1);
+  EXPECT_EQ(presets.OffsetFSK, -1);
   auto dialog =
-      std::make_unique<PresetsDialog>(toolkit::Rect{22, 2, 57, 19}, "PRESET VALUES", link);
+      std::make_unique<PresetsDialog>(toolkit::Rect{22, 2, 57, 19}, "PRESET VALUES", presets, link);
   uint8_t record[PresetRecord::kSize];
   dialog->getData(record);
   EXPECT_EQ(record[4], 0xFF);
@@ -226,14 +223,14 @@ TEST_F(PresetsDialogTest, AnEmptyAddressIsRefusedWithTheRangeMessage) {
   input.key(toolkit::altCode('O'));
   EXPECT_EQ(run(), toolkit::cmOK);
   EXPECT_EQ(input.seen("The number must be between    0 and   63."), 1);
-  EXPECT_EQ(Presets().ReceiverAddress, 5);
+  EXPECT_EQ(presets.ReceiverAddress, 5);
 }
 
 TEST_F(PresetsDialogTest, EnterInAFieldCancelsBecauseCancelIsTheDefault) {
   input.type("12");
   input.key(kb::kEnter);
   EXPECT_EQ(run(), toolkit::cmCancel);
-  EXPECT_EQ(Presets().ReceiverAddress, 63);
+  EXPECT_EQ(presets.ReceiverAddress, 63);
 }
 
 TEST_F(PresetsDialogTest, TheLineUnderTheComButtonsShowsTheDeviceUnderTheCursor) {

@@ -82,7 +82,7 @@ RemoteApp::RemoteApp(toolkit::Environment env, AppServices services)
   }
   UseScanDefaults(squelch_ != nullptr);
   const bool filesOk = loadFiles();
-  services_.serialLink.InitSerialPort(Presets().SerialPort);
+  services_.serialLink.InitSerialPort(presets_.SerialPort);
   if (!filesOk) {
     toolkit::messageBox(
         "\x03"
@@ -134,7 +134,7 @@ bool RemoteApp::loadFiles() {
   bool ok = LoadModeCatalogue(services_.dataDir);
   dataFiles_->loadIndex();
   ok = dataFiles_->openRecordFile() && ok;
-  ok = LoadPresets(services_.dataDir, Presets()) && ok;
+  ok = LoadPresets(services_.dataDir, presets_) && ok;
   return ok;
 }
 
@@ -148,7 +148,7 @@ void RemoteApp::buildScreen() {
   // Behind every window: a dialog moved over it covers it.
   station_ = desktop()->insert(std::make_unique<StationBox>(Rect{40, 29, 80, 36}));
   controlPanel_ = desktop()->insert(std::make_unique<ControlPanel>(
-      services_.serialLink, [] { return Presets().ReceiverAddress; }));
+      services_.serialLink, [this] { return presets_.ReceiverAddress; }, lastSentData_));
   // A refused dialog is destroyed here, which clears the reference again.
   auto database = std::make_unique<DatabaseDialog>();
   TheDatabaseDialog = database.get();
@@ -210,7 +210,7 @@ RemoteApp::~RemoteApp() {
       !s.ok() && services_.shutdownWarnings != nullptr) {
     services_.shutdownWarnings->push_back(DescribeIndexSaveFailure(s));
   }
-  SavePresets(services_.dataDir, Presets());
+  SavePresets(services_.dataDir, presets_);
   dataFiles_->closeRecordFile();
 }
 
@@ -258,8 +258,8 @@ void RemoteApp::openHelp() {
 }
 
 void RemoteApp::openPresets() {
-  auto dialog =
-      std::make_unique<PresetsDialog>(Rect{22, 2, 57, 19}, "PRESET VALUES", services_.serialLink);
+  auto dialog = std::make_unique<PresetsDialog>(Rect{22, 2, 57, 19}, "PRESET VALUES", presets_,
+                                                services_.serialLink);
   desktop()->execView(dialog);
 }
 

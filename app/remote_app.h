@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/console_state.h"
+#include "app/preset_record.h"
 #include "app/status_board.h"
 #include "app/status_notices.h"
 #include "link/serial_link.h"
@@ -79,6 +80,11 @@ class RemoteApp : public toolkit::Application {
   std::optional<int64_t> nextDeadlineMs() override;
   void screenResized(toolkit::Point size) override;
 
+  // The presets read from Plessey.SYS at the start and written back at the shutdown.
+  PresetRecord& presets() { return presets_; }
+  // The panel's data as of the last frame accepted for sending; all zero before it.
+  const PanelData& lastSentData() const { return lastSentData_; }
+
   HeapView* heapGadget = nullptr;
   ClockView* clockGadget = nullptr;
   DateView* dateGadget = nullptr;
@@ -108,6 +114,8 @@ class RemoteApp : public toolkit::Application {
   void keepChangedScanState();
 
   AppServices services_;
+  PresetRecord presets_;
+  PanelData lastSentData_{};
   std::unique_ptr<DataFiles> dataFiles_;
   ControlPanel* controlPanel_ = nullptr;  // owned by the desktop once the screen is built
   std::unique_ptr<PanelRig> panelRig_;

@@ -45,8 +45,6 @@ class FixedDwell : public DwellTimeSource {
 class RemoteAppTest : public ::testing::Test {
  protected:
   RemoteAppTest() {
-    Presets() = PresetRecord{};
-    LastSentData() = PanelData{};
     RegisterCollectionTypes();
     ObjectStream out(dir, kModeCatalogueFileName, ObjectStream::Mode::kCreate);
     const auto catalogue = BuildModeCatalogue({"AM", "CW", "FAX", "LSB", "RTTY", "UNKNOWN", "USB"});
@@ -56,7 +54,6 @@ class RemoteAppTest : public ::testing::Test {
     const auto presets = PresetRecord{}.encode();
     dir.put("Plessey.SYS", {presets.begin(), presets.end()});
   }
-  ~RemoteAppTest() override { Presets() = PresetRecord{}; }
 
   toolkit::HeadlessEnvironment env;
   platform::MemoryDataDir dir;
@@ -157,7 +154,7 @@ TEST_F(RemoteAppTest, FailedIndexSaveLeavesOneWarningAndTheRestOfTheShutdownRuns
   std::vector<std::string> warnings;
   {
     RemoteApp app({env.screen, env.input, env.clock}, {full, link, &warnings});
-    Presets().ReceiverAddress = 12;
+    app.presets().ReceiverAddress = 12;
     env.input.key(toolkit::kb::kAltX);
     app.run();
     EXPECT_TRUE(warnings.empty());
@@ -205,9 +202,9 @@ TEST_F(RemoteAppTest, RestoresTheKeptStateSendingTheSettingOnceAndKeepsItAgainAt
   {
     RemoteApp app({env.screen, env.input, env.clock}, {dir, link, nullptr, nullptr, &kept, &final});
     app.processPendingInput();
-    const auto frame = encodeCommandFrame(*kept.panel, Presets().ReceiverAddress);
+    const auto frame = encodeCommandFrame(*kept.panel, app.presets().ReceiverAddress);
     EXPECT_EQ(device.written(), std::vector<uint8_t>(frame->bytes.begin(), frame->bytes.end()));
-    EXPECT_EQ(LastSentData(), *kept.panel);
+    EXPECT_EQ(app.lastSentData(), *kept.panel);
     EXPECT_NE(env.screen.find("14.235.67"), std::nullopt);
     EXPECT_TRUE(ModeSelectedAt(FindMode("RTTY").position));
     EXPECT_EQ(LastDwellTime, 7);

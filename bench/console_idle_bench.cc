@@ -80,7 +80,6 @@ QuietSecond quietSecondInProcess(const std::string& catalogueFile) {
   toolkit::HeadlessEnvironment env;
   platform::FakeSerialDevice device;
   pr2250::SerialLink link{env.clock, device, {"/dev/com1", "/dev/com2", "/dev/com3", "/dev/com4"}};
-  pr2250::LastSentData() = pr2250::PanelData{};
   pr2250::RemoteApp app({env.screen, env.input, env.clock}, {dir, link});
   app.processPendingInput();  // the first screen
   app.processPendingInput();

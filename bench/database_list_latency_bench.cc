@@ -75,7 +75,6 @@ int main() {
   platform::RealSerialDevice device;
   pr2250::SerialLink link(clock, device, {serialSlave, serialSlave, serialSlave, serialSlave});
   LineWatcher line(serialMaster);
-  pr2250::LastSentData() = {};
   pr2250::RemoteApp app(toolkit::Environment{*terminal, *terminal, clock}, {dir, link});
   auto* database = static_cast<pr2250::DatabaseDialog*>(pr2250::TheDatabaseDialog);
   if (toolkit::Application::running() == nullptr || database == nullptr ||

@@ -67,10 +67,10 @@ int main() {
   pr2250::SerialLink link(clock, device, {serialSlave, serialSlave, serialSlave, serialSlave});
   link.InitSerialPort(0);
   LineWatcher line(serialMaster);
-  pr2250::LastSentData() = {};
+  pr2250::PanelData lastSent{};
   LinkedApplication app(toolkit::Environment{*terminal, *terminal, clock}, link);
-  auto* panel =
-      app.desktop()->insert(std::make_unique<pr2250::ControlPanel>(link, [] { return 63; }));
+  auto* panel = app.desktop()->insert(std::make_unique<pr2250::ControlPanel>(
+      link, [] { return 63; }, lastSent));
   app.processPendingInput();
   (void)console->takeOutput();
 

@@ -82,7 +82,7 @@ class DatabaseDialogTest : public PanelTest {
     ASSERT_TRUE(FrequencyRecordFile::open(dir, &RecordFile).ok());
     FrequencyIndex = RebuildIndex(*RecordFile);
     ASSERT_EQ(FrequencyIndex->count(), count);
-    LastSentData() = PanelData{};
+    lastSent = PanelData{};
     dialog = app->desktop()->insert(std::make_unique<DatabaseDialog>());
     TheDatabaseDialog = dialog;
     run();

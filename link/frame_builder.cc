@@ -1,24 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Frame bookkeeping: LastSentData and the frequency-moved notice.
+// Frame bookkeeping: the last sent data and the frequency-moved notice.
 #include "link/frame_builder.h"
 
 #include <cstdlib>
 
 namespace pr2250 {
 
-PanelData& LastSentData() {
-  static PanelData data{};
-  return data;
-}
-
 std::optional<CommandFrame> BuildCommandFrame(const PanelData& current, int32_t address,
-                                              bool panelFocused,
+                                              bool panelFocused, PanelData& lastSent,
                                               const std::function<void(int32_t)>& frequencyMoved) {
   std::optional<CommandFrame> frame = encodeCommandFrame(current, address);
   if (!frame) return std::nullopt;
-  const int64_t moved = static_cast<int64_t>(current.frequency) - LastSentData().frequency;
+  const int64_t moved = static_cast<int64_t>(current.frequency) - lastSent.frequency;
   if (panelFocused && std::llabs(moved) > 10 && frequencyMoved) frequencyMoved(current.frequency);
-  LastSentData() = current;
+  lastSent = current;
   return frame;
 }
 

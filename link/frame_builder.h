@@ -12,15 +12,13 @@
 
 namespace pr2250 {
 
-// The panel's data as of the last accepted encoding; all zero at program start.
-PanelData& LastSentData();
-
-// Encodes `current` for the receiver at `address`. On success, and when the panel
-// has the focus and the frequency moved more than 10 Hz since the last accepted
-// frame, `frequencyMoved` is called with the new frequency before the frame is
-// returned; then `current` becomes LastSentData. A refused encoding changes nothing.
+// Encodes `current` for the receiver at `address`. `lastSent` is the panel's data as of
+// the last accepted encoding (all zero before the first). On success, and when the panel
+// has the focus and the frequency moved more than 10 Hz since the last accepted frame,
+// `frequencyMoved` is called with the new frequency before the frame is returned; then
+// `current` becomes `lastSent`. A refused encoding changes nothing.
 std::optional<CommandFrame> BuildCommandFrame(const PanelData& current, int32_t address,
-                                              bool panelFocused,
+                                              bool panelFocused, PanelData& lastSent,
                                               const std::function<void(int32_t)>& frequencyMoved);
 
 }  // namespace pr2250

@@ -11,12 +11,13 @@ namespace {
 
 class FrameBuilderTest : public ::testing::Test {
  protected:
-  FrameBuilderTest() { LastSentData() = PanelData{}; }
   std::optional<CommandFrame> build(int32_t hz, bool focused = true, int32_t address = 63) {
     PanelData d{hz, 128, 5, 2, 1, 0};
-    return BuildCommandFrame(d, address, focused, [this](int32_t f) { moved.push_back(f); });
+    return BuildCommandFrame(d, address, focused, lastSent,
+                             [this](int32_t f) { moved.push_back(f); });
   }
   std::vector<int32_t> moved;
+  PanelData lastSent{};
 };
 
 TEST_F(FrameBuilderTest, NotifiesOnlyMovesOfMoreThanTenHzWithThePanelFocused) {
@@ -27,7 +28,7 @@ TEST_F(FrameBuilderTest, NotifiesOnlyMovesOfMoreThanTenHzWithThePanelFocused) {
   ASSERT_TRUE(build(10'000'130, false));
   ASSERT_TRUE(build(10'000'230));
   EXPECT_EQ(moved, (std::vector<int32_t>{10'000'000, 10'000'030, 10'000'230}));
-  EXPECT_EQ(LastSentData().frequency, 10'000'230);
+  EXPECT_EQ(lastSent.frequency, 10'000'230);
 }
 
 TEST_F(FrameBuilderTest, RefusedEncodingLeavesLastSentDataAndSendsNoNotice) {
@@ -37,7 +38,7 @@ TEST_F(FrameBuilderTest, RefusedEncodingLeavesLastSentDataAndSendsNoNotice) {
   EXPECT_FALSE(build(7'000'000, true, 64));
   EXPECT_FALSE(build(7'000'000, true, -1));
   EXPECT_TRUE(moved.empty());
-  EXPECT_EQ(LastSentData().frequency, 5'000'000);
+  EXPECT_EQ(lastSent.frequency, 5'000'000);
   // The next accepted one is compared with the last accepted, not the refused one.
   ASSERT_TRUE(build(5'000'010));
   EXPECT_TRUE(moved.empty());

@@ -54,10 +54,11 @@ void noticeFrequencyMoved(int32_t hertz) {
 
 }  // namespace
 
-ControlPanel::ControlPanel(SerialLink& link, AddressSource receiverAddress)
+ControlPanel::ControlPanel(SerialLink& link, AddressSource receiverAddress, PanelData& lastSent)
     : Dialog(Rect{0, 0, 40, 29}, "PLESSEY PR 2250 REMOTE CONTROL"),
       link_(link),
-      receiverAddress_(std::move(receiverAddress)) {
+      receiverAddress_(std::move(receiverAddress)),
+      lastSent_(lastSent) {
   flags &= static_cast<uint8_t>(~toolkit::wfClose);
   insertControls();
   const PanelDataBytes bytes = encodePanelData(initial_);
@@ -94,7 +95,7 @@ bool ControlPanel::sendFrame() {
   current_ = panelData();
   const int32_t address = receiverAddress_ ? receiverAddress_() : 0;
   const std::optional<CommandFrame> frame =
-      BuildCommandFrame(current_, address, focused(), noticeFrequencyMoved);
+      BuildCommandFrame(current_, address, focused(), lastSent_, noticeFrequencyMoved);
   if (!frame) return false;
   link_.SendCommandFrame(*frame);
   return true;

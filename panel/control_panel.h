@@ -26,9 +26,10 @@ class ControlPanel : public toolkit::Dialog {
 
   // Builds the panel with its controls and the initial data, placed at column 40,
   // row 0 of its owner-to-be, with the frequency readout as its current control.
-  // `link` is borrowed and must outlive the panel. The caller inserts the panel into
-  // the desktop; nothing is sent until the first change.
-  ControlPanel(SerialLink& link, AddressSource receiverAddress);
+  // `link` and `lastSent` (the data of the last frame accepted for sending, all zero
+  // before the first) are borrowed and must outlive the panel. The caller inserts the
+  // panel into the desktop; nothing is sent until the first change.
+  ControlPanel(SerialLink& link, AddressSource receiverAddress, PanelData& lastSent);
 
   void handleEvent(toolkit::Event& event) override;
 
@@ -83,6 +84,7 @@ class ControlPanel : public toolkit::Dialog {
 
   SerialLink& link_;
   AddressSource receiverAddress_;
+  PanelData& lastSent_;
 
   FrequencyReadout* frequencyReadout_ = nullptr;
   BfoReadout* bfoReadout_ = nullptr;

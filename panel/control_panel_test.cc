@@ -307,7 +307,7 @@ TEST_F(ControlPanelTest, TheDatabaseHearsOfMovesOfMoreThanTenHertzBeforeTheFrame
   startAt(7'000'000);
   EXPECT_EQ(database->notices.size(), 2u);
   EXPECT_EQ(sentFrequencies().size(), 0u);
-  EXPECT_EQ(LastSentData().frequency, 7'000'000);
+  EXPECT_EQ(lastSent.frequency, 7'000'000);
 }
 
 TEST_F(ControlPanelTest, ARefusedSettingIsShownButNotSent) {
@@ -315,7 +315,7 @@ TEST_F(ControlPanelTest, ARefusedSettingIsShownButNotSent) {
   keys("145\r");
   EXPECT_EQ(shownFrequency(), 145'000);
   EXPECT_TRUE(frames().empty());
-  EXPECT_EQ(LastSentData(), PanelData{});
+  EXPECT_EQ(lastSent, PanelData{});
   receiverAddress = 5;
   key(kb::kPgUp);
   const Frame expected{0x85, 0x01, 0x45, 0x01, 0xB0, 0x08, 0x00, 0x80};

@@ -124,13 +124,12 @@ class PanelTest : public testing::Test {
   static constexpr toolkit::Point kAgcAt{57, 18};
 
   void SetUp() override {
-    LastSentData() = PanelData{};
     RecordBuffer = FrequencyRecord{};
     TheDatabaseDialog = nullptr;
     link.InitSerialPort(0);
     app = std::make_unique<toolkit::Application>(toolkit::Environment{screen, input, clock});
-    panel = app->desktop()->insert(
-        std::make_unique<ControlPanel>(link, [this] { return receiverAddress; }));
+    panel = app->desktop()->insert(std::make_unique<ControlPanel>(
+        link, [this] { return receiverAddress; }, lastSent));
     run();
   }
 
@@ -189,6 +188,7 @@ class PanelTest : public testing::Test {
   RecordingDevice recorder{device, clock};
   SerialLink link{clock, recorder};
   int32_t receiverAddress = 63;
+  PanelData lastSent{};  // the panel's, as the application's is
   std::unique_ptr<toolkit::Application> app;
   ControlPanel* panel = nullptr;
 

@@ -192,8 +192,8 @@ TEST_F(ControlPanelTest, TheIdleWorkGoesOnDuringARun) {
   auto counting = std::make_unique<CountingApp>(toolkit::Environment{screen, input, clock});
   CountingApp* raw = counting.get();
   app = std::move(counting);
-  panel = app->desktop()->insert(
-      std::make_unique<ControlPanel>(link, [this] { return receiverAddress; }));
+  panel = app->desktop()->insert(std::make_unique<ControlPanel>(
+      link, [this] { return receiverAddress; }, lastSent));
   startAt(29'999'000);
   const int before = raw->idles;
   key(kb::kGrayPlus);
