@@ -34,7 +34,6 @@
 #include "scan/audio_squelch.h"
 #include "scan/dwell_time_source.h"
 #include "scan/mark_entries.h"
-#include "scan/scan_active.h"
 #include "scan/scan_dialog.h"
 
 namespace pr2250 {
@@ -75,12 +74,11 @@ RemoteApp::RemoteApp(toolkit::Environment env, AppServices services)
       services_(services),
       dataFiles_(std::make_unique<DataFiles>(services.dataDir)) {
   RegisterCollectionTypes();
-  ScanActive = false;
   if (services_.audioSource != nullptr) {
     squelch_ = std::make_unique<AudioSquelch>(*services_.audioSource, clock());
-    TheSquelch = squelch_.get();
+    scan_.squelch = squelch_.get();
   }
-  UseScanDefaults(squelch_ != nullptr);
+  UseScanDefaults(scan_, squelch_ != nullptr);
   const bool filesOk = loadFiles();
   services_.serialLink.InitSerialPort(presets_.SerialPort);
   if (!filesOk) {
@@ -150,7 +148,7 @@ void RemoteApp::buildScreen() {
   controlPanel_ = desktop()->insert(std::make_unique<ControlPanel>(
       services_.serialLink, [this] { return presets_.ReceiverAddress; }, lastSentData_));
   // A refused dialog is destroyed here, which clears the reference again.
-  auto database = std::make_unique<DatabaseDialog>();
+  auto database = std::make_unique<DatabaseDialog>(scan_);
   TheDatabaseDialog = database.get();
   database = validView(std::move(database));
   if (database != nullptr) desktop()->insert(std::move(database));
@@ -167,12 +165,13 @@ void RemoteApp::restoreState(const ConsoleState& state) {
   for (const std::string& name : state.scanModes) {
     if (const FindResult mode = FindMode(name); mode.found) SetModeSelectedAt(mode.position, true);
   }
-  if (state.dwellTime) LastDwellTime = *state.dwellTime;
-  if (state.stopOnSignal) LastAudioSettings.stopOnSignal = *state.stopOnSignal;
-  if (state.marginDb) LastAudioSettings.marginDb = *state.marginDb;
-  if (state.hangSeconds) LastAudioSettings.hangSeconds = *state.hangSeconds;
-  if (state.maxHoldSeconds) LastAudioSettings.maxHoldSeconds = *state.maxHoldSeconds;
-  for (const auto& [frequency, mode] : state.lockouts) ScanLockouts.insert({frequency, mode});
+  AudioScanSettings& settings = scan_.lastAudioSettings;
+  if (state.dwellTime) scan_.lastDwellTime = *state.dwellTime;
+  if (state.stopOnSignal) settings.stopOnSignal = *state.stopOnSignal;
+  if (state.marginDb) settings.marginDb = *state.marginDb;
+  if (state.hangSeconds) settings.hangSeconds = *state.hangSeconds;
+  if (state.maxHoldSeconds) settings.maxHoldSeconds = *state.maxHoldSeconds;
+  for (const auto& [frequency, mode] : state.lockouts) scan_.lockouts.insert({frequency, mode});
   if (state.panel && controlPanel_ != nullptr) controlPanel_->restoreSetting(*state.panel);
 }
 
@@ -183,12 +182,13 @@ void RemoteApp::collectState(ConsoleState& state) {
   }
   for (int i = 0; i < ModeCount(); ++i)
     if (ModeSelectedAt(i)) state.scanModes.push_back(ModeNameAt(i));
-  state.dwellTime = LastDwellTime;
+  state.dwellTime = scan_.lastDwellTime;
   if (squelch_ != nullptr) {
-    state.stopOnSignal = LastAudioSettings.stopOnSignal;
-    state.marginDb = LastAudioSettings.marginDb;
-    state.hangSeconds = LastAudioSettings.hangSeconds;
-    state.maxHoldSeconds = LastAudioSettings.maxHoldSeconds;
+    const AudioScanSettings& settings = scan_.lastAudioSettings;
+    state.stopOnSignal = settings.stopOnSignal;
+    state.marginDb = settings.marginDb;
+    state.hangSeconds = settings.hangSeconds;
+    state.maxHoldSeconds = settings.maxHoldSeconds;
   } else if (const ConsoleState* kept = services_.restoredState; kept != nullptr) {
     // A run without audio cannot change them: only kept ones are kept, so that the first
     // run that listens starts from the listening defaults.
@@ -197,11 +197,13 @@ void RemoteApp::collectState(ConsoleState& state) {
     state.hangSeconds = kept->hangSeconds;
     state.maxHoldSeconds = kept->maxHoldSeconds;
   }
-  for (const ScanEntryKey& key : ScanLockouts) state.lockouts.emplace_back(key.frequency, key.mode);
+  for (const ScanEntryKey& key : scan_.lockouts)
+    state.lockouts.emplace_back(key.frequency, key.mode);
 }
 
 RemoteApp::~RemoteApp() {
-  if (TheSquelch == squelch_.get()) TheSquelch = nullptr;
+  // The squelch goes before the desktop's windows, which borrow the scan state.
+  scan_.squelch = nullptr;
   if (controlPanel_ != nullptr && services_.finalState != nullptr) {
     collectState(*services_.finalState);
   }

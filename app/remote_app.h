@@ -17,6 +17,7 @@
 #include "platform/net/tcp_server.h"
 #include "platform/system/data_dir.h"
 #include "platform/toolkit/application.h"
+#include "scan/scan_state.h"
 
 namespace pr2250 {
 
@@ -54,7 +55,16 @@ struct AppServices {
   std::function<void(const ConsoleState&)> keepState = nullptr;
 };
 
-class RemoteApp : public toolkit::Application {
+// What the application owns and lends its windows. A base laid before the toolkit's
+// application, so that it is made before the desktop's windows and outlives them.
+class RemoteAppState {
+ protected:
+  PresetRecord presets_;
+  PanelData lastSentData_{};
+  ScanState scan_;
+};
+
+class RemoteApp : private RemoteAppState, public toolkit::Application {
  public:
   // Runs the start-up sequence. It always completes; when a vital file is missing
   // it shows the fatal message and clears the running-application pointer.
@@ -84,6 +94,8 @@ class RemoteApp : public toolkit::Application {
   PresetRecord& presets() { return presets_; }
   // The panel's data as of the last frame accepted for sending; all zero before it.
   const PanelData& lastSentData() const { return lastSentData_; }
+  // What the scan keeps beyond one scan dialog, kept from one run to the next.
+  ScanState& scanState() { return scan_; }
 
   HeapView* heapGadget = nullptr;
   ClockView* clockGadget = nullptr;
@@ -114,8 +126,6 @@ class RemoteApp : public toolkit::Application {
   void keepChangedScanState();
 
   AppServices services_;
-  PresetRecord presets_;
-  PanelData lastSentData_{};
   std::unique_ptr<DataFiles> dataFiles_;
   ControlPanel* controlPanel_ = nullptr;  // owned by the desktop once the screen is built
   std::unique_ptr<PanelRig> panelRig_;

@@ -198,7 +198,6 @@ TEST_F(RemoteAppTest, RestoresTheKeptStateSendingTheSettingOnceAndKeepsItAgainAt
   kept.dwellTime = 7;
   kept.otherFields = {{"audio-device", "hw:1"}};
   ConsoleState final;
-  LastDwellTime = 1;
   {
     RemoteApp app({env.screen, env.input, env.clock}, {dir, link, nullptr, nullptr, &kept, &final});
     app.processPendingInput();
@@ -207,7 +206,7 @@ TEST_F(RemoteAppTest, RestoresTheKeptStateSendingTheSettingOnceAndKeepsItAgainAt
     EXPECT_EQ(app.lastSentData(), *kept.panel);
     EXPECT_NE(env.screen.find("14.235.67"), std::nullopt);
     EXPECT_TRUE(ModeSelectedAt(FindMode("RTTY").position));
-    EXPECT_EQ(LastDwellTime, 7);
+    EXPECT_EQ(app.scanState().lastDwellTime, 7);
     ASSERT_NE(TheDatabaseDialog, nullptr);
     EXPECT_EQ(static_cast<DatabaseDialog*>(TheDatabaseDialog)->list->focused, 1)
         << "the list follows the setting";
@@ -218,7 +217,6 @@ TEST_F(RemoteAppTest, RestoresTheKeptStateSendingTheSettingOnceAndKeepsItAgainAt
   EXPECT_EQ(final.scanModes, std::vector<std::string>{"RTTY"});
   EXPECT_EQ(final.dwellTime, 7);
   EXPECT_EQ(final.otherFields, kept.otherFields);
-  LastDwellTime = 1;
 }
 
 TEST_F(RemoteAppTest, AChangedMarkIsKeptAtOnceAndNotOnlyAtShutdown) {
@@ -283,28 +281,23 @@ TEST_F(RemoteAppTest, TheListeningScansSettingsAndLockoutsComeBackAndAreKeptAgai
   for (platform::AudioSource* audio : {static_cast<platform::AudioSource*>(&source),
                                        static_cast<platform::AudioSource*>(nullptr)}) {
     SCOPED_TRACE(audio != nullptr ? "with audio" : "without audio");
-    LastAudioSettings = {};
-    ScanLockouts.clear();
     ConsoleState final;
     {
       RemoteApp app({env.screen, env.input, env.clock},
                     {dir, link, nullptr, nullptr, &kept, &final, audio});
       app.processPendingInput();
-      EXPECT_EQ(TheSquelch != nullptr, audio != nullptr);
-      EXPECT_EQ(LastAudioSettings, (AudioScanSettings{false, 9, 5, 30}));
-      EXPECT_EQ(ScanLockouts.size(), 2u);
+      EXPECT_EQ(app.scanState().squelch != nullptr, audio != nullptr);
+      EXPECT_EQ(app.scanState().lastAudioSettings, (AudioScanSettings{false, 9, 5, 30}));
+      EXPECT_EQ(app.scanState().lockouts.size(), 2u);
       env.input.key(toolkit::kb::kAltX);
       app.run();
     }
-    EXPECT_EQ(TheSquelch, nullptr);
     EXPECT_EQ(final.stopOnSignal, false);
     EXPECT_EQ(final.marginDb, 9);
     EXPECT_EQ(final.hangSeconds, 5);
     EXPECT_EQ(final.maxHoldSeconds, 30);
     EXPECT_EQ(final.lockouts, kept.lockouts);
   }
-  LastAudioSettings = {};
-  ScanLockouts.clear();
 }
 
 TEST_F(RemoteAppTest, WithoutAKeptStateTheStartSendsNothingAndTheShutdownKeepsTheDefaults) {
@@ -335,23 +328,19 @@ TEST_F(RemoteAppTest, WithoutAKeptStateAScanThatListensStartsFromLongerDwellAndH
   const Case cases[] = {{&source, 2, {true, 6, 5, 90}, 5}, {nullptr, 1, {true, 6, 3, 90}, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.audio != nullptr ? "with audio" : "without audio");
-    LastDwellTime = 9;
-    LastAudioSettings = {false, 1, 1, 1};
     ConsoleState final;
     {
       RemoteApp app({env.screen, env.input, env.clock},
                     {dir, link, nullptr, nullptr, nullptr, &final, c.audio});
       app.processPendingInput();
-      EXPECT_EQ(LastDwellTime, c.dwellTime);
-      EXPECT_EQ(LastAudioSettings, c.settings);
+      EXPECT_EQ(app.scanState().lastDwellTime, c.dwellTime);
+      EXPECT_EQ(app.scanState().lastAudioSettings, c.settings);
       env.input.key(toolkit::kb::kAltX);
       app.run();
     }
     EXPECT_EQ(final.dwellTime, c.dwellTime);
     EXPECT_EQ(final.hangSeconds, c.keptHang);
   }
-  LastDwellTime = 1;
-  LastAudioSettings = {};
 }
 
 // Given a frame waiting for a stalled line, the loop should wake by its next try, and

@@ -28,7 +28,6 @@
 #include "platform/toolkit/keys.h"
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/message_box.h"
-#include "scan/scan_active.h"
 #include "scan/scan_commands.h"
 #include "scan/scan_dialog.h"
 
@@ -61,17 +60,18 @@ TunedReception receptionOf(const FrequencyRecord& record) {
 
 // The SCAN SELECTION dialog, run modally on the desktop and destroyed when it ends; it
 // resets `scanPosition` when a scan starts.
-void openScanSelection(int16_t& scanPosition) {
+void openScanSelection(int16_t& scanPosition, ScanState& state) {
   toolkit::Application* app = toolkit::Application::running();
   if (app == nullptr) return;
-  auto scan = app->validView(
-      std::make_unique<ScanDialog>(ScanDialog::standardBounds(), "SCAN SELECTION", scanPosition));
+  auto scan = app->validView(std::make_unique<ScanDialog>(ScanDialog::standardBounds(state),
+                                                          "SCAN SELECTION", scanPosition, state));
   if (scan != nullptr) app->desktop()->execView(scan);
 }
 
 }  // namespace
 
-DatabaseDialog::DatabaseDialog() : Dialog(Rect{0, 0, 40, 23}, "FREQUENCY DATABASE") {
+DatabaseDialog::DatabaseDialog(ScanState& scan)
+    : Dialog(Rect{0, 0, 40, 23}, "FREQUENCY DATABASE"), scan_(scan) {
   flags = toolkit::wfMove;
   setState(toolkit::sfShadow, false);
   auto* bar = insert(std::make_unique<toolkit::ScrollBar>(Rect{1, 1, 1, 1}));
@@ -119,7 +119,7 @@ void DatabaseDialog::changeBounds(const Rect& bounds) {
 }
 
 std::optional<IndexEntry> DatabaseDialog::stationEntry() const {
-  if (ScanActive && scanHeldPosition >= 0) return indexEntryAt(scanHeldPosition);
+  if (scan_.ScanActive && scanHeldPosition >= 0) return indexEntryAt(scanHeldPosition);
   return list->focusedEntry();
 }
 
@@ -136,8 +136,8 @@ void DatabaseDialog::handleEvent(Event& event) {
         break;
       case cmScanLockOut:
         if (const std::optional<IndexEntry> held = indexEntryAt(scanHeldPosition)) {
-          ScanLockouts.insert(scanKey(*held));
-          if (TheSquelch != nullptr) TheSquelch->lockedOut();
+          scan_.lockouts.insert(scanKey(*held));
+          if (scan_.squelch != nullptr) scan_.squelch->lockedOut();
         }
         clearEvent(event);
         break;
@@ -191,7 +191,7 @@ void DatabaseDialog::handleEvent(Event& event) {
         clearEvent(event);
         break;
       case cmScanSelection:
-        openScanSelection(scanPosition);
+        openScanSelection(scanPosition, scan_);
         clearEvent(event);
         break;
       default:
@@ -238,14 +238,14 @@ bool DatabaseDialog::scanStep(bool forward) {
   for (int tried = 0; tried < count; ++tried) {
     const std::optional<IndexEntry> entry = indexEntryAt(position);
     // Lockouts belong to the scan that listens; a plain scan visits every flagged entry.
-    const bool lockedOut = TheSquelch != nullptr && ScanLockouts.contains(scanKey(*entry));
+    const bool lockedOut = scan_.squelch != nullptr && scan_.lockouts.contains(scanKey(*entry));
     if (entry->ScanMark != 0 && !lockedOut) {
       list->showPosition(position);
       tuneTo(position);
       scanHeldPosition = position;
-      if (TheSquelch != nullptr)
-        TheSquelch->tuned(scanKey(*entry), receptionOf(RecordBuffer),
-                          RecordBuffer.firstCommentLine());
+      if (scan_.squelch != nullptr)
+        scan_.squelch->tuned(scanKey(*entry), receptionOf(RecordBuffer),
+                             RecordBuffer.firstCommentLine());
       scanPosition = static_cast<int16_t>(forward ? position + 1 : position - 1);
       return true;
     }

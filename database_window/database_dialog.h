@@ -15,13 +15,16 @@
 #include "platform/toolkit/dialog.h"
 #include "platform/toolkit/list_viewer.h"
 #include "platform/toolkit/scroll_bar.h"
+#include "scan/scan_state.h"
 
 namespace pr2250 {
 
 class DatabaseDialog : public toolkit::Dialog {
  public:
-  // Builds the dialog at 0,0,40,23 with its controls, the focus on the list.
-  DatabaseDialog();
+  // Builds the dialog at 0,0,40,23 with its controls, the focus on the list. `scan` is
+  // the run's scan state, which the scan's steps and the scan selection use; borrowed,
+  // it must outlive the dialog.
+  explicit DatabaseDialog(ScanState& scan);
   // Clears TheDatabaseDialog when it names this dialog.
   ~DatabaseDialog() override;
 
@@ -87,6 +90,7 @@ class DatabaseDialog : public toolkit::Dialog {
   bool tuningWhileScrolling() const;
 
   toolkit::View* commentHeading_ = nullptr;  // "Comment" over the list's third column
+  ScanState& scan_;
 };
 
 }  // namespace pr2250

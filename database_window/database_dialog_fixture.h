@@ -83,7 +83,7 @@ class DatabaseDialogTest : public PanelTest {
     FrequencyIndex = RebuildIndex(*RecordFile);
     ASSERT_EQ(FrequencyIndex->count(), count);
     lastSent = PanelData{};
-    dialog = app->desktop()->insert(std::make_unique<DatabaseDialog>());
+    dialog = app->desktop()->insert(std::make_unique<DatabaseDialog>(scan));
     TheDatabaseDialog = dialog;
     run();
     clearFrames();
@@ -116,6 +116,7 @@ class DatabaseDialogTest : public PanelTest {
   }
 
   platform::MemoryDataDir dir;
+  ScanState scan;  // the application's, which the dialog borrows
   DatabaseDialog* dialog = nullptr;
 };
 

@@ -22,7 +22,6 @@
 #include "platform/toolkit/keys.h"
 #include "platform/toolkit/message_box.h"
 #include "scan/audio_squelch.h"
-#include "scan/scan_active.h"
 #include "scan/scan_commands.h"
 
 namespace pr2250 {
@@ -317,21 +316,20 @@ TEST_F(DatabaseDialogTest, ALockedOutEntryIsSkippedByTheScanThatListens) {
     return dialog->list->focused;
   };
   // Without the squelch lockouts are kept but not applied.
-  ScanLockouts = {{TestDatabase::settingAt(5).frequency, TestDatabase::modeAt(5)}};
+  scan.lockouts = {{TestDatabase::settingAt(5).frequency, TestDatabase::modeAt(5)}};
   EXPECT_EQ(tuned(cmScanNext), 2);
   EXPECT_EQ(tuned(cmScanNext), 5);
-  TheSquelch = &squelch;
+  scan.squelch = &squelch;
   EXPECT_EQ(tuned(cmScanNext), 9);
   EXPECT_EQ(tuned(cmScanNext), 2);
   EXPECT_EQ(tuned(cmScanNext), 9) << "5 is skipped";
   toolkit::message(dialog, evBroadcast, cmScanLockOut);
-  EXPECT_EQ(ScanLockouts.size(), 2u);
+  EXPECT_EQ(scan.lockouts.size(), 2u);
   EXPECT_EQ(tuned(cmScanNext), 2);
   EXPECT_EQ(tuned(cmScanNext), 2) << "9 is locked out too";
-  ScanLockouts = {{TestDatabase::settingAt(2).frequency, TestDatabase::modeAt(2)}};
+  scan.lockouts = {{TestDatabase::settingAt(2).frequency, TestDatabase::modeAt(2)}};
   EXPECT_EQ(tuned(cmScanPrevious), 9);
-  ScanLockouts.clear();
-  TheSquelch = nullptr;
+  scan.squelch = nullptr;
 }
 
 TEST_F(DatabaseDialogTest, AScanStepShowsTheEntryOnTheFifthLine) {
@@ -422,7 +420,7 @@ TEST_F(DatabaseDialogTest, ARefusedNewDialogIsDestroyedAndClearsTheReference) {
   platform::FakeHeapGauge heap(1 << 20);
   platform::installHeapGauge(&heap);
   platform::setLowMemoryReserve(2 << 20);
-  auto refused = std::make_unique<DatabaseDialog>();
+  auto refused = std::make_unique<DatabaseDialog>(scan);
   TheDatabaseDialog = refused.get();
   EXPECT_EQ(app->validView(std::move(refused)), nullptr);
   EXPECT_EQ(TheDatabaseDialog, nullptr);

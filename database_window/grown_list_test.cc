@@ -20,7 +20,6 @@
 #include "platform/toolkit/keys.h"
 #include "platform/toolkit/message_box.h"
 #include "scan/audio_squelch.h"
-#include "scan/scan_active.h"
 #include "scan/scan_commands.h"
 
 namespace pr2250 {
@@ -145,11 +144,11 @@ TEST_F(GrownDatabaseDialogTest, TheStationBoxShowsTheFocusedEntryOrDuringAScanTh
       << "what does not fit ends with dots";
   // During a scan the entry the scan tuned, wherever the list's focus went since.
   markForScanning({5});
-  ScanActive = true;
+  scan.ScanActive = true;
   toolkit::message(dialog, evBroadcast, cmScanNext);
   key(kb::kDown);
   EXPECT_EQ(StationBox::Rows(20, 1), (std::vector<std::string>{" 4.500.000  USB"}));
-  ScanActive = false;
+  scan.ScanActive = false;
   EXPECT_EQ(StationBox::Rows(20, 1), (std::vector<std::string>{" 5.000.000  RTTY"}));
   TheDatabaseDialog = nullptr;
   EXPECT_TRUE(StationBox::Rows(20, 5).empty());

@@ -20,7 +20,6 @@
 #include "platform/toolkit/keys.h"
 #include "platform/toolkit/message_box.h"
 #include "scan/audio_squelch.h"
-#include "scan/scan_active.h"
 #include "scan/scan_commands.h"
 
 namespace pr2250 {

@@ -18,7 +18,6 @@ class ScanSelectionTest : public DatabaseDialogTest {
   void SetUp() override {
     DatabaseDialogTest::SetUp();
     ModeCatalogue = BuildModeCatalogue({"AM", "CW", "FAX", "RTTY", "SITOR-B", "UNKNOWN", "USB"});
-    ScanActive = false;
   }
   void TearDown() override {
     DatabaseDialogTest::TearDown();
@@ -38,7 +37,7 @@ TEST_F(ScanSelectionTest, RunsTheScanDialogOnThisDialogsScanPositionAndDestroysI
   key(toolkit::altCode('S'));
 
   EXPECT_EQ(dialog->scanPosition, 0);
-  EXPECT_FALSE(ScanActive);
+  EXPECT_FALSE(scan.ScanActive);
   for (int p = 0; p < FrequencyIndex->count(); ++p) {
     const bool cw = TestDatabase::modeAt(p) == "CW";
     EXPECT_EQ(FrequencyIndex->itemAt(p)->ScanMark, cw ? 1 : 0) << p;

@@ -26,19 +26,26 @@ const uint16_t kAltS = toolkit::altCode('S');
 // console does.
 class AudioScanApp : public ScanTestApp {
  public:
-  using ScanTestApp::ScanTestApp;
+  AudioScanApp(toolkit::Environment env, ScanLog& log, AudioSquelch& squelch)
+      : ScanTestApp(env, log), squelch_(squelch) {}
   void idle() override {
-    TheSquelch->service();
+    squelch_.service();
     ScanTestApp::idle();
   }
+
+ private:
+  AudioSquelch& squelch_;
 };
 
 // Tells the squelch of every step, as the database dialog does, with the scan position
 // as the entry's frequency; notes lockouts, and each step's time in ms after `originMs`.
 class TuningRecorder : public StepRecorder {
  public:
-  TuningRecorder(const platform::Clock& clock, ScanLog& log)
-      : StepRecorder(clock, log), clock_(clock), originMs_(clock.monotonicMs()) {}
+  TuningRecorder(const platform::Clock& clock, ScanLog& log, AudioSquelch& squelch)
+      : StepRecorder(clock, log),
+        clock_(clock),
+        squelch_(squelch),
+        originMs_(clock.monotonicMs()) {}
   void handleEvent(toolkit::Event& event) override {
     const bool step =
         event.what == toolkit::evBroadcast &&
@@ -46,13 +53,14 @@ class TuningRecorder : public StepRecorder {
     const int16_t position = scanPosition;
     StepRecorder::handleEvent(event);
     if (!step) return;
-    TheSquelch->tuned({position, "USB"});
+    squelch_.tuned({position, "USB"});
     stepMs.push_back(clock_.monotonicMs() - originMs_);
   }
   std::vector<int64_t> stepMs;
 
  private:
   const platform::Clock& clock_;
+  AudioSquelch& squelch_;
   int64_t originMs_;
 };
 
@@ -73,19 +81,15 @@ struct Rig {
     RegisterCollectionTypes();
     ModeCatalogue = BuildModeCatalogue(kModes);
     FrequencyIndex = MakeIndex({{7'000'000, "USB", 1}, {8'000'000, "AM", 1}});
-    ScanActive = false;
-    LastDwellTime = 1;
-    TheSquelch = &squelch;
-    app = std::make_unique<AudioScanApp>(toolkit::Environment{screen, script, clock}, log);
+    scan.squelch = &squelch;
+    app = std::make_unique<AudioScanApp>(toolkit::Environment{screen, script, clock}, log, squelch);
     TheDatabaseDialog = &database;
   }
   ~Rig() {
     TheDatabaseDialog = nullptr;
-    TheSquelch = nullptr;
     app.reset();
     ModeCatalogue.reset();
     FrequencyIndex.reset();
-    LastAudioSettings = {};
   }
 
   // Audio from `fromMs` to `toMs` in slices of 100 ms: noise, or a tone 12 dB above it.
@@ -115,8 +119,8 @@ struct Rig {
     script.keyAt(30, kAltS);
   }
   uint16_t runDialog() {
-    auto d = std::make_unique<ScanDialog>(ScanDialog::standardBounds(), "SCAN SELECTION",
-                                          database.scanPosition);
+    auto d = std::make_unique<ScanDialog>(ScanDialog::standardBounds(scan), "SCAN SELECTION",
+                                          database.scanPosition, scan);
     dialog = d.get();
     const uint16_t ended = app->desktop()->execView(d);
     dialog = nullptr;
@@ -137,7 +141,8 @@ struct Rig {
   platform::FakeAudioSource source{kRate};
   SyntheticAudio audio{kRate, -40};
   AudioSquelch squelch{source, clock};
-  TuningRecorder database{clock, log};
+  ScanState scan;
+  TuningRecorder database{clock, log, squelch};
   std::unique_ptr<AudioScanApp> app;
   ScanDialog* dialog = nullptr;
 };
@@ -157,7 +162,7 @@ TEST(AudioScanTest, TheDialogGainsTheSignalControlsBelowItsButtons) {
   });
   rig.script.keyAt(10, kb::kEsc);
   rig.runDialog();
-  EXPECT_EQ(LastAudioSettings, AudioScanSettings{});
+  EXPECT_EQ(rig.scan.lastAudioSettings, AudioScanSettings{});
 }
 
 // An entry where nothing is heard is left a dwell time after the step that tuned it; one
@@ -209,7 +214,7 @@ TEST(AudioScanTest, HoldsWhileASignalLastsAndStepsTheHangTimeAfter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Rig rig;
-    LastAudioSettings = c.settings;
+    rig.scan.lastAudioSettings = c.settings;
     rig.startAt30();
     rig.program(c.tones, c.endMs);
     rig.runDialog();

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -29,13 +28,6 @@ struct AudioScanSettings {
   int16_t maxHoldSeconds = 90;  // 0: no maximum; else 1..99
   friend bool operator==(const AudioScanSettings&, const AudioScanSettings&) = default;
 };
-
-// The settings the scan dialog showed when it last closed; the next one opens with them
-// and the console keeps them from one run to the next.
-inline AudioScanSettings LastAudioSettings;
-
-// The entries locked out of the scan: the scan skips them until the marks are cleared.
-inline std::set<ScanEntryKey> ScanLockouts;
 
 // How the receiver hears the entry it was tuned to, as far as judging its audio goes.
 struct TunedReception {
@@ -120,8 +112,5 @@ class AudioSquelch {
   double levelSumDb_ = 0;         // of the blocks judged in hold_
   int64_t levelBlocks_ = 0;
 };
-
-// The squelch of the run, when the console captures audio; null otherwise. Borrowed.
-inline AudioSquelch* TheSquelch = nullptr;
 
 }  // namespace pr2250

@@ -6,7 +6,6 @@
 
 #include "database/mode_catalogue.h"
 #include "platform/toolkit/keys.h"
-#include "scan/scan_active.h"
 
 namespace pr2250 {
 
@@ -27,7 +26,8 @@ bool beginsWith(const std::string& name, const std::string& prefix) {
 }
 }  // namespace
 
-ModeMarkList::ModeMarkList(const toolkit::Rect& bounds) : View(bounds) {
+ModeMarkList::ModeMarkList(const toolkit::Rect& bounds, bool& scanActive)
+    : View(bounds), scanActive_(scanActive) {
   options |= toolkit::ofSelectable;
   eventMask |= toolkit::evMouseWheel;
 }
@@ -157,7 +157,7 @@ void ModeMarkList::toggleMark() {
   ModeItem m = ModeItem::decodeFrom(item);
   m.Selected = m.Selected != 0 ? 0 : 1;
   m.encodeInto(item);
-  ScanActive = false;
+  scanActive_ = false;
   // The next letters look for the next mode to mark.
   search_.clear();
   drawView();

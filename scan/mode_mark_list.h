@@ -25,7 +25,9 @@ class ModeMarkList : public toolkit::View {
   // Shown in the blank before a marked mode's name, so that marks read without colour.
   static constexpr uint8_t kMarkChar = 0xFB;  // the check mark of CP437
 
-  explicit ModeMarkList(const toolkit::Rect& bounds);
+  // `scanActive` is the scan state's flag that a mark change clears; borrowed, it must
+  // outlive the list.
+  ModeMarkList(const toolkit::Rect& bounds, bool& scanActive);
 
   // Shows `collection` (borrowed; it must outlive the list, or be replaced first) from
   // its first mode, the cursor on it. nullptr shows an empty list.
@@ -43,7 +45,7 @@ class ModeMarkList : public toolkit::View {
 
   void draw() override;
   // While focused: Up, Down, PgUp, PgDn move; Enter toggles the mark of the mode under
-  // the cursor and clears ScanActive; typed characters (letters as capitals) move to
+  // the cursor and clears the scan's ScanActive; typed characters (letters as capitals) move to
   // the first mode that begins with them, Backspace takes the last one back; after
   // Enter they start afresh; a key first brings a cursor scrolled out of sight back.
   // A click only gives the focus; the wheel scrolls the rows, focused or not.
@@ -68,10 +70,11 @@ class ModeMarkList : public toolkit::View {
   bool search(uint16_t keyCode);
 
   StringKeyCollection* modes = nullptr;  // not owned
-  int16_t current = 0;                   // position of the mode on the cursor row
-  int16_t top = 0;                       // position of the mode on the first row
-  int16_t modeCount = 0;                 // number of modes when bound
-  std::string search_;                   // some mode begins with it, or it is empty
+  bool& scanActive_;
+  int16_t current = 0;    // position of the mode on the cursor row
+  int16_t top = 0;        // position of the mode on the first row
+  int16_t modeCount = 0;  // number of modes when bound
+  std::string search_;    // some mode begins with it, or it is empty
   std::array<std::array<toolkit::Cell, kWidth>, kRows> rows{};  // drawn whole
 };
 

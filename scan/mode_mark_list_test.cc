@@ -14,7 +14,6 @@
 #include "platform/toolkit/headless.h"
 #include "platform/toolkit/input_line.h"
 #include "platform/toolkit/keys.h"
-#include "scan/scan_active.h"
 #include "scan/scan_fixture.h"
 
 namespace pr2250 {
@@ -50,7 +49,7 @@ class ModeMarkListTest : public ::testing::Test {
     app = std::make_unique<toolkit::Application>(
         toolkit::Environment{env.screen, env.input, env.clock});
     auto dialog = std::make_unique<toolkit::Dialog>(toolkit::Rect{0, 0, 30, 12}, "T");
-    list = dialog->insert(std::make_unique<ModeMarkList>(toolkit::Rect{2, 1, 22, 8}));
+    list = dialog->insert(std::make_unique<ModeMarkList>(toolkit::Rect{2, 1, 22, 8}, scanActive));
     list->SetModes(ModeCatalogue.get());
     dialog->insert(std::make_unique<toolkit::InputLine>(toolkit::Rect{2, 9, 10, 10}, 5));
     dialog->selectNext(false);
@@ -69,6 +68,7 @@ class ModeMarkListTest : public ::testing::Test {
   toolkit::HeadlessEnvironment env;
   std::unique_ptr<toolkit::Application> app;
   ModeMarkList* list = nullptr;
+  bool scanActive = false;
 };
 
 TEST_F(ModeMarkListTest, MovesOverThirtyModes) {
@@ -144,14 +144,14 @@ TEST_F(ModeMarkListTest, FixedColoursWithAndWithoutFocus) {
 
 TEST_F(ModeMarkListTest, EnterTogglesTheModeUnderTheCursorAndClearsScanActive) {
   keys({kb::kDown, kb::kDown});
-  ScanActive = true;
+  scanActive = true;
   keys({kb::kEnter});
-  EXPECT_FALSE(ScanActive);
+  EXPECT_FALSE(scanActive);
   EXPECT_EQ(ModeMarks()[2], 1);
   EXPECT_EQ(rowAttr(2), ModeMarkList::kCursorMarkedAttr);
-  ScanActive = true;
+  scanActive = true;
   keys({kb::kEnter});
-  EXPECT_FALSE(ScanActive);
+  EXPECT_FALSE(scanActive);
   EXPECT_EQ(ModeMarks(), std::vector<int>(30, 0));
 }
 

@@ -47,18 +47,20 @@ void toApplication(uint16_t command, void* info = nullptr) {
 
 }  // namespace
 
-void UseScanDefaults(bool listening) {
-  LastDwellTime = listening ? kListeningDwellTime : int16_t{1};
-  LastAudioSettings = {};
-  if (listening) LastAudioSettings.hangSeconds = kListeningHangSeconds;
+void UseScanDefaults(ScanState& scan, bool listening) {
+  scan.lastDwellTime = listening ? kListeningDwellTime : int16_t{1};
+  scan.lastAudioSettings = {};
+  if (listening) scan.lastAudioSettings.hangSeconds = kListeningHangSeconds;
 }
 
-ScanDialog::ScanDialog(const Rect& bounds, std::string title, int16_t& scanPosition)
+ScanDialog::ScanDialog(const Rect& bounds, std::string title, int16_t& scanPosition,
+                       ScanState& scan)
     : Dialog(bounds, title.substr(0, kMaxTitle)),
-      dwellTime_(LastDwellTime),
-      scanPosition_(scanPosition) {
+      dwellTime_(scan.lastDwellTime),
+      scanPosition_(scanPosition),
+      scan_(scan) {
   flags &= ~toolkit::wfClose;
-  markList_ = insert(std::make_unique<ModeMarkList>(Rect{2, 1, 22, 8}));
+  markList_ = insert(std::make_unique<ModeMarkList>(Rect{2, 1, 22, 8}, scan_.ScanActive));
   markList_->SetModes(ModeCatalogue.get());
   dwellLine_ = insert(std::make_unique<SpinInputLine>(Rect{13, 9, 17, 10}, 2));
   dwellLine_->setNumber(dwellTime_);
@@ -77,16 +79,16 @@ ScanDialog::ScanDialog(const Rect& bounds, std::string title, int16_t& scanPosit
   for (const ButtonSpec& b : buttons) {
     insert(std::make_unique<toolkit::Button>(b.bounds, b.title, b.command, toolkit::bfNormal));
   }
-  if (TheSquelch != nullptr) addSignalControls();
+  if (scan_.squelch != nullptr) addSignalControls();
   selectNext(false);
 }
 
-Rect ScanDialog::standardBounds() {
-  return TheSquelch != nullptr ? Rect{28, 1, 53, 23} : Rect{28, 5, 53, 23};
+Rect ScanDialog::standardBounds(const ScanState& scan) {
+  return scan.squelch != nullptr ? Rect{28, 1, 53, 23} : Rect{28, 5, 53, 23};
 }
 
 void ScanDialog::addSignalControls() {
-  const AudioScanSettings& s = LastAudioSettings;
+  const AudioScanSettings& s = scan_.lastAudioSettings;
   stopOnSignal_ = insert(std::make_unique<toolkit::CheckBoxes>(
       Rect{1, 17, 22, 18}, std::vector<std::string>{"Stop on si~g~nal"}));
   stopOnSignal_->value = s.stopOnSignal ? 1 : 0;
@@ -114,22 +116,22 @@ void ScanDialog::addSignalControls() {
 }
 
 AudioScanSettings ScanDialog::audioSettings() const {
-  if (stopOnSignal_ == nullptr) return LastAudioSettings;
+  if (stopOnSignal_ == nullptr) return scan_.lastAudioSettings;
   return {(stopOnSignal_->value & 1) != 0, marginLine_->number(), hangLine_->number(),
           maxHoldLine_->number()};
 }
 
 void ScanDialog::takeAudioSettings() {
-  if (TheSquelch != nullptr) TheSquelch->setSettings(audioSettings());
+  if (scan_.squelch != nullptr) scan_.squelch->setSettings(audioSettings());
 }
 
 ScanDialog::~ScanDialog() {
-  if (TheSquelch != nullptr) {
-    LastAudioSettings = audioSettings();
-    TheSquelch->leave();
+  if (scan_.squelch != nullptr) {
+    scan_.lastAudioSettings = audioSettings();
+    scan_.squelch->leave();
   }
-  LastDwellTime = dwellLine_->number();
-  ScanActive = false;
+  scan_.lastDwellTime = dwellLine_->number();
+  scan_.ScanActive = false;
   if (timerOn_) stopTimer();
 }
 
@@ -155,10 +157,10 @@ int64_t ScanDialog::nowMs() { return toolkit::Application::running()->clock().mo
 int64_t ScanDialog::dwellMs() const { return int64_t{dwellTime_} * 1000; }
 
 void ScanDialog::tick() {
-  if (TheSquelch != nullptr && TheSquelch->holdAtTick()) {
+  if (scan_.squelch != nullptr && scan_.squelch->holdAtTick()) {
     // The entry is left the moment the hold ends, and looked at again a dwell time on at
     // the latest, so that a device lost meanwhile turns the scan into dwell stepping.
-    nextTickAt(std::min(*TheSquelch->holdEndMs(), nowMs() + dwellMs()));
+    nextTickAt(std::min(*scan_.squelch->holdEndMs(), nowMs() + dwellMs()));
     return;
   }
   step();
@@ -176,7 +178,7 @@ void ScanDialog::pauseOrResume() {
   if (!getState(toolkit::sfVisible)) {
     stopTimer();
     show();
-  } else if (ScanActive) {
+  } else if (scan_.ScanActive) {
     hide();
     dwellTime_ = dwellLine_->number();
     takeAudioSettings();
@@ -197,11 +199,11 @@ void ScanDialog::MarkEntries() {
 }
 
 void ScanDialog::start() {
-  ScanActive = false;
+  scan_.ScanActive = false;
   MarkEntries();
   if (!anyFound_) return;
   hide();
-  ScanActive = true;
+  scan_.ScanActive = true;
   dwellTime_ = dwellLine_->number();
   scanPosition_ = 0;
   steps_ = 0;
@@ -211,16 +213,16 @@ void ScanDialog::start() {
 }
 
 void ScanDialog::clearSelected() {
-  ScanActive = false;
+  scan_.ScanActive = false;
   if (ModeCatalogue) {
     for (int i = 0; i < ModeCatalogue->count(); ++i) SetModeSelectedAt(i, false);
   }
-  ScanLockouts.clear();
+  scan_.lockouts.clear();
   markList_->FocusTo(0);
 }
 
 void ScanDialog::exitScan() {
-  ScanActive = false;
+  scan_.ScanActive = false;
   stopTimer();
   endModal(toolkit::cmCancel);
 }
@@ -239,7 +241,7 @@ void ScanDialog::handleEvent(Event& event) {
     clearEvent(event);
     forward_ = !forward_;
   }
-  if (hidden && TheSquelch != nullptr && event.what == toolkit::evKeyDown &&
+  if (hidden && scan_.squelch != nullptr && event.what == toolkit::evKeyDown &&
       (event.keyDown.charCode() == 'l' || event.keyDown.charCode() == 'L')) {
     clearEvent(event);
     lockOutHeld();

@@ -16,19 +16,16 @@
 #include "scan/audio_squelch.h"
 #include "scan/dwell_time_source.h"
 #include "scan/mode_mark_list.h"
-#include "scan/scan_active.h"
 #include "scan/scan_commands.h"
+#include "scan/scan_state.h"
 
 namespace pr2250 {
 
-// The dwell time the scan dialog showed when it last closed (1 to 15 seconds): the next
-// one opens with it, and the console keeps it from one run to the next.
-inline int16_t LastDwellTime = 1;
-
-// The dwell time and signal settings a run starts from before any kept ones: a scan that
-// listens (`listening`) dwells 2 s, since after the settle time 1 s leaves too little
-// audio to tell a weak signal, and hangs 5 s, since fading speech dips longer than 3 s.
-void UseScanDefaults(bool listening);
+// The dwell time and signal settings a run starts from before any kept ones, put into
+// `scan`: a scan that listens (`listening`) dwells 2 s, since after the settle time 1 s
+// leaves too little audio to tell a weak signal, and hangs 5 s, since fading speech dips
+// longer than 3 s.
+void UseScanDefaults(ScanState& scan, bool listening);
 
 class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
  public:
@@ -37,14 +34,16 @@ class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
       "No frequencies complying with the selected transmission mode(s) found.";
 
   // `title` is cut to 80 characters. `scanPosition` is the database dialog's, from
-  // which its next step searches; it must outlive this dialog and is set to 0 at every
-  // start that flags entries. The mode list shows ModeCatalogue. Run it modally on the
-  // desktop: the steps go to TheDatabaseDialog, the timer broadcasts to the running
-  // application.
-  ScanDialog(const toolkit::Rect& bounds, std::string title, int16_t& scanPosition);
+  // which its next step searches; it is set to 0 at every start that flags entries.
+  // `scan` is the run's scan state, which the dialog opens with and leaves its settings
+  // in. Both are borrowed and must outlive this dialog. The mode list shows
+  // ModeCatalogue. Run it modally on the desktop: the steps go to TheDatabaseDialog, the
+  // timer broadcasts to the running application.
+  ScanDialog(const toolkit::Rect& bounds, std::string title, int16_t& scanPosition,
+             ScanState& scan);
   // A run ended some other way than Esc or Exit (the session ending) still leaves no
-  // scan behind: ScanActive false, the tick off. The dwell time shown becomes
-  // LastDwellTime.
+  // scan behind: ScanActive false, the tick off. The dwell time shown becomes the scan
+  // state's last dwell time.
   ~ScanDialog() override;
 
   void handleEvent(toolkit::Event& event) override;
@@ -56,17 +55,17 @@ class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
   // The scan steps the receiver: its tick is on.
   bool stepping() const { return timerOn_; }
   // A started scan waits for Space to go on.
-  bool paused() const { return ScanActive && !timerOn_; }
+  bool paused() const { return scan_.ScanActive && !timerOn_; }
   // Steps taken since the scan last started.
   int stepsSinceStart() const { return steps_; }
   ModeMarkList* markList() const { return markList_; }
   SpinInputLine* dwellLine() const { return dwellLine_; }
-  // The signal settings the controls show; LastAudioSettings without them.
+  // The signal settings the controls show; the scan state's last ones without them.
   AudioScanSettings audioSettings() const;
 
   // The dialog's bounds in the database window's place: taller when it has the signal
-  // controls.
-  static toolkit::Rect standardBounds();
+  // controls, which it has when the run listens (`scan` has a squelch).
+  static toolkit::Rect standardBounds(const ScanState& scan);
 
  private:
   // Flags the entries of the marked modes; says so when there are none.
@@ -95,6 +94,7 @@ class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
   ModeMarkList* markList_ = nullptr;
   SpinInputLine* dwellLine_ = nullptr;
   int16_t& scanPosition_;
+  ScanState& scan_;
   bool timerOn_ = false;  // this dialog started the tick and has not stopped it
   toolkit::CheckBoxes* stopOnSignal_ = nullptr;  // the signal controls, with audio only
   SpinInputLine* marginLine_ = nullptr;

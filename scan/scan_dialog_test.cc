@@ -68,8 +68,6 @@ class ScanDialogTest : public ::testing::Test {
     ModeCatalogue = BuildModeCatalogue(kModes);
     FrequencyIndex = MakeIndex(
         {{7'000'000, "USB", 1}, {8'000'000, "AM", 1}, {9'000'000, "USB"}, {10'000'000, "CW", 1}});
-    ScanActive = false;
-    LastDwellTime = 1;
     app = std::make_unique<ScanTestApp>(toolkit::Environment{screen, script, clock}, log);
     TheDatabaseDialog = &database;
     database.scanPosition = 7;
@@ -84,7 +82,7 @@ class ScanDialogTest : public ::testing::Test {
   // Builds the dialog as the database dialog does and runs it until it ends.
   uint16_t runDialog() {
     auto d = std::make_unique<ScanDialog>(toolkit::Rect{28, 5, 53, 23}, "SCAN SELECTION",
-                                          database.scanPosition);
+                                          database.scanPosition, scan);
     dialog = d.get();
     const uint16_t ended = app->desktop()->execView(d);
     dialog = nullptr;
@@ -103,6 +101,7 @@ class ScanDialogTest : public ::testing::Test {
   TimedScript script{clock};
   ScanLog log;
   StepRecorder database{clock, log};
+  ScanState scan;
   std::unique_ptr<ScanTestApp> app;
   ScanDialog* dialog = nullptr;
 };
@@ -139,7 +138,7 @@ TEST_F(ScanDialogTest, OpensWithTheDwellTimeItLastClosedWith) {
   script.keyAt(30, kb::kUp);
   script.keyAt(40, kb::kEsc);
   EXPECT_EQ(runDialog(), toolkit::cmCancel);
-  EXPECT_EQ(LastDwellTime, 3);
+  EXPECT_EQ(scan.lastDwellTime, 3);
   script.doAt(100, [&] {
     EXPECT_EQ(screen.text(kDialogAt.x + 1, kDialogAt.y + 9, 23), " Dwell-time  3   s.    ");
     EXPECT_EQ(dialog->dwellTime(), 3);
@@ -156,7 +155,7 @@ TEST_F(ScanDialogTest, RunsPausesResumesReversesAndStops) {
   script.keyAt(300, kAltS);
   script.doAt(400, [&] {
     EXPECT_FALSE(visible());
-    EXPECT_TRUE(ScanActive);
+    EXPECT_TRUE(scan.ScanActive);
     EXPECT_TRUE(dialog->forward());
     EXPECT_TRUE(dialog->anyFound());
     EXPECT_EQ(ScanMarks(*FrequencyIndex), (std::vector<uint16_t>{1, 0, 1, 0}));
@@ -165,7 +164,7 @@ TEST_F(ScanDialogTest, RunsPausesResumesReversesAndStops) {
   script.keyAt(3500, kb::kSpace);
   script.doAt(3600, [&] {
     EXPECT_TRUE(visible());
-    EXPECT_TRUE(ScanActive);
+    EXPECT_TRUE(scan.ScanActive);
     EXPECT_TRUE(shows("SCAN SELECTION"));
   });
   script.keyAt(4000, kb::kTab);
@@ -187,7 +186,7 @@ TEST_F(ScanDialogTest, RunsPausesResumesReversesAndStops) {
                           "10:00:02 next 2", "10:00:03 previous 3", "10:00:03 timer off",
                           "10:00:06 timer 5", "10:00:06 previous 2", "10:00:11 previous 1",
                           "10:00:16 next 0", "10:00:16 timer off"}));
-  EXPECT_FALSE(ScanActive);
+  EXPECT_FALSE(scan.ScanActive);
 }
 
 TEST_F(ScanDialogTest, SpaceWithoutAStartedScanDoesNothing) {
@@ -204,7 +203,7 @@ TEST_F(ScanDialogTest, SpaceWithoutAStartedScanDoesNothing) {
   script.keyAt(2800, kb::kSpace);
   script.doAt(2900, [&] {
     EXPECT_TRUE(visible());
-    EXPECT_FALSE(ScanActive);
+    EXPECT_FALSE(scan.ScanActive);
   });
   script.keyAt(5000, kAltS);
   script.keyAt(5500, kAltE);
@@ -229,7 +228,7 @@ TEST_F(ScanDialogTest, AStartThatFlagsNothingSaysSoAndStaysSelecting) {
   script.doAt(400, [&] {
     EXPECT_FALSE(shows("No frequencies"));
     EXPECT_TRUE(visible());
-    EXPECT_FALSE(ScanActive);
+    EXPECT_FALSE(scan.ScanActive);
     EXPECT_FALSE(dialog->anyFound());
   });
   script.keyAt(5000, kb::kEsc);
@@ -253,7 +252,7 @@ TEST_F(ScanDialogTest, AStartFlaggingNothingWhileRunningStopsTheScan) {
   script.keyAt(2500, kAltS);
   script.doAt(2600, [&] {
     EXPECT_TRUE(visible());
-    EXPECT_FALSE(ScanActive);
+    EXPECT_FALSE(scan.ScanActive);
     EXPECT_TRUE(shows("No frequencies complying with the selected transmission"));
   });
   script.keyAt(3000, kb::kEnter);
@@ -275,7 +274,7 @@ TEST_F(ScanDialogTest, ClearAllSelectedUnmarksAndLeavesTheRunningTickAlone) {
   script.keyAt(400, kAltS);
   script.keyAt(1500, kAltC);
   script.doAt(1600, [&] {
-    EXPECT_FALSE(ScanActive);
+    EXPECT_FALSE(scan.ScanActive);
     EXPECT_EQ(ModeMarks(), std::vector<int>(kModes.size(), 0));
     EXPECT_EQ(dialog->markList()->currentPosition(), 0);
     EXPECT_EQ(dialog->markList()->topPosition(), 0);
@@ -331,12 +330,12 @@ TEST_F(ScanDialogTest, ADialogDestroyedWhileRunningLeavesNoTickBehind) {
   // destruction should clear ScanActive and stop the tick.
   SetModeSelectedAt(kUsb, true);
   auto d = std::make_unique<ScanDialog>(toolkit::Rect{28, 5, 53, 23}, "SCAN SELECTION",
-                                        database.scanPosition);
+                                        database.scanPosition, scan);
   toolkit::message(d.get(), toolkit::evCommand, cmStartScan);
-  ASSERT_TRUE(ScanActive);
+  ASSERT_TRUE(scan.ScanActive);
   EXPECT_EQ(database.scanPosition, 0);
   d.reset();
-  EXPECT_FALSE(ScanActive);
+  EXPECT_FALSE(scan.ScanActive);
   EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 timer off"}));
   EXPECT_EQ(app->clockView->tickInterval(), 0);
 }

@@ -26,8 +26,8 @@
 #include "platform/toolkit/headless.h"
 #include "platform/toolkit/keys.h"
 #include "scan/dwell_time_source.h"
-#include "scan/scan_active.h"
 #include "scan/scan_commands.h"
+#include "scan/scan_state.h"
 
 namespace pr2250 {
 
