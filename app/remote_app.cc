@@ -27,7 +27,6 @@
 #include "gadgets/scan_timer_commands.h"
 #include "modes/mode_select_dialog.h"
 #include "panel/control_panel.h"
-#include "panel/database_dialog_ref.h"
 #include "platform/toolkit/keys.h"
 #include "platform/toolkit/message_box.h"
 #include "rigctld/rigctl_service.h"
@@ -144,12 +143,13 @@ void RemoteApp::buildScreen() {
   dateGadget = insert(std::make_unique<DateView>(bounds.date, today));
   clockGadget = insert(std::make_unique<ClockView>(bounds.clock, clock()));
   // Behind every window: a dialog moved over it covers it.
-  station_ = desktop()->insert(std::make_unique<StationBox>(Rect{40, 29, 80, 36}));
+  station_ = desktop()->insert(std::make_unique<StationBox>(Rect{40, 29, 80, 36}, databaseDialog_));
   controlPanel_ = desktop()->insert(std::make_unique<ControlPanel>(
-      services_.serialLink, [this] { return presets_.ReceiverAddress; }, lastSentData_));
+      services_.serialLink, [this] { return presets_.ReceiverAddress; }, lastSentData_,
+      databaseDialog_));
   // A refused dialog is destroyed here, which clears the reference again.
-  auto database = std::make_unique<DatabaseDialog>(scan_);
-  TheDatabaseDialog = database.get();
+  auto database = std::make_unique<DatabaseDialog>(scan_, databaseDialog_);
+  databaseDialog_.view = database.get();
   database = validView(std::move(database));
   if (database != nullptr) desktop()->insert(std::move(database));
   layOutDesktop();
@@ -300,7 +300,7 @@ std::optional<NoticeOffer> RemoteApp::scanOffer() {
       [](toolkit::View& v) { return dynamic_cast<ScanDialog*>(&v) != nullptr; });
   const auto* scan = static_cast<ScanDialog*>(found);
   if (scan == nullptr || !(scan->stepping() || scan->paused())) return std::nullopt;
-  const auto* database = dynamic_cast<const DatabaseDialog*>(TheDatabaseDialog);
+  const auto* database = dynamic_cast<const DatabaseDialog*>(databaseDialog_.view);
   const int entries = FrequencyIndex == nullptr ? 0 : FrequencyIndex->count();
   const int held =
       scan->stepsSinceStart() > 0 && database != nullptr ? database->scanHeldPosition : -1;
@@ -369,7 +369,7 @@ void RemoteApp::layOutDesktop() {
   if (screenTooSmall() || controlPanel_ == nullptr) return;
   const DesktopLayout layout = desktopLayout(desktop()->size());
   controlPanel_->changeBounds(layout.panel);
-  if (TheDatabaseDialog != nullptr) TheDatabaseDialog->changeBounds(layout.database);
+  if (databaseDialog_.view != nullptr) databaseDialog_.view->changeBounds(layout.database);
   if (layout.station) {
     station_->changeBounds(*layout.station);
     station_->show();

@@ -13,6 +13,7 @@
 #include "app/status_board.h"
 #include "app/status_notices.h"
 #include "link/serial_link.h"
+#include "panel/database_dialog_ref.h"
 #include "platform/audio/audio_source.h"
 #include "platform/net/tcp_server.h"
 #include "platform/system/data_dir.h"
@@ -62,6 +63,7 @@ class RemoteAppState {
   PresetRecord presets_;
   PanelData lastSentData_{};
   ScanState scan_;
+  DatabaseDialogRef databaseDialog_;
 };
 
 class RemoteApp : private RemoteAppState, public toolkit::Application {
@@ -96,6 +98,8 @@ class RemoteApp : private RemoteAppState, public toolkit::Application {
   const PanelData& lastSentData() const { return lastSentData_; }
   // What the scan keeps beyond one scan dialog, kept from one run to the next.
   ScanState& scanState() { return scan_; }
+  // The database dialog beside the panel; null when it was refused.
+  toolkit::View* databaseDialog() const { return databaseDialog_.view; }
 
   HeapView* heapGadget = nullptr;
   ClockView* clockGadget = nullptr;

@@ -100,14 +100,13 @@ TEST_F(RemoteAppTest, TheDatabaseDialogJoinsTheDesktopAfterThePanelWithTheFocus)
     auto* database = dynamic_cast<DatabaseDialog*>(windows.back().get());
     ASSERT_NE(database, nullptr) << "in front";
     EXPECT_NE(dynamic_cast<ControlPanel*>(windows[windows.size() - 2].get()), nullptr);
-    EXPECT_EQ(TheDatabaseDialog, database);
+    EXPECT_EQ(app.databaseDialog(), database);
     EXPECT_TRUE(database->list->getState(toolkit::sfFocused));
     EXPECT_EQ(env.screen.text(3, 4, 16), " 7.000.000  USB ");
     EXPECT_EQ(env.screen.text(3, 5, 16), "14.235.670  RTTY");
     env.input.key(toolkit::kb::kAltX);
     EXPECT_EQ(app.run(), toolkit::cmQuit);
   }
-  EXPECT_EQ(TheDatabaseDialog, nullptr) << "destroyed with the desktop";
 }
 
 TEST_F(RemoteAppTest, AResizeLaysTheDesktopOutAgainWithTheStationBoxWhereItFits) {
@@ -116,7 +115,7 @@ TEST_F(RemoteAppTest, AResizeLaysTheDesktopOutAgainWithTheStationBoxWhereItFits)
                             fixtures::Record(7'000'000, "USB")}));
   RemoteApp app({env.screen, env.input, env.clock}, {dir, link});
   app.processPendingInput();
-  auto* database = static_cast<DatabaseDialog*>(TheDatabaseDialog);
+  auto* database = static_cast<DatabaseDialog*>(app.databaseDialog());
   ASSERT_NE(database, nullptr);
   const auto resize = [&](toolkit::Point size) {
     toolkit::InputEvent event;
@@ -207,8 +206,8 @@ TEST_F(RemoteAppTest, RestoresTheKeptStateSendingTheSettingOnceAndKeepsItAgainAt
     EXPECT_NE(env.screen.find("14.235.67"), std::nullopt);
     EXPECT_TRUE(ModeSelectedAt(FindMode("RTTY").position));
     EXPECT_EQ(app.scanState().lastDwellTime, 7);
-    ASSERT_NE(TheDatabaseDialog, nullptr);
-    EXPECT_EQ(static_cast<DatabaseDialog*>(TheDatabaseDialog)->list->focused, 1)
+    ASSERT_NE(app.databaseDialog(), nullptr);
+    EXPECT_EQ(static_cast<DatabaseDialog*>(app.databaseDialog())->list->focused, 1)
         << "the list follows the setting";
     env.input.key(toolkit::kb::kAltX);
     app.run();

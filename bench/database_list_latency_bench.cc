@@ -76,7 +76,7 @@ int main() {
   pr2250::SerialLink link(clock, device, {serialSlave, serialSlave, serialSlave, serialSlave});
   LineWatcher line(serialMaster);
   pr2250::RemoteApp app(toolkit::Environment{*terminal, *terminal, clock}, {dir, link});
-  auto* database = static_cast<pr2250::DatabaseDialog*>(pr2250::TheDatabaseDialog);
+  auto* database = static_cast<pr2250::DatabaseDialog*>(app.databaseDialog());
   if (toolkit::Application::running() == nullptr || database == nullptr ||
       pr2250::FrequencyIndex->count() != pr2250::kMaxCollectionSize) {
     terminal->restore();

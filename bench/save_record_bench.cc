@@ -54,7 +54,7 @@ int main() {
   int failures = 0;
   const double appendMs = medianMs(
       [](int i) {
-        pr2250::EntryDialog dialog(nullptr);
+        pr2250::EntryDialog dialog(nullptr, nullptr);
         pr2250::FrequencyRecord record;
         record.setFrequency(newFrequency(i));
         record.setModeName("CW");
@@ -67,7 +67,7 @@ int main() {
 
   const double editMs = medianMs(
       [](int i) {
-        pr2250::EntryDialog dialog(nullptr);
+        pr2250::EntryDialog dialog(nullptr, nullptr);
         const int position = (i * 761) % pr2250::FrequencyIndex->count();
         const auto entry = *pr2250::FrequencyIndex->itemAt(position);
         dialog.showRecord(pr2250::RecordFile->readRecord(entry.RecordNumber));

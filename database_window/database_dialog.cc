@@ -60,18 +60,18 @@ TunedReception receptionOf(const FrequencyRecord& record) {
 
 // The SCAN SELECTION dialog, run modally on the desktop and destroyed when it ends; it
 // resets `scanPosition` when a scan starts.
-void openScanSelection(int16_t& scanPosition, ScanState& state) {
+void openScanSelection(int16_t& scanPosition, ScanState& state, toolkit::View& database) {
   toolkit::Application* app = toolkit::Application::running();
   if (app == nullptr) return;
-  auto scan = app->validView(std::make_unique<ScanDialog>(ScanDialog::standardBounds(state),
-                                                          "SCAN SELECTION", scanPosition, state));
+  auto scan = app->validView(std::make_unique<ScanDialog>(
+      ScanDialog::standardBounds(state), "SCAN SELECTION", scanPosition, state, database));
   if (scan != nullptr) app->desktop()->execView(scan);
 }
 
 }  // namespace
 
-DatabaseDialog::DatabaseDialog(ScanState& scan)
-    : Dialog(Rect{0, 0, 40, 23}, "FREQUENCY DATABASE"), scan_(scan) {
+DatabaseDialog::DatabaseDialog(ScanState& scan, DatabaseDialogRef& reference)
+    : Dialog(Rect{0, 0, 40, 23}, "FREQUENCY DATABASE"), scan_(scan), reference_(reference) {
   flags = toolkit::wfMove;
   setState(toolkit::sfShadow, false);
   auto* bar = insert(std::make_unique<toolkit::ScrollBar>(Rect{1, 1, 1, 1}));
@@ -124,7 +124,7 @@ std::optional<IndexEntry> DatabaseDialog::stationEntry() const {
 }
 
 DatabaseDialog::~DatabaseDialog() {
-  if (TheDatabaseDialog == this) TheDatabaseDialog = nullptr;
+  if (reference_.view == this) reference_.view = nullptr;
 }
 
 void DatabaseDialog::handleEvent(Event& event) {
@@ -191,7 +191,7 @@ void DatabaseDialog::handleEvent(Event& event) {
         clearEvent(event);
         break;
       case cmScanSelection:
-        openScanSelection(scanPosition, scan_);
+        openScanSelection(scanPosition, scan_, *this);
         clearEvent(event);
         break;
       default:
@@ -267,7 +267,7 @@ void DatabaseDialog::openEntry(EntryRecord record) {
       return;
     }
   }
-  std::unique_ptr<EntryDialog> dialog = EntryDialog::create(list);
+  std::unique_ptr<EntryDialog> dialog = EntryDialog::create(list, this);
   if (dialog == nullptr) {
     toolkit::messageBox("\x03" + platform::screenText("Cannot make a new record"),
                         toolkit::mfError | toolkit::mfOKButton);

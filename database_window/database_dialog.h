@@ -11,6 +11,7 @@
 
 #include "database/frequency_record.h"
 #include "database_window/database_list.h"
+#include "panel/database_dialog_ref.h"
 #include "platform/toolkit/cluster.h"
 #include "platform/toolkit/dialog.h"
 #include "platform/toolkit/list_viewer.h"
@@ -22,10 +23,11 @@ namespace pr2250 {
 class DatabaseDialog : public toolkit::Dialog {
  public:
   // Builds the dialog at 0,0,40,23 with its controls, the focus on the list. `scan` is
-  // the run's scan state, which the scan's steps and the scan selection use; borrowed,
-  // it must outlive the dialog.
-  explicit DatabaseDialog(ScanState& scan);
-  // Clears TheDatabaseDialog when it names this dialog.
+  // the run's scan state, which the scan's steps and the scan selection use; `reference`
+  // the application's reference to the database dialog. Both are borrowed and must
+  // outlive the dialog.
+  DatabaseDialog(ScanState& scan, DatabaseDialogRef& reference);
+  // Clears `reference` when it names this dialog.
   ~DatabaseDialog() override;
 
   // The list grows with the dialog, by a line for each row and a character for each
@@ -91,6 +93,7 @@ class DatabaseDialog : public toolkit::Dialog {
 
   toolkit::View* commentHeading_ = nullptr;  // "Comment" over the list's third column
   ScanState& scan_;
+  DatabaseDialogRef& reference_;
 };
 
 }  // namespace pr2250

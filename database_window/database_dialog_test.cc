@@ -408,9 +408,9 @@ TEST_F(DatabaseDialogTest, TheToolkitsCloseCommandIsIgnored) {
 }
 
 TEST_F(DatabaseDialogTest, DestructionClearsTheProgramWideReference) {
-  ASSERT_EQ(TheDatabaseDialog, dialog);
+  ASSERT_EQ(databaseDialog.view, dialog);
   (void)app->desktop()->remove(dialog);
-  EXPECT_EQ(TheDatabaseDialog, nullptr);
+  EXPECT_EQ(databaseDialog.view, nullptr);
   dialog = nullptr;
   tuneOnPanel("7000");
   EXPECT_EQ(frames().size(), 1u) << "the panel finds no database and tunes on";
@@ -420,10 +420,10 @@ TEST_F(DatabaseDialogTest, ARefusedNewDialogIsDestroyedAndClearsTheReference) {
   platform::FakeHeapGauge heap(1 << 20);
   platform::installHeapGauge(&heap);
   platform::setLowMemoryReserve(2 << 20);
-  auto refused = std::make_unique<DatabaseDialog>(scan);
-  TheDatabaseDialog = refused.get();
+  auto refused = std::make_unique<DatabaseDialog>(scan, databaseDialog);
+  databaseDialog.view = refused.get();
   EXPECT_EQ(app->validView(std::move(refused)), nullptr);
-  EXPECT_EQ(TheDatabaseDialog, nullptr);
+  EXPECT_EQ(databaseDialog.view, nullptr);
   platform::setLowMemoryReserve(platform::kDefaultLowMemoryReserve);
   platform::installHeapGauge(nullptr);
 }

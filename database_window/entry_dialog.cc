@@ -31,16 +31,17 @@ namespace {
 constexpr size_t kPanelCopyOffset = FrequencyRecord::kPanelOffset + 4;
 }
 
-std::unique_ptr<EntryDialog> EntryDialog::create(IndexListView* list) {
+std::unique_ptr<EntryDialog> EntryDialog::create(IndexListView* list, toolkit::View* database) {
   if (platform::lowMemory()) return nullptr;
   try {
-    return std::make_unique<EntryDialog>(list);
+    return std::make_unique<EntryDialog>(list, database);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }
 
-EntryDialog::EntryDialog(IndexListView* list) : Dialog(kBounds, "DATABASE ENTRY"), list_(list) {
+EntryDialog::EntryDialog(IndexListView* list, toolkit::View* database)
+    : Dialog(kBounds, "DATABASE ENTRY"), list_(list), database_(database) {
   options |= toolkit::ofCentered;
   flags = toolkit::wfMove;
   modeLine_ = insert(std::make_unique<ModeInputLine>(Rect{17, 4, 39, 5}, 20));
@@ -151,8 +152,8 @@ void EntryDialog::handleEvent(toolkit::Event& event) {
     clearEvent(event);
     // The database dialog may close this dialog: nothing more is done with it here.
     int32_t hertz = sourceRecord != nullptr ? sourceRecord->frequency() : 0;
-    if (sourceRecord != nullptr && TheDatabaseDialog != nullptr) {
-      toolkit::message(TheDatabaseDialog, toolkit::evCommand, cmDeleteEntry, &hertz);
+    if (sourceRecord != nullptr && database_ != nullptr) {
+      toolkit::message(database_, toolkit::evCommand, cmDeleteEntry, &hertz);
     }
     return;
   }
@@ -170,7 +171,7 @@ void EntryDialog::handleEvent(toolkit::Event& event) {
       clearEvent(event);
     }
   } else if (event.message.command == cmQueryCloseEditors) {
-    if (event.message.infoPtr != nullptr && event.message.infoPtr == TheDatabaseDialog &&
+    if (event.message.infoPtr != nullptr && event.message.infoPtr == database_ &&
         !valid(toolkit::cmClose)) {
       clearEvent(event);
     }

@@ -28,9 +28,11 @@ class EntryDialog : public toolkit::Dialog {
   static constexpr size_t kPanelCopyBytes = 12;  // record bytes 109..120
 
   // The dialog, or nullptr when memory is short. `list` (may be nullptr) is the
-  // database dialog's list that a save redraws or refocuses; it must outlive the dialog.
-  static std::unique_ptr<EntryDialog> create(IndexListView* list);
-  explicit EntryDialog(IndexListView* list);
+  // database dialog's list that a save redraws or refocuses; `database` (may be nullptr)
+  // the database dialog, which deletes a frequency and asks its editors whether they may
+  // close. Both must outlive the dialog.
+  static std::unique_ptr<EntryDialog> create(IndexListView* list, toolkit::View* database);
+  EntryDialog(IndexListView* list, toolkit::View* database);
 
   // Before insertion into the desktop: a new record prefilled from `record` (normally
   // RecordBuffer after cmGetPanelData), or the record `fromFile` as read from the
@@ -49,7 +51,7 @@ class EntryDialog : public toolkit::Dialog {
   // Yes saves and closes (a refused save keeps the dialog), No closes, Esc stays. Save
   // saves when changed; Delete asks the database dialog to delete the record's
   // frequency (which closes this dialog when it does); cmWhoEditsEntry and cmQueryCloseEditors
-  // (from TheDatabaseDialog only) are answered here.
+  // (from the database dialog only) are answered here.
   void handleEvent(toolkit::Event& event) override;
   // Close (cmClose) with changes asks the changed-record question and may save; every other
   // command asks the controls.
@@ -84,6 +86,7 @@ class EntryDialog : public toolkit::Dialog {
   void closeNow();
 
   IndexListView* list_;
+  toolkit::View* database_;  // borrowed; may be null
   ModeInputLine* modeLine_ = nullptr;
   toolkit::Memo* memo_ = nullptr;
   toolkit::View* deleteButton_ = nullptr;

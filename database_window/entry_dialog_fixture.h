@@ -42,10 +42,8 @@ class EntryDialogTest : public ::testing::Test {
     platform::setIoFailureHandler([](const platform::IoFailure& f) { throw f; });
     RegisterCollectionTypes();
     ModeCatalogue = BuildModeCatalogue({"AM", "CW", "FAX", "LSB", "RTTY", "UNKNOWN", "USB"});
-    TheDatabaseDialog = &databaseDialog;
   }
   ~EntryDialogTest() override {
-    TheDatabaseDialog = nullptr;
     FrequencyIndex.reset();
     RecordFile.reset();
     ModeCatalogue.reset();
@@ -74,12 +72,12 @@ class EntryDialogTest : public ::testing::Test {
   // An entry dialog on the desktop: a new record prefilled with `bytes`, or the record as
   // read from the file.
   EntryDialog* openNew(const Bytes& bytes) {
-    auto d = EntryDialog::create(&list);
+    auto d = EntryDialog::create(&list, &databaseDialog);
     d->showNewRecord(decoded(bytes));
     return app.desktop()->insert(std::move(d));
   }
   EntryDialog* openRecord(int n) {
-    auto d = EntryDialog::create(&list);
+    auto d = EntryDialog::create(&list, &databaseDialog);
     d->showRecord(RecordFile->readRecord(n));
     return app.desktop()->insert(std::move(d));
   }

@@ -315,7 +315,7 @@ TEST_P(EntryQuitTest, ChangedDialogAsksBeforeTheQuit) {
   run();
   lookAtScreen();
   for (uint16_t k : c.answer) input.key(k);
-  EXPECT_EQ(EditorsMayClose(*app.desktop(), TheDatabaseDialog), c.mayClose);
+  EXPECT_EQ(EditorsMayClose(*app.desktop(), &databaseDialog), c.mayClose);
   EXPECT_TRUE(seen("The record has changed."));
   EXPECT_TRUE(seen(" Save the changes?"));
   EXPECT_TRUE(seen("Information"));
@@ -359,7 +359,7 @@ TEST_F(QuitOrderTest, ChangedDialogsAreAskedFrontToBackAndEscStops) {
   std::vector<EntryDialog*> asked;
   noteAsker(asked);
   input.key(kb::kEsc);
-  EXPECT_FALSE(EditorsMayClose(*app.desktop(), TheDatabaseDialog));
+  EXPECT_FALSE(EditorsMayClose(*app.desktop(), &databaseDialog));
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], front);
   EXPECT_TRUE(input.empty());
@@ -372,7 +372,7 @@ TEST_F(QuitOrderTest, ChangedDialogsAreAskedFrontToBackAndEscStops) {
   noteAsker(asked);
   input.key(kb::kTab);
   input.key(kb::kEnter);
-  EXPECT_TRUE(EditorsMayClose(*app.desktop(), TheDatabaseDialog));
+  EXPECT_TRUE(EditorsMayClose(*app.desktop(), &databaseDialog));
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0], front);
   EXPECT_EQ(asked[1], back);
@@ -389,9 +389,9 @@ TEST_F(EntryDialogTest, CloseQueryFromAnyoneButTheDatabaseDialogIsIgnored) {
 TEST_F(EntryDialogTest, CreateRefusesWhenMemoryIsShort) {
   platform::FakeHeapGauge gauge(0);
   platform::installHeapGauge(&gauge);
-  EXPECT_EQ(EntryDialog::create(&list), nullptr);
+  EXPECT_EQ(EntryDialog::create(&list, &databaseDialog), nullptr);
   platform::installHeapGauge(nullptr);
-  EXPECT_NE(EntryDialog::create(&list), nullptr);
+  EXPECT_NE(EntryDialog::create(&list, &databaseDialog), nullptr);
 }
 
 }  // namespace

@@ -136,10 +136,10 @@ TEST_F(GrownDatabaseDialogTest, ARecordThatCannotBeReadShowsABlankCommentNotAnIo
 TEST_F(GrownDatabaseDialogTest, TheStationBoxShowsTheFocusedEntryOrDuringAScanTheHeldOne) {
   setComment(1, "Coast station\r\nweather at 0300 and 1500 UTC on request");
   key(kb::kDown);
-  EXPECT_EQ(StationBox::Rows(20, 5),
+  EXPECT_EQ(StationBox::Rows(databaseDialog.view, 20, 5),
             (std::vector<std::string>{" 2.500.000  RTTY", "Coast station", "weather at 0300 and",
                                       "1500 UTC on request"}));
-  EXPECT_EQ(StationBox::Rows(20, 3),
+  EXPECT_EQ(StationBox::Rows(databaseDialog.view, 20, 3),
             (std::vector<std::string>{" 2.500.000  RTTY", "Coast station", "weather at 0300 an.."}))
       << "what does not fit ends with dots";
   // During a scan the entry the scan tuned, wherever the list's focus went since.
@@ -147,11 +147,13 @@ TEST_F(GrownDatabaseDialogTest, TheStationBoxShowsTheFocusedEntryOrDuringAScanTh
   scan.ScanActive = true;
   toolkit::message(dialog, evBroadcast, cmScanNext);
   key(kb::kDown);
-  EXPECT_EQ(StationBox::Rows(20, 1), (std::vector<std::string>{" 4.500.000  USB"}));
+  EXPECT_EQ(StationBox::Rows(databaseDialog.view, 20, 1),
+            (std::vector<std::string>{" 4.500.000  USB"}));
   scan.ScanActive = false;
-  EXPECT_EQ(StationBox::Rows(20, 1), (std::vector<std::string>{" 5.000.000  RTTY"}));
-  TheDatabaseDialog = nullptr;
-  EXPECT_TRUE(StationBox::Rows(20, 5).empty());
+  EXPECT_EQ(StationBox::Rows(databaseDialog.view, 20, 1),
+            (std::vector<std::string>{" 5.000.000  RTTY"}));
+  databaseDialog.view = nullptr;
+  EXPECT_TRUE(StationBox::Rows(databaseDialog.view, 20, 5).empty());
 }
 
 }  // namespace

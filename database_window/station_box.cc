@@ -20,11 +20,14 @@ using toolkit::Rect;
 // The inside of the box, a cell in from the frame on the left.
 class StationText : public toolkit::View {
  public:
-  explicit StationText(const Rect& bounds) : View(bounds) { options |= toolkit::ofShowsOthers; }
+  StationText(const Rect& bounds, const DatabaseDialogRef& database)
+      : View(bounds), database_(database) {
+    options |= toolkit::ofShowsOthers;
+  }
 
   void draw() override {
     const uint8_t color = getColor(toolkit::dialog_color::kStaticText);
-    const std::vector<std::string> rows = StationBox::Rows(size().x - 1, size().y);
+    const std::vector<std::string> rows = StationBox::Rows(database_.view, size().x - 1, size().y);
     for (int y = 0; y < size().y; ++y) {
       toolkit::DrawBuffer b;
       b.moveChar(0, ' ', color, size().x);
@@ -34,17 +37,21 @@ class StationText : public toolkit::View {
       writeLine(0, y, size().x, 1, b);
     }
   }
+
+ private:
+  const DatabaseDialogRef& database_;
 };
 
 Rect inside(const Rect& extent) { return extent.grown(-1, -1); }
 
 }  // namespace
 
-StationBox::StationBox(const Rect& bounds) : Dialog(bounds, "STATION") {
+StationBox::StationBox(const Rect& bounds, const DatabaseDialogRef& database)
+    : Dialog(bounds, "STATION") {
   flags = 0;
   options &= static_cast<uint16_t>(~(toolkit::ofSelectable | toolkit::ofTopSelect));
   setState(toolkit::sfShadow, false);
-  text_ = insert(std::make_unique<StationText>(inside(getExtent())));
+  text_ = insert(std::make_unique<StationText>(inside(getExtent()), database));
 }
 
 void StationBox::changeBounds(const Rect& bounds) {
@@ -52,8 +59,8 @@ void StationBox::changeBounds(const Rect& bounds) {
   text_->changeBounds(inside(getExtent()));
 }
 
-std::vector<std::string> StationBox::Rows(int width, int rows) {
-  auto* database = dynamic_cast<DatabaseDialog*>(TheDatabaseDialog);
+std::vector<std::string> StationBox::Rows(const toolkit::View* view, int width, int rows) {
+  const auto* database = dynamic_cast<const DatabaseDialog*>(view);
   if (database == nullptr || width <= 0 || rows <= 0) return {};
   const std::optional<IndexEntry> entry = database->stationEntry();
   if (!entry) return {};

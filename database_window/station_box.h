@@ -7,21 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "panel/database_dialog_ref.h"
 #include "platform/toolkit/dialog.h"
 
 namespace pr2250 {
 
 class StationBox : public toolkit::Dialog {
  public:
-  explicit StationBox(const toolkit::Rect& bounds);
+  // `database` is borrowed and must outlive the box.
+  StationBox(const toolkit::Rect& bounds, const DatabaseDialogRef& database);
 
   void changeBounds(const toolkit::Rect& bounds) override;
 
   // The rows the box shows inside its frame, `width` cells wide and at most `rows`
   // of them: the frequency and mode, then the comment's lines, wrapped at word
   // boundaries; the last row ends with ".." when the comment does not fit. Empty when
-  // TheDatabaseDialog shows no entry.
-  static std::vector<std::string> Rows(int width, int rows);
+  // `database` (the database dialog) is none or shows no entry.
+  static std::vector<std::string> Rows(const toolkit::View* database, int width, int rows);
 
  private:
   toolkit::View* text_ = nullptr;

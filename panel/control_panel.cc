@@ -12,7 +12,6 @@
 
 #include "database/frequency_record_file.h"
 #include "link/frame_builder.h"
-#include "panel/database_dialog_ref.h"
 #include "panel/panel_commands.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/keys.h"
@@ -45,20 +44,15 @@ constexpr int64_t kPauseMs = 500;
 
 bool isDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
 
-void noticeFrequencyMoved(int32_t hertz) {
-  RecordBuffer.setFrequency(hertz);
-  if (TheDatabaseDialog != nullptr) {
-    toolkit::message(TheDatabaseDialog, toolkit::evBroadcast, cmFrequencyMoved, nullptr);
-  }
-}
-
 }  // namespace
 
-ControlPanel::ControlPanel(SerialLink& link, AddressSource receiverAddress, PanelData& lastSent)
+ControlPanel::ControlPanel(SerialLink& link, AddressSource receiverAddress, PanelData& lastSent,
+                           const DatabaseDialogRef& database)
     : Dialog(Rect{0, 0, 40, 29}, "PLESSEY PR 2250 REMOTE CONTROL"),
       link_(link),
       receiverAddress_(std::move(receiverAddress)),
-      lastSent_(lastSent) {
+      lastSent_(lastSent),
+      database_(database) {
   flags &= static_cast<uint8_t>(~toolkit::wfClose);
   insertControls();
   const PanelDataBytes bytes = encodePanelData(initial_);
@@ -95,10 +89,18 @@ bool ControlPanel::sendFrame() {
   current_ = panelData();
   const int32_t address = receiverAddress_ ? receiverAddress_() : 0;
   const std::optional<CommandFrame> frame =
-      BuildCommandFrame(current_, address, focused(), lastSent_, noticeFrequencyMoved);
+      BuildCommandFrame(current_, address, focused(), lastSent_,
+                        [this](int32_t hertz) { noticeFrequencyMoved(hertz); });
   if (!frame) return false;
   link_.SendCommandFrame(*frame);
   return true;
+}
+
+void ControlPanel::noticeFrequencyMoved(int32_t hertz) {
+  RecordBuffer.setFrequency(hertz);
+  if (database_.view != nullptr) {
+    toolkit::message(database_.view, toolkit::evBroadcast, cmFrequencyMoved, nullptr);
+  }
 }
 
 void ControlPanel::setPanelDataFromRecordBuffer() {

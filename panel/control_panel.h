@@ -10,6 +10,7 @@
 #include "link/panel_data.h"
 #include "link/serial_link.h"
 #include "panel/bfo_readout.h"
+#include "panel/database_dialog_ref.h"
 #include "panel/frequency_readout.h"
 #include "panel/panel_clusters.h"
 #include "panel/spin_input_line.h"
@@ -26,10 +27,12 @@ class ControlPanel : public toolkit::Dialog {
 
   // Builds the panel with its controls and the initial data, placed at column 40,
   // row 0 of its owner-to-be, with the frequency readout as its current control.
-  // `link` and `lastSent` (the data of the last frame accepted for sending, all zero
-  // before the first) are borrowed and must outlive the panel. The caller inserts the
-  // panel into the desktop; nothing is sent until the first change.
-  ControlPanel(SerialLink& link, AddressSource receiverAddress, PanelData& lastSent);
+  // `link`, `lastSent` (the data of the last frame accepted for sending, all zero before
+  // the first) and `database` (told of the frequency the operator moved to) are borrowed
+  // and must outlive the panel. The caller inserts the panel into the desktop; nothing is
+  // sent until the first change.
+  ControlPanel(SerialLink& link, AddressSource receiverAddress, PanelData& lastSent,
+               const DatabaseDialogRef& database);
 
   void handleEvent(toolkit::Event& event) override;
 
@@ -57,6 +60,8 @@ class ControlPanel : public toolkit::Dialog {
 
  private:
   void insertControls();
+  // Puts `hertz` into RecordBuffer and tells the database dialog, which follows it.
+  void noticeFrequencyMoved(int32_t hertz);
   void setPanelDataFromRecordBuffer();
   void putPanelDataIntoRecordBuffer();
   void handleTypedEntry(const toolkit::KeyDownEvent& key);
@@ -85,6 +90,7 @@ class ControlPanel : public toolkit::Dialog {
   SerialLink& link_;
   AddressSource receiverAddress_;
   PanelData& lastSent_;
+  const DatabaseDialogRef& database_;
 
   FrequencyReadout* frequencyReadout_ = nullptr;
   BfoReadout* bfoReadout_ = nullptr;

@@ -292,7 +292,7 @@ TEST_F(ControlPanelTest, TheDatabaseHearsOfMovesOfMoreThanTenHertzBeforeTheFrame
   auto standIn = std::make_unique<DatabaseStandIn>(device);
   DatabaseStandIn* database = standIn.get();
   app->desktop()->insert(std::move(standIn));
-  TheDatabaseDialog = database;
+  databaseDialog.view = database;
   panel->select();
   run();
   const size_t before = device.writes().size();

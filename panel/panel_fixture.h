@@ -125,18 +125,14 @@ class PanelTest : public testing::Test {
 
   void SetUp() override {
     RecordBuffer = FrequencyRecord{};
-    TheDatabaseDialog = nullptr;
     link.InitSerialPort(0);
     app = std::make_unique<toolkit::Application>(toolkit::Environment{screen, input, clock});
     panel = app->desktop()->insert(std::make_unique<ControlPanel>(
-        link, [this] { return receiverAddress; }, lastSent));
+        link, [this] { return receiverAddress; }, lastSent, databaseDialog));
     run();
   }
 
-  void TearDown() override {
-    TheDatabaseDialog = nullptr;
-    app.reset();
-  }
+  void TearDown() override { app.reset(); }
 
   // Handles the input, then lets the loop's deadlines pass until no frame waits for its
   // time, as the console's loop does.
@@ -189,6 +185,7 @@ class PanelTest : public testing::Test {
   SerialLink link{clock, recorder};
   int32_t receiverAddress = 63;
   PanelData lastSent{};  // the panel's, as the application's is
+  DatabaseDialogRef databaseDialog;
   std::unique_ptr<toolkit::Application> app;
   ControlPanel* panel = nullptr;
 

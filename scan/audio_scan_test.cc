@@ -83,10 +83,8 @@ struct Rig {
     FrequencyIndex = MakeIndex({{7'000'000, "USB", 1}, {8'000'000, "AM", 1}});
     scan.squelch = &squelch;
     app = std::make_unique<AudioScanApp>(toolkit::Environment{screen, script, clock}, log, squelch);
-    TheDatabaseDialog = &database;
   }
   ~Rig() {
-    TheDatabaseDialog = nullptr;
     app.reset();
     ModeCatalogue.reset();
     FrequencyIndex.reset();
@@ -120,7 +118,7 @@ struct Rig {
   }
   uint16_t runDialog() {
     auto d = std::make_unique<ScanDialog>(ScanDialog::standardBounds(scan), "SCAN SELECTION",
-                                          database.scanPosition, scan);
+                                          database.scanPosition, scan, database);
     dialog = d.get();
     const uint16_t ended = app->desktop()->execView(d);
     dialog = nullptr;

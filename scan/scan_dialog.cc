@@ -7,7 +7,6 @@
 #include "database/frequency_index.h"
 #include "database/mode_catalogue.h"
 #include "gadgets/scan_timer_commands.h"
-#include "panel/database_dialog_ref.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/button.h"
 #include "platform/toolkit/keys.h"
@@ -54,11 +53,12 @@ void UseScanDefaults(ScanState& scan, bool listening) {
 }
 
 ScanDialog::ScanDialog(const Rect& bounds, std::string title, int16_t& scanPosition,
-                       ScanState& scan)
+                       ScanState& scan, toolkit::View& database)
     : Dialog(bounds, title.substr(0, kMaxTitle)),
       dwellTime_(scan.lastDwellTime),
       scanPosition_(scanPosition),
-      scan_(scan) {
+      scan_(scan),
+      database_(database) {
   flags &= ~toolkit::wfClose;
   markList_ = insert(std::make_unique<ModeMarkList>(Rect{2, 1, 22, 8}, scan_.ScanActive));
   markList_->SetModes(ModeCatalogue.get());
@@ -147,7 +147,7 @@ void ScanDialog::stopTimer() {
 
 void ScanDialog::step() {
   ++steps_;
-  toolkit::message(TheDatabaseDialog, toolkit::evBroadcast, forward_ ? cmScanNext : cmScanPrevious);
+  toolkit::message(&database_, toolkit::evBroadcast, forward_ ? cmScanNext : cmScanPrevious);
 }
 
 void ScanDialog::nextTickAt(int64_t dueMs) { toApplication(cmScanTimerNextAt, &dueMs); }
@@ -168,7 +168,7 @@ void ScanDialog::tick() {
 
 void ScanDialog::lockOutHeld() {
   if (steps_ == 0) return;
-  toolkit::message(TheDatabaseDialog, toolkit::evBroadcast, cmScanLockOut);
+  toolkit::message(&database_, toolkit::evBroadcast, cmScanLockOut);
   step();
   // The entry tuned now has its whole dwell time.
   nextTickAt(nowMs() + dwellMs());

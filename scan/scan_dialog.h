@@ -36,11 +36,11 @@ class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
   // `title` is cut to 80 characters. `scanPosition` is the database dialog's, from
   // which its next step searches; it is set to 0 at every start that flags entries.
   // `scan` is the run's scan state, which the dialog opens with and leaves its settings
-  // in. Both are borrowed and must outlive this dialog. The mode list shows
-  // ModeCatalogue. Run it modally on the desktop: the steps go to TheDatabaseDialog, the
-  // timer broadcasts to the running application.
-  ScanDialog(const toolkit::Rect& bounds, std::string title, int16_t& scanPosition,
-             ScanState& scan);
+  // in. `database` is the database dialog, which takes the steps. All three are borrowed
+  // and must outlive this dialog. The mode list shows ModeCatalogue. Run it modally on
+  // the desktop: the timer broadcasts to the running application.
+  ScanDialog(const toolkit::Rect& bounds, std::string title, int16_t& scanPosition, ScanState& scan,
+             toolkit::View& database);
   // A run ended some other way than Esc or Exit (the session ending) still leaves no
   // scan behind: ScanActive false, the tick off. The dwell time shown becomes the scan
   // state's last dwell time.
@@ -95,6 +95,7 @@ class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
   SpinInputLine* dwellLine_ = nullptr;
   int16_t& scanPosition_;
   ScanState& scan_;
+  toolkit::View& database_;
   bool timerOn_ = false;  // this dialog started the tick and has not stopped it
   toolkit::CheckBoxes* stopOnSignal_ = nullptr;  // the signal controls, with audio only
   SpinInputLine* marginLine_ = nullptr;

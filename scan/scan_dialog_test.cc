@@ -69,11 +69,9 @@ class ScanDialogTest : public ::testing::Test {
     FrequencyIndex = MakeIndex(
         {{7'000'000, "USB", 1}, {8'000'000, "AM", 1}, {9'000'000, "USB"}, {10'000'000, "CW", 1}});
     app = std::make_unique<ScanTestApp>(toolkit::Environment{screen, script, clock}, log);
-    TheDatabaseDialog = &database;
     database.scanPosition = 7;
   }
   void TearDown() override {
-    TheDatabaseDialog = nullptr;
     app.reset();
     ModeCatalogue.reset();
     FrequencyIndex.reset();
@@ -82,7 +80,7 @@ class ScanDialogTest : public ::testing::Test {
   // Builds the dialog as the database dialog does and runs it until it ends.
   uint16_t runDialog() {
     auto d = std::make_unique<ScanDialog>(toolkit::Rect{28, 5, 53, 23}, "SCAN SELECTION",
-                                          database.scanPosition, scan);
+                                          database.scanPosition, scan, database);
     dialog = d.get();
     const uint16_t ended = app->desktop()->execView(d);
     dialog = nullptr;
@@ -330,7 +328,7 @@ TEST_F(ScanDialogTest, ADialogDestroyedWhileRunningLeavesNoTickBehind) {
   // destruction should clear ScanActive and stop the tick.
   SetModeSelectedAt(kUsb, true);
   auto d = std::make_unique<ScanDialog>(toolkit::Rect{28, 5, 53, 23}, "SCAN SELECTION",
-                                        database.scanPosition, scan);
+                                        database.scanPosition, scan, database);
   toolkit::message(d.get(), toolkit::evCommand, cmStartScan);
   ASSERT_TRUE(scan.ScanActive);
   EXPECT_EQ(database.scanPosition, 0);

@@ -21,7 +21,6 @@
 #include "gadgets/gadget_layout.h"
 #include "gadgets/gadget_text.h"
 #include "gadgets/scan_timer_commands.h"
-#include "panel/database_dialog_ref.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/headless.h"
 #include "platform/toolkit/keys.h"
