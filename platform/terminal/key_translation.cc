@@ -211,6 +211,12 @@ KeyTranslator::KeyTranslator() {
 
 void KeyTranslator::bind(int keyCode, uint16_t biosCode) { keyCodes_[keyCode] = biosCode; }
 
+std::vector<int> KeyTranslator::knownKeyCodes() const {
+  std::vector<int> codes;
+  for (const auto& [code, bios] : keyCodes_) codes.push_back(code);
+  return codes;
+}
+
 uint16_t KeyTranslator::translate(const TerminalKey& key) const {
   if (key.kind == TerminalKey::Kind::kKeyCode) return translateKeyCode(key.value, key.alt);
   if (key.value < 0) return kb::kNoKey;

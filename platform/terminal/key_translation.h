@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -48,6 +49,8 @@ class KeyTranslator {
   // The BIOS code of `key`, or 0 (kb::kNoKey) when the PC has no such key: an
   // unknown key code, or a character CP437 lacks.
   uint16_t translate(const TerminalKey& key) const;
+  // Every key code translate() knows, so that the terminal reads only their sequences.
+  std::vector<int> knownKeyCodes() const;
 
  private:
   uint16_t translateKeyCode(int keyCode, bool alt) const;

@@ -13,13 +13,14 @@
 #include <atomic>
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/ncurses_shared.h"
-#include "platform/terminal/suspend_signal.h"
+#include "platform/terminal/screen_signals.h"
 #include "platform/terminal/terminal_guard.h"
 #include "platform/terminal/terminal_type.h"
 #include "platform/toolkit/keys.h"
@@ -85,9 +86,9 @@ bool NcursesTerminal::start(const TerminalOptions& options, std::string& error) 
       return false;
     }
   }
-  // Before newterm too: curses leaves a SIGTSTP handler it finds alone, and swaps its own
-  // out and back around every screen update otherwise.
-  suspendSignal_ = SuspendSignal::install();
+  // Before newterm too: curses leaves the SIGWINCH and SIGTSTP handlers it finds alone,
+  // and swaps its own SIGTSTP handler out and back around every screen update otherwise.
+  screenSignals_ = ScreenSignals::install();
   std::setlocale(LC_CTYPE, options.locale);
   asciiOnly_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0;
 
@@ -125,14 +126,14 @@ bool NcursesTerminal::start(const TerminalOptions& options, std::string& error) 
   leaveok(stdscr, TRUE);
   setUpColours();
   setUpKeys();
-  // The first refresh sends the start-up sequences (keypad and mouse modes)
-  // before ours, which must come after them.
-  refresh();
   // Until the screen has been left once (endwin) and taken back, curses sends what it
-  // has after every cursor move: done before anything is drawn, so that each screen
-  // update goes out in one write.
+  // has after every cursor move: left before anything is drawn, so that each screen
+  // update goes out in one write. The first refresh then sends the start-up sequences
+  // (keypad and mouse modes) before ours, which must come after them; the cursor keys'
+  // mode is asked for again, which curses would do only when it reads a key.
   endwin();
   refresh();
+  keypad(stdscr, TRUE);
   setUpMouse();
   if (std::strncmp(termname(), "xterm", 5) == 0) {
     writeRaw(kMetaSendsEscapeOn);
@@ -204,10 +205,11 @@ void NcursesTerminal::suspend() {
   endwin();
   restoreMouse();
   if (metaSendsEscape_) writeRaw(kMetaSendsEscapeOff);
-  suspendSignal_->stopProcess();
+  screenSignals_->stopProcess();
   // Continued: curses takes the terminal back, and the screen is drawn whole, at the
   // size the terminal has now.
   refresh();
+  keypad(stdscr, TRUE);
   setUpMouse();
   if (metaSendsEscape_) writeRaw(kMetaSendsEscapeOn);
   invalidate();
@@ -291,7 +293,7 @@ void NcursesTerminal::buildPollList(bool open) {
   listGenerations_.clear();
   if (open) pollList_.push_back({inFd_, POLLIN, 0});
   if (signals_) pollList_.push_back({signals_->fd(), POLLIN, 0});
-  if (open && suspendSignal_) pollList_.push_back({suspendSignal_->fd(), POLLIN, 0});
+  if (open && screenSignals_) pollList_.push_back({screenSignals_->fd(), POLLIN, 0});
   if (open) {
     for (const WakeSource* source : wakeSources_) {
       const size_t before = pollList_.size();
@@ -312,15 +314,10 @@ bool NcursesTerminal::wait(std::optional<std::chrono::milliseconds> timeout) {
                                timeout->count(), 0, std::numeric_limits<int>::max()))
                          : -1;
   const int ready = poll(pollList_.data(), pollList_.size(), ms);
-  if (ready <= 0) {
-    // A signal (maybe SIGWINCH, which ncurses notes in its handler) or a quiet spell:
-    // read() looks at the terminal, and tells.
-    inputReady_ = true;
-    return ready < 0 && errno == EINTR;
-  }
+  if (ready <= 0) return ready < 0 && errno == EINTR;
   const size_t signalFd = open ? 1 : 0;
-  const size_t suspendFd = signalFd + (signals_ ? 1 : 0);
-  const size_t ownFds = suspendFd + (open && suspendSignal_ ? 1 : 0);
+  const size_t screenFd = signalFd + (signals_ ? 1 : 0);
+  const size_t ownFds = screenFd + (open && screenSignals_ ? 1 : 0);
   if (open) {
     size_t next = ownFds;
     for (size_t i = 0; i < wakeSources_.size(); ++i) {
@@ -334,10 +331,9 @@ bool NcursesTerminal::wait(std::optional<std::chrono::milliseconds> timeout) {
     // The session is over once; a later signal changes nothing.
     if (open) signalled_ = true;
   }
-  if (suspendFd < ownFds && pollList_[suspendFd].revents != 0) {
-    suspendSignal_->drain();
-    if (!signalled_) suspend();
-    return true;
+  if (screenFd < ownFds && pollList_[screenFd].revents != 0) {
+    screenSignals_->drain();
+    if (!signalled_) serveScreenSignals();
   }
   // Only a wake source is ready: no input, its owner is served at the idle call.
   if (std::none_of(pollList_.begin(), pollList_.begin() + static_cast<std::ptrdiff_t>(ownFds),
@@ -346,18 +342,9 @@ bool NcursesTerminal::wait(std::optional<std::chrono::milliseconds> timeout) {
   }
   if (!open) return false;
   const short input = pollList_[0].revents;
-  if ((input & (POLLHUP | POLLERR | POLLNVAL)) != 0 || atEndOfFile(input)) hangup_ = true;
-  inputReady_ = true;
+  if ((input & (POLLHUP | POLLERR | POLLNVAL)) != 0) hangup_ = true;
+  if ((input & POLLIN) != 0) inputReady_ = true;
   return true;
-}
-
-// Readable with nothing to read is the end of the input: a read would return 0
-// at once, for ever. ncurses reads a byte at a time, so what it has not taken
-// is still counted by the terminal.
-bool NcursesTerminal::atEndOfFile(short revents) const {
-  if ((revents & POLLIN) == 0) return false;
-  int waiting = 0;
-  return ioctl(inFd_, FIONREAD, &waiting) != 0 || waiting == 0;
 }
 
 bool NcursesTerminal::terminationRequested() {
@@ -376,6 +363,12 @@ bool NcursesTerminal::read(toolkit::InputEvent& out) {
     out = simpleEvent(InputEvent::Kind::kTerminate);
     return true;
   }
+  if (screenSignals_) serveScreenSignals();
+  if (pending_.empty() && inputMaybe_ && !inputReady_) {
+    pollfd p{inFd_, POLLIN, 0};
+    inputReady_ = poll(&p, 1, 0) > 0;
+  }
+  inputMaybe_ = false;
   if (pending_.empty() && inputReady_) {
     inputReady_ = false;
     readPending();
@@ -386,40 +379,91 @@ bool NcursesTerminal::read(toolkit::InputEvent& out) {
   return true;
 }
 
-// Takes everything ncurses has, so that nothing waits in its buffer unseen by poll().
+// Takes what poll() found in one read, and when that ends in the middle of a key, what
+// follows within the escape delay: a lone Esc is told from a sequence by that wait.
 void NcursesTerminal::readPending() {
-  wint_t ch;
-  int kind;
-  while ((kind = wget_wch(stdscr, &ch)) != ERR) {
-    if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
-      shownValid_ = false;
-      pending_.push_back(simpleEvent(InputEvent::Kind::kResize));
-    } else if (kind == KEY_CODE_YES && ch == KEY_MOUSE) {
-      readMouse();
-    } else if (kind == KEY_CODE_YES && sgrReportCode_ != 0 &&
-               static_cast<int>(ch) == sgrReportCode_) {
-      readSgrMouse();
-    } else if (kind == KEY_CODE_YES) {
-      pushKey({TerminalKey::Kind::kKeyCode, static_cast<int>(ch), false});
-    } else if (ch != 27) {
-      pushKey({TerminalKey::Kind::kChar, static_cast<int>(ch), false});
-    } else {
-      // Esc: what is already waiting behind it was typed with Alt.
-      wint_t next;
-      const int nextKind = wget_wch(stdscr, &next);
-      const bool alone = nextKind == ERR || (nextKind == OK && next == 27) ||
-                         (nextKind == KEY_CODE_YES && (next == KEY_MOUSE || next == KEY_RESIZE));
-      if (alone) {
-        pushKey({TerminalKey::Kind::kChar, 27, false});
-        if (nextKind == OK) unget_wch(static_cast<wchar_t>(next));
-        if (nextKind == KEY_CODE_YES) ungetch(static_cast<int>(next));
-      } else {
-        const TerminalKey::Kind k =
-            nextKind == KEY_CODE_YES ? TerminalKey::Kind::kKeyCode : TerminalKey::Kind::kChar;
-        pushKey({k, static_cast<int>(next), true});
-      }
-    }
+  if (!decoderReady_) setUpDecoder();
+  if (!readSome()) return;
+  std::vector<TerminalInput> decoded;
+  for (;;) {
+    decoded.clear();
+    inBuffer_.erase(0, decoder_.decode(inBuffer_, false, decoded));
+    for (const TerminalInput& in : decoded) deliver(in);
+    if (inBuffer_.empty()) return;
+    pollfd rest{inFd_, POLLIN, 0};
+    if (poll(&rest, 1, kEscapeDelayMs) > 0 && readSome()) continue;
+    decoded.clear();
+    decoder_.decode(inBuffer_, true, decoded);
+    inBuffer_.clear();
+    for (const TerminalInput& in : decoded) deliver(in);
+    return;
   }
+}
+
+bool NcursesTerminal::readSome() {
+  char bytes[kReadBytes];
+  ssize_t n;
+  do {
+    n = ::read(inFd_, bytes, sizeof bytes);
+  } while (n < 0 && errno == EINTR);
+  if (n > 0) {
+    inBuffer_.append(bytes, static_cast<size_t>(n));
+    return true;
+  }
+  // The end of the input, or a terminal that went away (EIO): the session ends.
+  if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) hangup_ = true;
+  return false;
+}
+
+void NcursesTerminal::setUpDecoder() {
+  decoderReady_ = true;
+  const auto bindAll = [&](int code) {
+    bool bound = false;
+    for (int i = 0;; ++i) {
+      char* sequence = keybound(code, i);
+      if (sequence == nullptr) break;
+      decoder_.bind(sequence, code);
+      std::free(sequence);
+      bound = true;
+    }
+    return bound;
+  };
+  // Every key curses knows, so that a key the PC lacks is dropped whole: the fixed
+  // codes, the extended capabilities' (numbered on from KEY_MAX), and ours.
+  for (int code = KEY_MIN; code <= KEY_MAX; ++code) {
+    if (code != KEY_MOUSE) bindAll(code);
+  }
+  for (int code = KEY_MAX + 1, unbound = 0; code < kFirstOwnKeyCode && unbound < 32; ++code) {
+    unbound = bindAll(code) ? 0 : unbound + 1;
+  }
+  for (const int code : keys_.knownKeyCodes()) {
+    if (code >= kFirstOwnKeyCode) bindAll(code);
+  }
+}
+
+void NcursesTerminal::deliver(const TerminalInput& in) {
+  if (in.kind == TerminalInput::Kind::kKey) {
+    pushKey(in.key);
+    return;
+  }
+  SgrMouseReport report = in.mouse;
+  if (in.releaseOfAnyButton)
+    report.button = (buttonsHeld_ & 1) != 0 ? 1 : (buttonsHeld_ & 2) != 0 ? 2 : 0;
+  pushMouse(report);
+}
+
+void NcursesTerminal::serveScreenSignals() {
+  if (screenSignals_->takeStop()) suspend();
+  if (screenSignals_->takeResize()) resized();
+}
+
+void NcursesTerminal::resized() {
+  winsize size{};
+  if (ioctl(outFd_, TIOCGWINSZ, &size) != 0 && ioctl(inFd_, TIOCGWINSZ, &size) != 0) return;
+  if (size.ws_row == 0 || size.ws_col == 0) return;
+  resizeterm(size.ws_row, size.ws_col);
+  shownValid_ = false;
+  pending_.push_back(simpleEvent(InputEvent::Kind::kResize));
 }
 
 void NcursesTerminal::pushKey(const TerminalKey& key) {

@@ -13,9 +13,10 @@
 
 #include "platform/system/wake_source.h"
 #include "platform/terminal/colour_map.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/terminal/key_translation.h"
+#include "platform/terminal/screen_signals.h"
 #include "platform/terminal/sgr_mouse.h"
-#include "platform/terminal/suspend_signal.h"
 #include "platform/terminal/termination_signals.h"
 #include "platform/toolkit/input.h"
 #include "platform/toolkit/screen.h"
@@ -69,11 +70,11 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
   }
   // One translated event without blocking. kTerminate comes once, for a signal
   // or a terminal that went away, before any input still queued; after it
-  // nothing more is read. The terminal is read only after wait() found it ready or
-  // timed out (when ncurses may hold a resize), so an idle call costs no system call.
+  // nothing more is read. The terminal is read only after wait() found it readable,
+  // so an idle call costs no system call.
   bool read(toolkit::InputEvent& out) override;
   // Makes the next read() look at the terminal, for a caller that polls it itself.
-  void expectInput() { inputReady_ = true; }
+  void expectInput() { inputMaybe_ = true; }
   // A signal that arrived, or a hang-up wait() saw; makes no system call.
   bool terminationRequested() override;
 
@@ -103,11 +104,16 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
   // The terminal, the signal pipe, then each wake source's descriptors.
   void buildPollList(bool open);
   bool pollListStale(bool open) const;
-  bool atEndOfFile(short revents) const;
   void readPending();
-  void readMouse();
-  void readSgrMouse();
+  // Appends what one read() gives to inBuffer_; false when it gave nothing.
+  bool readSome();
+  void setUpDecoder();
+  void deliver(const TerminalInput& in);
   void pushMouse(const SgrMouseReport& report);
+  // SIGWINCH: curses takes the terminal's new size, and a resize event follows.
+  void resized();
+  // What the screen signals asked for; makes no system call when none came.
+  void serveScreenSignals();
   void pushKey(const TerminalKey& key);
 
   screen* screen_ = nullptr;
@@ -118,17 +124,21 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
   bool pollListOpen_ = false;              // built with the terminal in it
   std::vector<size_t> listCounts_;         // descriptors of each wake source in the list
   std::vector<uint64_t> listGenerations_;  // of each wake source, when built
-  bool inputReady_ = true;                 // read() may find input: poll() said so
+  bool inputReady_ = false;                // read() may find input: poll() said so
+  bool inputMaybe_ = false;                // a caller that polls itself may have seen input
   int outFd_ = -1;
   std::unique_ptr<TerminationSignals> signals_;
-  std::unique_ptr<SuspendSignal> suspendSignal_;
+  std::unique_ptr<ScreenSignals> screenSignals_;
   KeyTranslator keys_;
+  KeyDecoder decoder_;
+  bool decoderReady_ = false;  // set up at the first input, to keep it off the start-up
+  std::string inBuffer_;       // read, not yet decoded: a key cut short
+  static constexpr size_t kReadBytes = 256;
   ColourDepth depth_ = ColourDepth::kMonochrome;
   bool asciiOnly_ = false;
   bool metaSendsEscape_ = false;  // \E[?1036h was sent
   bool buttonMotion_ = false;     // \E[?1002h was sent
-  int sgrReportCode_ = 0;         // we read SGR reports; ncurses' code for the \E[< prefix
-  bool sgrAskedFor_ = false;      // \E[?1006h was sent
+  bool sgrReports_ = false;       // \E[?1006h was sent
   std::atomic<bool> restored_{false};
   bool ending_ = false;      // a signal or a hang-up was seen
   bool signalled_ = false;   // wait() found the signal pipe readable
