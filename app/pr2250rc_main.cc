@@ -23,6 +23,7 @@
 #include "database/frequency_record_file.h"
 #include "database/keyed_collection.h"
 #include "dbtool/commands.h"
+#include "heard/heard_log.h"
 #include "link/frame_builder.h"
 #include "platform/audio/alsa_audio_source.h"
 #include "platform/net/tcp_server.h"
@@ -298,6 +299,23 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The listening scan's holds go to heard.sqlite; a file that is not our log is left
+  // alone and the scan runs without one.
+  std::unique_ptr<pr2250::HeardLog> heardLog;
+  std::string heardLogOff;
+  if (audio != nullptr) {
+    std::string reason;
+    std::unique_ptr<pr2250::HeardDb> db = pr2250::HeardDb::open(
+        dataDir.resolve(pr2250::kHeardFileName), pr2250::HeardDb::Access::kReadWrite, &reason);
+    if (db != nullptr) {
+      heardLog = std::make_unique<pr2250::HeardLog>(std::move(db));
+    } else {
+      printLine(std::string("pr2250rc: ") + pr2250::kHeardFileName + ": " + reason +
+                "; the scan runs without a log");
+      heardLogOff = reason;
+    }
+  }
+
   std::unique_ptr<platform::NcursesTerminal> terminal =
       platform::NcursesTerminal::open(platform::TerminalOptions{}, error);
   if (terminal == nullptr) {
@@ -320,10 +338,10 @@ int main(int argc, char** argv) {
         (void)platform::writeStateFile(statePath, pr2250::EncodeConsoleState(state));
       };
     }
-    pr2250::RemoteApp app(
-        {*terminal, *terminal, clock},
-        {dataDir, serialLink, &shutdownWarnings, rigctlServer.get(),
-         restoredState ? &*restoredState : nullptr, &finalState, audio.get(), keepNow});
+    pr2250::RemoteApp app({*terminal, *terminal, clock},
+                          {dataDir, serialLink, &shutdownWarnings, rigctlServer.get(),
+                           restoredState ? &*restoredState : nullptr, &finalState, audio.get(),
+                           keepNow, heardLog.get(), heardLogOff});
     started = toolkit::Application::running() != nullptr;
     if (started) app.run();
   }

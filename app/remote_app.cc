@@ -25,6 +25,7 @@
 #include "gadgets/gadget_text.h"
 #include "gadgets/heap_view.h"
 #include "gadgets/scan_timer_commands.h"
+#include "heard/heard_log.h"
 #include "modes/mode_select_dialog.h"
 #include "panel/control_panel.h"
 #include "platform/toolkit/keys.h"
@@ -75,6 +76,7 @@ RemoteApp::RemoteApp(toolkit::Environment env, AppServices services)
   RegisterCollectionTypes();
   if (services_.audioSource != nullptr) {
     squelch_ = std::make_unique<AudioSquelch>(*services_.audioSource, clock());
+    squelch_->setListener(services_.heardLog);
     scan_.squelch = squelch_.get();
   }
   UseScanDefaults(scan_, squelch_ != nullptr);
@@ -202,6 +204,8 @@ void RemoteApp::collectState(ConsoleState& state) {
 }
 
 RemoteApp::~RemoteApp() {
+  // A hold that lasts to the exit is completed in the log.
+  if (squelch_ != nullptr) squelch_->leave();
   // The squelch goes before the desktop's windows, which borrow the scan state.
   scan_.squelch = nullptr;
   if (controlPanel_ != nullptr && services_.finalState != nullptr) {
@@ -335,6 +339,8 @@ std::optional<AudioReport> RemoteApp::audioReport() const {
   audio.stopOnSignal = squelch_->settings().stopOnSignal;
   audio.held = squelch_->holding();
   audio.heldSeconds = static_cast<int>(squelch_->heldForMs().value_or(0) / 1000);
+  audio.logOff =
+      services_.heardLog != nullptr ? services_.heardLog->offReason() : services_.heardLogOff;
   return audio;
 }
 

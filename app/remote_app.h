@@ -31,6 +31,7 @@ class ClockView;
 class ControlPanel;
 class StationBox;
 class AudioSquelch;
+class HeardLog;
 
 // What the application reaches outside the toolkit. Each must outlive it.
 struct AppServices {
@@ -54,6 +55,10 @@ struct AppServices {
   // (killed, or ended by an I/O error) loses none of them; none: kept at the shutdown only.
   // It is given finalState's fields with this run's state filled in.
   std::function<void(const ConsoleState&)> keepState = nullptr;
+  // The heard log the listening scan's holds go to, with audioSource; none without one.
+  HeardLog* heardLog = nullptr;
+  // Why there is no heard log (a refused or unreadable heard.sqlite); the status line says so.
+  std::string heardLogOff = {};
 };
 
 // What the application owns and lends its windows. A base laid before the toolkit's

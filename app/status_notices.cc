@@ -67,6 +67,7 @@ constexpr const char* kHeld = " held";
 constexpr const char* kListening = " listening";
 constexpr const char* kAudioLost = " audio lost";
 constexpr const char* kDwellStepping = ": dwell stepping";
+constexpr const char* kLogOff = " log off";
 constexpr double kDbPerCell = 2;
 constexpr char kCellFilled = '\xDB';
 constexpr char kCellEmpty = '\xFA';
@@ -143,6 +144,10 @@ void addAudioParts(const AudioReport& audio, StatusNotice& notice) {
   notice.parts.push_back({audio.held ? kHeld : kListening, kRankPosition});
   if (audio.held)
     notice.parts.push_back({" " + std::to_string(audio.heldSeconds) + " s", kRankMode});
+  if (!audio.logOff.empty()) {
+    notice.parts.push_back({kLogOff, kRankPosition});
+    notice.parts.push_back({" (" + audio.logOff + ")", kRankMode, Shrink::kCutRight});
+  }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ struct AudioReport {
   bool stopOnSignal = true;
   bool held = false;    // a signal keeps the scan on the entry
   int heldSeconds = 0;  // while held: whole seconds since the signal was first heard
+  std::string logOff;   // why the heard log writes nothing, in a few words; empty while it does
 };
 
 // Where a scan stands, as the status line tells it.

@@ -138,6 +138,8 @@ TEST(ScanNoticeTest, AListeningScanShowsTheLevelBarAndWhyItHolds) {
   AudioReport lost;
   lost.lost = true;
   lost.lostReason = "No such device";
+  AudioReport logOff = held;
+  logOff.logOff = "disk full";
   const std::string bar = " " + levelBar(9.5, 6);
   const std::string emptyBar = " " + levelBar(std::nullopt, 6);
   struct Case {
@@ -157,6 +159,8 @@ TEST(ScanNoticeTest, AListeningScanShowsTheLevelBarAndWhyItHolds) {
       {lost, 80,
        "SCAN 3/12 8.456.500 FAX audio lost (No such device): dwell stepping  Space=pause"},
       {lost, 40, "SCAN 3/12 audio lost: dwell stepping"},
+      {logOff, 80, "SCAN 3/12 8.456.500 FAX" + bar + " held 12 s log off (disk full)  Space=pause"},
+      {logOff, 50, "SCAN 3/12 8.456.500 FAX" + bar + " held log off"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fitNotice(scanNotice(running, c.audio).notice, c.room), c.text) << c.room;

@@ -1,0 +1,369 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// heard.sqlite through SQLite's C interface: the schema, its checks and the rows.
+#include "heard/heard_db.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/system/link_walk.h"
+
+namespace pr2250 {
+namespace {
+
+// PRAGMA application_id of our logs ("PR22"), so that a database of another program with
+// a table of the same name is not taken for one.
+constexpr int kApplicationId = 0x50523232;
+
+constexpr const char* kCreateSchema =
+    "CREATE TABLE heard("
+    "id INTEGER PRIMARY KEY,"
+    "start_utc TEXT NOT NULL,"
+    "end_utc TEXT NOT NULL,"
+    "frequency_hz INTEGER NOT NULL,"
+    "mode TEXT NOT NULL,"
+    "comment TEXT NOT NULL,"
+    "peak_db REAL NOT NULL,"
+    "mean_db REAL NOT NULL,"
+    "floor_db REAL NOT NULL,"
+    "recording TEXT,"
+    "locked_out INTEGER NOT NULL,"
+    "state TEXT NOT NULL,"
+    "ended TEXT);"
+    "CREATE INDEX heard_by_start ON heard(start_utc);"
+    "PRAGMA application_id=1347564082;"
+    "PRAGMA user_version=1;";
+static_assert(kApplicationId == 1347564082);
+
+constexpr std::array<const char*, 13> kColumns = {
+    "id",      "start_utc", "end_utc",   "frequency_hz", "mode",  "comment", "peak_db",
+    "mean_db", "floor_db",  "recording", "locked_out",   "state", "ended"};
+
+// A statement that finalizes itself.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { code_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
+  ~Statement() { sqlite3_finalize(s_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  // Whether it was prepared; ask before the first step.
+  bool ok() const { return code_ == SQLITE_OK; }
+  int code() const { return code_; }
+  sqlite3_stmt* get() const { return s_; }
+  void text(int at, const std::string& v) {
+    sqlite3_bind_text(s_, at, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+  }
+  void integer(int at, int64_t v) { sqlite3_bind_int64(s_, at, v); }
+  void real(int at, double v) { sqlite3_bind_double(s_, at, v); }
+  // Steps once: SQLITE_ROW, SQLITE_DONE or an error.
+  int step() { return code_ = sqlite3_step(s_); }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
+  int code_;
+};
+
+std::string columnText(sqlite3_stmt* s, int at) {
+  const unsigned char* text = sqlite3_column_text(s, at);
+  if (text == nullptr) return {};
+  return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(s, at))};
+}
+
+// A few words for the status line and the tool's one line.
+std::string reasonOf(int code) {
+  switch (code & 0xff) {
+    case SQLITE_FULL:
+      return "disk full";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "locked by another program";
+    case SQLITE_CORRUPT:
+      return "damaged";
+    case SQLITE_NOTADB:
+      return "not an SQLite database";
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+      return "cannot be written";
+    case SQLITE_IOERR:
+      return "read or write error";
+    default:
+      return sqlite3_errstr(code);
+  }
+}
+
+bool readInt(const std::string& text, size_t at, size_t digits, int* out) {
+  if (at + digits > text.size()) return false;
+  const char* first = text.data() + at;
+  for (size_t i = 0; i < digits; ++i)
+    if (first[i] < '0' || first[i] > '9') return false;
+  return std::from_chars(first, first + digits, *out).ec == std::errc{};
+}
+
+// Why the file at `path` may not be the log, or "" when it may; `*openPath` is the end of
+// its links, opened without following any.
+std::string judgeFile(const std::string& path, HeardDb::Access access, std::string* openPath) {
+  platform::LinkEnd end;
+  if (const platform::IoStatus walked = platform::followLinks(path, &end); !walked.ok())
+    return std::strerror(walked.code);
+  if (end.foreignLink) return "a link another user made (" + path + " -> " + end.path + ")";
+  if (end.exists && !S_ISREG(end.status.st_mode)) return "not a regular file";
+  if (end.exists && access == HeardDb::Access::kReadWrite && end.status.st_uid != ::geteuid())
+    return "another user's file";
+  if (!end.exists && access == HeardDb::Access::kReadOnly) return "no log yet";
+  *openPath = end.path;
+  return {};
+}
+
+}  // namespace
+
+std::string isoUtc(int64_t utcMs) {
+  using namespace std::chrono;
+  const sys_time<milliseconds> instant{milliseconds{utcMs}};
+  const sys_days date = floor<days>(instant);
+  const year_month_day ymd{date};
+  const hh_mm_ss<milliseconds> time{instant - date};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ",
+                static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                static_cast<unsigned>(ymd.day()), static_cast<int>(time.hours().count()),
+                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()),
+                static_cast<int>(time.subseconds().count()));
+  return text;
+}
+
+std::optional<int64_t> parseIsoUtc(const std::string& text) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+  if (!readInt(text, 0, 4, &y) || text.size() < 10 || text[4] != '-' || text[7] != '-' ||
+      !readInt(text, 5, 2, &mo) || !readInt(text, 8, 2, &d))
+    return std::nullopt;
+  size_t at = 10;
+  if (at < text.size() && (text[at] == 'T' || text[at] == ' ')) {
+    if (!readInt(text, at + 1, 2, &h) || at + 3 >= text.size() || text[at + 3] != ':' ||
+        !readInt(text, at + 4, 2, &mi))
+      return std::nullopt;
+    at += 6;
+    if (at < text.size() && text[at] == ':') {
+      if (!readInt(text, at + 1, 2, &s)) return std::nullopt;
+      at += 3;
+      if (at < text.size() && text[at] == '.') {
+        if (!readInt(text, at + 1, 3, &ms)) return std::nullopt;
+        at += 4;
+      }
+    }
+  }
+  if (at < text.size() && text[at] == 'Z') ++at;
+  if (at != text.size()) return std::nullopt;
+  using namespace std::chrono;
+  const year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)},
+                           day{static_cast<unsigned>(d)}};
+  if (!ymd.ok() || h > 23 || mi > 59 || s > 60) return std::nullopt;
+  const milliseconds since =
+      sys_days{ymd}.time_since_epoch() + hours{h} + minutes{mi} + seconds{s} + milliseconds{ms};
+  return since.count();
+}
+
+std::unique_ptr<HeardDb> HeardDb::open(const std::string& path, Access access,
+                                       std::string* reason) {
+  std::string openPath;
+  if (std::string refused = judgeFile(path, access, &openPath); !refused.empty()) {
+    *reason = std::move(refused);
+    return nullptr;
+  }
+  const bool writable = access == Access::kReadWrite;
+  const int flags = SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX |
+                    (writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY);
+  sqlite3* raw = nullptr;
+  const int opened = sqlite3_open_v2(openPath.c_str(), &raw, flags, nullptr);
+  std::unique_ptr<HeardDb> db(new HeardDb(raw));
+  if (opened != SQLITE_OK) {
+    *reason = reasonOf(opened);
+    return nullptr;
+  }
+  // The console's writes wait at most this long for a reader's lock, on the log's own
+  // thread; the tool's reads as long, since the writer holds its lock only briefly.
+  sqlite3_busy_timeout(raw, 2000);
+  if (!db->prepareSchema(writable, reason)) return nullptr;
+  return db;
+}
+
+HeardDb::~HeardDb() { sqlite3_close_v2(db_); }
+
+bool HeardDb::fail(int code) {
+  error_ = reasonOf(code);
+  return false;
+}
+
+bool HeardDb::exec(const char* sql) {
+  const int code = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+  return code == SQLITE_OK || fail(code);
+}
+
+bool HeardDb::prepareSchema(bool writable, std::string* reason) {
+  const auto pragmaInt = [&](const char* sql, int64_t* value) {
+    Statement s(db_, sql);
+    if (!s.ok()) return fail(s.code());
+    if (s.step() != SQLITE_ROW) return fail(s.code());
+    *value = sqlite3_column_int64(s.get(), 0);
+    return true;
+  };
+  int64_t version = 0, application = 0, objects = 0;
+  if (!pragmaInt("PRAGMA user_version", &version) ||
+      !pragmaInt("PRAGMA application_id", &application) ||
+      !pragmaInt("SELECT count(*) FROM sqlite_master", &objects)) {
+    *reason = error_;
+    return false;
+  }
+  if (version > kHeardSchemaVersion) {
+    *reason = "made by a newer version (schema " + std::to_string(version) + ")";
+    return false;
+  }
+  if (version == 0 && objects == 0 && application == 0) {
+    if (!writable) return true;  // empty: nothing heard yet
+    if (!exec("BEGIN IMMEDIATE") || !exec(kCreateSchema) || !exec("COMMIT")) {
+      *reason = error_;
+      return false;
+    }
+  } else if (application != kApplicationId || version != kHeardSchemaVersion) {
+    *reason = "another program's database";
+    return false;
+  }
+  Statement columns(db_, "SELECT name FROM pragma_table_info('heard') ORDER BY cid");
+  size_t n = 0;
+  if (!columns.ok()) n = kColumns.size() + 1;
+  while (n <= kColumns.size() && columns.step() == SQLITE_ROW) {
+    if (n >= kColumns.size() || columnText(columns.get(), 0) != kColumns[n])
+      n = kColumns.size() + 1;
+    ++n;
+  }
+  if (n != kColumns.size()) {
+    *reason = "another schema";
+    return false;
+  }
+  if (!writable) return true;
+  if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL") ||
+      !exec("UPDATE heard SET state='cut' WHERE state='open'")) {
+    *reason = error_;
+    return false;
+  }
+  cutOnOpen_ = sqlite3_changes(db_);
+  return true;
+}
+
+bool HeardDb::insert(HeardRow& row) {
+  Statement s(db_,
+              "INSERT INTO heard(start_utc,end_utc,frequency_hz,mode,comment,peak_db,mean_db,"
+              "floor_db,recording,locked_out,state,ended) VALUES(?,?,?,?,?,?,?,?,?,?,'open',NULL)");
+  if (!s.ok()) return fail(s.code());
+  s.text(1, isoUtc(row.startUtcMs));
+  s.text(2, isoUtc(row.endUtcMs));
+  s.integer(3, row.frequencyHz);
+  s.text(4, row.mode);
+  s.text(5, row.comment);
+  s.real(6, row.peakDb);
+  s.real(7, row.meanDb);
+  s.real(8, row.floorDb);
+  if (row.recording) s.text(9, *row.recording);
+  s.integer(10, row.lockedOut ? 1 : 0);
+  if (s.step() != SQLITE_DONE) return fail(s.code());
+  row.id = sqlite3_last_insert_rowid(db_);
+  row.state = "open";
+  return true;
+}
+
+bool HeardDb::updateEnd(int64_t id, int64_t endUtcMs, double peakDb, double meanDb,
+                        double floorDb) {
+  Statement s(db_, "UPDATE heard SET end_utc=?,peak_db=?,mean_db=?,floor_db=? WHERE id=?");
+  if (!s.ok()) return fail(s.code());
+  s.text(1, isoUtc(endUtcMs));
+  s.real(2, peakDb);
+  s.real(3, meanDb);
+  s.real(4, floorDb);
+  s.integer(5, id);
+  return s.step() == SQLITE_DONE || fail(s.code());
+}
+
+bool HeardDb::complete(const HeardRow& row) {
+  Statement s(db_,
+              "UPDATE heard SET end_utc=?,peak_db=?,mean_db=?,floor_db=?,locked_out=?,"
+              "recording=?,state='done',ended=? WHERE id=?");
+  if (!s.ok()) return fail(s.code());
+  s.text(1, isoUtc(row.endUtcMs));
+  s.real(2, row.peakDb);
+  s.real(3, row.meanDb);
+  s.real(4, row.floorDb);
+  s.integer(5, row.lockedOut ? 1 : 0);
+  if (row.recording) s.text(6, *row.recording);
+  s.text(7, row.ended);
+  s.integer(8, row.id);
+  return s.step() == SQLITE_DONE || fail(s.code());
+}
+
+bool HeardDb::list(const HeardFilter& filter, std::vector<HeardRow>* rows) {
+  Statement s(db_,
+              "SELECT id,start_utc,end_utc,frequency_hz,mode,comment,peak_db,mean_db,floor_db,"
+              "recording,locked_out,state,ended FROM heard WHERE end_utc>=?1 AND start_utc<?2 "
+              "AND (?3 IS NULL OR frequency_hz=?3) ORDER BY start_utc,id");
+  if (!s.ok()) return fail(s.code());
+  s.text(1, filter.sinceUtcMs ? isoUtc(*filter.sinceUtcMs) : std::string());
+  // Every ISO 8601 time sorts before a "9" in its year's first digit.
+  s.text(2, filter.untilUtcMs ? isoUtc(*filter.untilUtcMs) : std::string("a"));
+  if (filter.frequencyHz) s.integer(3, *filter.frequencyHz);
+  while (s.step() == SQLITE_ROW) {
+    sqlite3_stmt* st = s.get();
+    HeardRow row;
+    // A row that another program wrote wrongly is left out rather than shown as 1970.
+    const std::optional<int64_t> start = parseIsoUtc(columnText(st, 1));
+    const std::optional<int64_t> end = parseIsoUtc(columnText(st, 2));
+    if (!start || !end) continue;
+    row.id = sqlite3_column_int64(st, 0);
+    row.startUtcMs = *start;
+    row.endUtcMs = std::max(*start, *end);
+    const int64_t hz = sqlite3_column_int64(st, 3);
+    row.frequencyHz = static_cast<int32_t>(std::clamp<int64_t>(hz, INT32_MIN, INT32_MAX));
+    row.mode = columnText(st, 4);
+    row.comment = columnText(st, 5);
+    row.peakDb = sqlite3_column_double(st, 6);
+    row.meanDb = sqlite3_column_double(st, 7);
+    row.floorDb = sqlite3_column_double(st, 8);
+    if (sqlite3_column_type(st, 9) != SQLITE_NULL) row.recording = columnText(st, 9);
+    row.lockedOut = sqlite3_column_int64(st, 10) != 0;
+    row.state = columnText(st, 11);
+    row.ended = columnText(st, 12);
+    rows->push_back(std::move(row));
+  }
+  return s.code() == SQLITE_DONE || fail(s.code());
+}
+
+bool HeardDb::prune(int64_t beforeUtcMs, std::vector<std::string>* recordings, int64_t* removed) {
+  if (!exec("BEGIN IMMEDIATE")) return false;
+  {
+    Statement s(db_, "SELECT recording FROM heard WHERE start_utc<? AND recording IS NOT NULL");
+    if (!s.ok()) {
+      fail(s.code());
+      exec("ROLLBACK");
+      return false;
+    }
+    s.text(1, isoUtc(beforeUtcMs));
+    while (s.step() == SQLITE_ROW) recordings->push_back(columnText(s.get(), 0));
+    Statement d(db_, "DELETE FROM heard WHERE start_utc<?");
+    d.text(1, isoUtc(beforeUtcMs));
+    if (!d.ok() || d.step() != SQLITE_DONE) {
+      fail(d.code());
+      exec("ROLLBACK");
+      return false;
+    }
+    *removed = sqlite3_changes(db_);
+  }
+  return exec("COMMIT");
+}
+
+}  // namespace pr2250

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// heard.sqlite: one row per hold of the listening scan, in an SQLite database that the
+// sqlite3 shell and spreadsheet tools read too. The schema is a stable interface; its
+// version is PRAGMA user_version.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace pr2250 {
+
+inline constexpr const char* kHeardFileName = "heard.sqlite";
+inline constexpr int kHeardSchemaVersion = 1;
+
+// A row of the log. Times are milliseconds since 1970 UTC; the file keeps them as ISO 8601
+// text with a Z ("2027-01-04T03:15:02.120Z").
+struct HeardRow {
+  int64_t id = 0;
+  int64_t startUtcMs = 0;
+  int64_t endUtcMs = 0;
+  int32_t frequencyHz = 0;
+  std::string mode;
+  std::string comment;  // UTF-8
+  double peakDb = 0;    // above the floor
+  double meanDb = 0;    // above the floor
+  double floorDb = 0;
+  std::optional<std::string> recording;  // the file's name in the recordings' folder
+  bool lockedOut = false;
+  std::string state;  // "open" while the hold lasts, "done", or "cut" by a kill
+  std::string ended;  // why it ended: quiet, max-hold, left, locked-out, audio-lost; "" open
+};
+
+struct HeardFilter {
+  std::optional<int64_t> sinceUtcMs;  // rows that end at or after
+  std::optional<int64_t> untilUtcMs;  // rows that start before
+  std::optional<int32_t> frequencyHz;
+};
+
+// "2027-01-04T03:15:02.120Z".
+std::string isoUtc(int64_t utcMs);
+// Reads that form, with or without milliseconds, or a date alone ("2027-01-04"); none when
+// it is not one.
+std::optional<int64_t> parseIsoUtc(const std::string& text);
+
+class HeardDb {
+ public:
+  enum class Access { kReadWrite, kReadOnly };
+  // Opens or (read-write) creates the log at `path`. The file must be ours: a link that
+  // fails the data files' test of owners, anything but a regular file, another schema or
+  // a newer one are refused, and the reason is the one line to show. A read-write open
+  // completes rows a killed run left open ("cut").
+  static std::unique_ptr<HeardDb> open(const std::string& path, Access access, std::string* reason);
+  ~HeardDb();
+  HeardDb(const HeardDb&) = delete;
+  HeardDb& operator=(const HeardDb&) = delete;
+
+  // Each returns false with lastError() set when SQLite refuses.
+  bool insert(HeardRow& row);  // sets row.id
+  bool updateEnd(int64_t id, int64_t endUtcMs, double peakDb, double meanDb, double floorDb);
+  bool complete(const HeardRow& row);  // end, levels, locked out, ended; state "done"
+  bool list(const HeardFilter& filter, std::vector<HeardRow>* rows);
+  // Removes the rows that started before; their recordings' names go to `recordings`.
+  bool prune(int64_t beforeUtcMs, std::vector<std::string>* recordings, int64_t* removed);
+  // Why the last call failed, in a few words ("disk full", "locked by another program").
+  const std::string& lastError() const { return error_; }
+  int cutOnOpen() const { return cutOnOpen_; }
+
+ private:
+  explicit HeardDb(sqlite3* db) : db_(db) {}
+  bool exec(const char* sql);
+  bool fail(int code);
+  bool prepareSchema(bool writable, std::string* reason);
+
+  sqlite3* db_;
+  std::string error_;
+  int cutOnOpen_ = 0;
+};
+
+}  // namespace pr2250

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The heard log as the listening scan keeps it: each hold is a row written when it starts,
+// its end brought up to date every 10 s while it lasts and completed when it ends. The
+// database is written by a thread of its own, so that a slow disk, a checkpoint's fsync or
+// another program's lock (SQLite waits up to 2 s for it) never holds up the event loop:
+// the loop only queues.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "heard/heard_db.h"
+#include "scan/hold_events.h"
+
+namespace pr2250 {
+
+class HeardLog : public HoldListener {
+ public:
+  static constexpr int64_t kUpdateEveryMs = 10'000;
+
+  // Takes an opened log; rows a killed run left open were completed as cut by the open.
+  explicit HeardLog(std::unique_ptr<HeardDb> db);
+  // Writes what is queued, then stops the thread.
+  ~HeardLog() override;
+  HeardLog(const HeardLog&) = delete;
+  HeardLog& operator=(const HeardLog&) = delete;
+
+  void holdStarted(const HoldInfo& hold) override;
+  void holdGoesOn(const HoldInfo& hold) override;
+  void holdEnded(const HoldInfo& hold, HoldEnd why) override;
+
+  // Why the log stopped writing ("disk full"); empty while it writes.
+  std::string offReason() const;
+  // Waits until everything queued so far is written or given up: for tests and exit.
+  void flush();
+
+ private:
+  enum class Kind { kStart, kUpdate, kEnd };
+  struct Job {
+    Kind kind;
+    HeardRow row;
+  };
+  void push(Kind kind, HeardRow row);
+  void run();
+  void write(Job& job);
+
+  std::unique_ptr<HeardDb> db_;  // the thread's alone
+  int64_t openId_ = 0;           // the thread's: the row of the hold that lasts, 0 for none
+  int64_t lastUpdateUtcMs_ = 0;  // the loop's: when the open row's end was last queued
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::deque<Job> queue_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  std::string offReason_;
+  std::thread thread_;
+};
+
+// The row a hold gives, its texts in UTF-8 (the database's CP437 comment and mode).
+HeardRow heardRowOf(const HoldInfo& hold);
+const char* endName(HoldEnd why);
+
+}  // namespace pr2250

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The heard log's rows as the holds go, through its thread, and a log that fails going off.
+#include "heard/heard_log.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "platform/system/temp_dir.h"
+
+namespace pr2250 {
+namespace {
+
+constexpr int64_t kJan4 = 1'799'020'800'000;
+
+struct LogRig {
+  LogRig() {
+    std::string reason;
+    auto db = HeardDb::open(path, HeardDb::Access::kReadWrite, &reason);
+    EXPECT_TRUE(db) << reason;
+    log = std::make_unique<HeardLog>(std::move(db));
+  }
+  std::vector<HeardRow> rows() {
+    log->flush();
+    std::string reason;
+    auto db = HeardDb::open(path, HeardDb::Access::kReadOnly, &reason);
+    std::vector<HeardRow> out;
+    if (db) db->list({}, &out);
+    return out;
+  }
+  HoldInfo at(int64_t sinceStartMs) {
+    HoldInfo hold{{7'000'000, "USB"},
+                  "Pir\x82us",
+                  kJan4,
+                  kJan4 + sinceStartMs,
+                  kJan4 + sinceStartMs,
+                  0,
+                  20,
+                  10,
+                  -50};
+    return hold;
+  }
+  platform::TempDir dir;
+  std::string path = dir.file(kHeardFileName);
+  std::unique_ptr<HeardLog> log;
+};
+
+TEST(HeardLogTest, TheRowStartsWithTheHoldItsEndFollowsEvery10SAndItIsCompletedAtTheEnd) {
+  LogRig rig;
+  rig.log->holdStarted(rig.at(0));
+  std::vector<HeardRow> rows = rig.rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].state, "open");
+  EXPECT_EQ(rows[0].comment, "Piréus") << "CP437 0x82 in UTF-8";
+  rig.log->holdGoesOn(rig.at(9'990));
+  EXPECT_EQ(rig.rows()[0].endUtcMs, kJan4);
+  rig.log->holdGoesOn(rig.at(10'000));
+  EXPECT_EQ(rig.rows()[0].endUtcMs, kJan4 + 10'000);
+  rig.log->holdGoesOn(rig.at(15'000));
+  rig.log->holdEnded(rig.at(17'000), HoldEnd::LockedOut);
+  rows = rig.rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].endUtcMs, kJan4 + 17'000);
+  EXPECT_EQ(rows[0].state, "done");
+  EXPECT_EQ(rows[0].ended, "locked-out");
+  EXPECT_TRUE(rows[0].lockedOut);
+  EXPECT_EQ(rig.log->offReason(), "");
+}
+
+TEST(HeardLogTest, ALogThatFailsGoesOffWithItsReasonAndKeepsItsCompleteRows) {
+  LogRig rig;
+  rig.log->holdStarted(rig.at(0));
+  rig.log->holdEnded(rig.at(3'000), HoldEnd::Quiet);
+  rig.log->flush();
+  // Another program takes the database's write lock and keeps it.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(rig.path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  rig.log->holdStarted(rig.at(60'000));
+  rig.log->flush();
+  EXPECT_EQ(rig.log->offReason(), "locked by another program");
+  rig.log->holdEnded(rig.at(63'000), HoldEnd::Quiet);
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  const std::vector<HeardRow> rows = rig.rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].state, "done");
+}
+
+}  // namespace
+}  // namespace pr2250
