@@ -26,10 +26,12 @@
 #include "dbtool/check.h"
 #include "dbtool/data_set.h"
 #include "dbtool/export.h"
+#include "dbtool/heard_report.h"
 #include "dbtool/import.h"
 #include "dbtool/options.h"
 #include "dbtool/source_rows.h"
 #include "dbtool/text.h"
+#include "heard/heard_db.h"
 #include "link/command_frame.h"
 #include "panel/format_frequency.h"
 #include "platform/system/command_line.h"
@@ -489,6 +491,86 @@ int deleteFrequencies(platform::DataDir& dir, const Options& o, std::ostream& ou
   return written.stage == DatabaseReplacement::Stage::kUnchanged ? kExitTrouble : kExitIndexLost;
 }
 
+// The recordings' folder beside the log, where a pruned row's recording is removed. Only a
+// plain file name is removed there: a name with a slash, from a log another program
+// changed, is left alone.
+int removeRecordings(const std::string& folder, const std::vector<std::string>& names) {
+  const int dir =
+      ::open((folder + "/heard").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return 0;
+  int removed = 0;
+  for (const std::string& name : names) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos)
+      continue;
+    if (::unlinkat(dir, name.c_str(), 0) == 0) ++removed;
+  }
+  ::close(dir);
+  return removed;
+}
+
+int pruneHeard(platform::RealDataDir& folder, const Options& o, std::ostream& out,
+               std::ostream& err) {
+  // A console writes the log while it runs: its folder lock keeps the prune out.
+  platform::DataFolderLock lock;
+  if (platform::IoStatus s = platform::DataFolderLock::acquire(o.directory, &lock); !s.ok()) {
+    err << kProgram << ": " << platform::describeDataFolderLockFailure(o.directory, s) << '\n';
+    return kExitTrouble;
+  }
+  const std::string path = folder.resolve(kHeardFileName);
+  std::string reason;
+  const std::unique_ptr<HeardDb> db = HeardDb::open(path, HeardDb::Access::kReadWrite, &reason);
+  if (!db) {
+    err << kProgram << ": " << TerminalSafe(path, o.charset) << ": " << reason << '\n';
+    return kExitTrouble;
+  }
+  std::vector<std::string> recordings;
+  int64_t removed = 0;
+  if (!db->prune(*o.before, &recordings, &removed)) {
+    err << kProgram << ": " << TerminalSafe(path, o.charset) << ": " << db->lastError()
+        << "; nothing removed\n";
+    return kExitTrouble;
+  }
+  const int files = removeRecordings(folder.folder(), recordings);
+  out << "removed " << removed << (removed == 1 ? " entry" : " entries") << " and " << files
+      << (files == 1 ? " recording" : " recordings") << " heard before " << isoUtc(*o.before)
+      << '\n';
+  return kExitOk;
+}
+
+int heard(platform::RealDataDir& folder, const Options& o, std::ostream& out, std::ostream& err) {
+  if (o.prune) return pruneHeard(folder, o, out, err);
+  HeardFilter filter{o.since, o.until, std::nullopt};
+  if (!o.frequency.empty()) {
+    const FrequencyArgument frequency = parseFrequency(o.frequency, o.charset);
+    if (!frequency.hertz) {
+      err << kProgram << ": " << frequency.refusal << '\n';
+      return kExitTrouble;
+    }
+    filter.frequencyHz = frequency.hertz;
+  }
+  // Read only, under SQLite's own locks: a console that writes the log meanwhile is
+  // neither stopped nor waited for beyond a write's moment.
+  const std::string path = folder.resolve(kHeardFileName);
+  std::string reason;
+  const std::unique_ptr<HeardDb> db = HeardDb::open(path, HeardDb::Access::kReadOnly, &reason);
+  if (!db) {
+    err << kProgram << ": " << TerminalSafe(path, o.charset) << ": " << reason << '\n';
+    return kExitTrouble;
+  }
+  std::vector<HeardRow> rows;
+  if (!db->list(filter, &rows)) {
+    err << kProgram << ": " << TerminalSafe(path, o.charset) << ": " << db->lastError() << '\n';
+    return kExitTrouble;
+  }
+  const HeardFormat format = o.heardFormat == "csv"    ? HeardFormat::kCsv
+                             : o.heardFormat == "json" ? HeardFormat::kJson
+                                                       : HeardFormat::kText;
+  out << (o.summary ? FormatHeardSummary(SummarizeHeard(rows), format, o.charset)
+                    : FormatHeardRows(rows, format, o.charset));
+  return kExitOk;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -515,6 +597,13 @@ std::string UsageText() {
       "                                   in kHz (14235.67), with its unit (14235.67kHz,\n"
       "                                   14.23567MHz, 14235670Hz) or as list shows it\n"
       "                                   (14.235.670)\n"
+      "  heard [--format text|csv|json]   the heard log, oldest first\n"
+      "      --since UTC --until UTC      only what was heard in that time (2027-01-04,\n"
+      "                                   2027-01-04T03:15 or 2027-01-04T03:15:02Z)\n"
+      "      --frequency KHZ              only that frequency\n"
+      "      --summary                    per frequency and mode: holds, time heard, first\n"
+      "                                   and last, the hours of the day (UTC)\n"
+      "  heard --prune --before UTC       remove what was heard before, and its recordings\n"
       "\n"
       "  -C, --directory DIR              use the data files in DIR\n"
       "  -h, --help                       show this text and exit\n"
@@ -552,6 +641,7 @@ int RunDbToolOn(platform::DataDir* dataDir, const std::vector<std::string>& args
   platform::RealDataDir folder(o.directory);
   platform::DataDir& dir = dataDir != nullptr ? *dataDir : folder;
   if (o.command == "check") return check(dir, o, out);
+  if (o.command == "heard") return heard(folder, o, out, err);
   if (o.command == "import" || o.command == "delete") {
     // Import and delete replace LISTFREQ.HRD and FREQLIST.NDX; through another owner's
     // link they could replace any file.

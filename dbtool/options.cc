@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 
+#include "heard/heard_db.h"
 #include "platform/system/command_line.h"
 #include "platform/system/translation.h"
 
@@ -25,12 +26,18 @@ enum Option {
   kDryRun,
   kSkipBad,
   kForce,
-  kExact
+  kExact,
+  kSince,
+  kUntil,
+  kFrequency,
+  kSummary,
+  kPrune,
+  kBefore
 };
 
 using platform::OptionValue;
 using platform::translatableIn;
-constexpr std::array<platform::OptionSpec, 12> kOptions{{
+constexpr std::array<platform::OptionSpec, 18> kOptions{{
     {kDirectory, 'C', "--directory", OptionValue::kRequired,
      translatableIn("option value", "a directory DIR")},
     {kFormat, 0, "--format", OptionValue::kRequired, translatableIn("option value", "a FORMAT")},
@@ -44,6 +51,13 @@ constexpr std::array<platform::OptionSpec, 12> kOptions{{
     {kSkipBad, 0, "--skip-bad", OptionValue::kNone, nullptr},
     {kForce, 0, "--force", OptionValue::kNone, nullptr},
     {kExact, 0, "--exact", OptionValue::kNone, nullptr},
+    {kSince, 0, "--since", OptionValue::kRequired, translatableIn("option value", "a UTC time")},
+    {kUntil, 0, "--until", OptionValue::kRequired, translatableIn("option value", "a UTC time")},
+    {kFrequency, 0, "--frequency", OptionValue::kRequired,
+     translatableIn("option value", "a frequency KHZ")},
+    {kSummary, 0, "--summary", OptionValue::kNone, nullptr},
+    {kPrune, 0, "--prune", OptionValue::kNone, nullptr},
+    {kBefore, 0, "--before", OptionValue::kRequired, translatableIn("option value", "a UTC time")},
 }};
 
 // The options each command accepts besides -C, --help and --version.
@@ -54,6 +68,7 @@ bool allowed(const std::string& command, int option) {
       {"export", {kFormat, kOutput, kForce}},
       {"import", {kFormat, kMode, kMap, kReplace, kDryRun, kSkipBad, kExact}},
       {"delete", {kDryRun}},
+      {"heard", {kFormat, kSince, kUntil, kFrequency, kSummary, kPrune, kBefore}},
   };
   for (const auto& [c, options] : kAllowed) {
     if (c == command) return std::find(options.begin(), options.end(), option) != options.end();
@@ -76,6 +91,12 @@ std::string setOption(Options& o, const platform::GivenOption& given) {
       o.directory = value;
       break;
     case kFormat:
+      if (o.command == "heard") {
+        o.heardFormat = value;
+        if (value != "text" && value != "csv" && value != "json")
+          return "unknown format \"" + value + "\" (text, csv, json)";
+        break;
+      }
       o.format = ParseFormat(value);
       if (!o.format) return "unknown format \"" + value + "\" (csv, gqrx, chirp, sdrpp, eibi)";
       break;
@@ -115,6 +136,25 @@ std::string setOption(Options& o, const platform::GivenOption& given) {
     case kExact:
       o.import.exact = true;
       break;
+    case kSince:
+    case kUntil:
+    case kBefore: {
+      const std::optional<int64_t> utc = parseIsoUtc(value);
+      if (!utc)
+        return platform::optionNeeds(given.name, translatableIn("option value", "a UTC time"),
+                                     value);
+      (given.id == kSince ? o.since : given.id == kUntil ? o.until : o.before) = utc;
+      break;
+    }
+    case kFrequency:
+      o.frequency = value;
+      break;
+    case kSummary:
+      o.summary = true;
+      break;
+    case kPrune:
+      o.prune = true;
+      break;
   }
   return {};
 }
@@ -132,7 +172,13 @@ std::string checkWords(Options& o, const std::vector<std::string>& w) {
     o.frequencies.assign(w.begin() + 1, w.end());
     return {};
   }
-  if (o.command != "list" && o.command != "check" && o.command != "export") {
+  if (o.command == "heard") {
+    if (o.prune != o.before.has_value()) return "heard: --prune wants --before UTC, and only it";
+    if (o.prune && (o.summary || o.since || o.until || !o.frequency.empty()))
+      return "heard: --prune takes only --before";
+  }
+  if (o.command != "list" && o.command != "check" && o.command != "export" &&
+      o.command != "heard") {
     return "unknown command \"" + o.command + "\"";
   }
   if (w.size() > 1) return platform::unexpectedArgument(w[1]);

@@ -3,6 +3,7 @@
 // command accepts, with the first fault found.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +31,12 @@ struct Options {
   bool scanOnly = false;
   bool force = false;  // export: -o may write over a file that is there
   ImportOptions import;
+  // heard
+  std::string heardFormat = "text";             // text, csv or json
+  std::optional<int64_t> since, until, before;  // UTC ms
+  std::string frequency;                        // as delete takes it
+  bool summary = false;
+  bool prune = false;
   std::string error;
 };
 
