@@ -2,7 +2,11 @@
 // Plays the operator on a pseudo-terminal in front of the control panel, with a second
 // pseudo-terminal as the COM port, and prints: the time from a key reaching the
 // terminal to the first byte of its frame on the serial line (median and worst of 200
-// keys), and the frame rate, final backlog and stop time of a continuous tuning run.
+// keys) and the CPU time the console spends on each, and the frame rate, final
+// backlog, stop time and CPU time per second of a continuous tuning run. Beside each
+// it prints its floor, measured in the same run on the same pseudo-terminals: a loop
+// that reads the key in one read and writes the frame and the readout's new digit (an
+// echo), and a pacer that writes a frame and a digit every 20 ms.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -12,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -51,6 +56,64 @@ class LinkedApplication : public toolkit::Application {
   pr2250::SerialLink& link_;
 };
 
+// CPU time of the calling thread.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The frame and the readout's changed digit the floors write, as the console does.
+constexpr char kFrame[] = "\277\1\0\0\261\10\0\200";
+constexpr char kDigit[] = "\033[5;12H\033[38;5;231m\033[48;5;34m1\033(B\033[m\033[39;49m";
+
+void writeAll(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, bytes, size);
+    if (n <= 0) return;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+// The floor of a key: wake on the terminal, read the key in one read, write the frame
+// and the digit.
+void echoKey(int terminalIn, int terminalOut, int serial) {
+  pollfd p{terminalIn, POLLIN, 0};
+  if (poll(&p, 1, 1000) <= 0) return;
+  char key[64];
+  if (read(terminalIn, key, sizeof key) <= 0) return;
+  writeAll(serial, kFrame, sizeof kFrame - 1);
+  writeAll(terminalOut, kDigit, sizeof kDigit - 1);
+}
+
+// The floor of continuous tuning: a frame and a digit every frame time until a key.
+void pace(int terminalIn, int terminalOut, int serial) {
+  auto next = Steady::now();
+  for (;;) {
+    writeAll(serial, kFrame, sizeof kFrame - 1);
+    writeAll(terminalOut, kDigit, sizeof kDigit - 1);
+    next += std::chrono::milliseconds(pr2250::kFrameMs);
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Steady::now());
+    pollfd p{terminalIn, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(std::max<int64_t>(wait.count(), 0))) > 0) {
+      char key[64];
+      if (read(terminalIn, key, sizeof key) < 0) std::perror("floor");
+      return;
+    }
+  }
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void printRatio(const char* what, double ours, double floor, const char* unit) {
+  std::printf("%s: console %.4f %s, floor %.4f %s (%.1fx)\n", what, ours, unit, floor, unit,
+              floor > 0 ? ours / floor : 0.0);
+}
+
 }  // namespace
 
 int main() {
@@ -75,14 +138,25 @@ int main() {
   app.processPendingInput();
   (void)console->takeOutput();
 
-  // Single keys: PgUp and PgDn in turn, each a 10 Hz step and one frame.
-  std::vector<double> latencies;
+  const int terminalIn = fileno(console->in());
+  const int terminalOut = fileno(console->out());
+  const int serial = open(serialSlave.c_str(), O_RDWR | O_NOCTTY);
+  if (serial < 0) {
+    std::perror(serialSlave.c_str());
+    return 1;
+  }
+
+  // Single keys: PgUp and PgDn in turn, each a 10 Hz step and one frame; the floor's
+  // key after each.
+  std::vector<double> latencies, cpu, floorLatencies, floorCpu;
   for (int i = 0; i < kKeys; ++i) {
-    const size_t firstByte = line.bytes();
-    const auto typed = Steady::now();
+    size_t firstByte = line.bytes();
+    auto typed = Steady::now();
     console->type(i % 2 == 0 ? "\033[5~" : "\033[6~");
+    double cpuBefore = threadCpuMs();
     terminal->wait(std::chrono::milliseconds(1000));
     app.processPendingInput();
+    cpu.push_back(threadCpuMs() - cpuBefore);
     if (!line.waitFor(firstByte + 7)) {
       std::fprintf(stderr, "key %d: no frame on the line\n", i);
       return 1;
@@ -90,11 +164,26 @@ int main() {
     latencies.push_back(ms(line.arrival(firstByte) - typed));
     (void)console->takeOutput();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));  // no pacing wait
+
+    firstByte = line.bytes();
+    typed = Steady::now();
+    console->type(i % 2 == 0 ? "\033[5~" : "\033[6~");
+    cpuBefore = threadCpuMs();
+    echoKey(terminalIn, terminalOut, serial);
+    floorCpu.push_back(threadCpuMs() - cpuBefore);
+    if (!line.waitFor(firstByte + 7)) {
+      std::fprintf(stderr, "floor key %d: no frame on the line\n", i);
+      return 1;
+    }
+    floorLatencies.push_back(ms(line.arrival(firstByte) - typed));
+    (void)console->takeOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  std::sort(latencies.begin(), latencies.end());
   std::printf(
-      "key to first frame byte on the serial line, %d keys: median %.2f ms, worst %.2f ms\n", kKeys,
-      latencies[latencies.size() / 2], latencies.back());
+      "key to first frame byte on the serial line, %d keys: median %.3f ms, worst %.2f ms\n", kKeys,
+      median(latencies), *std::max_element(latencies.begin(), latencies.end()));
+  printRatio("key to first frame byte, median", median(latencies), median(floorLatencies), "ms");
+  printRatio("CPU per panel key, median", median(cpu), median(floorCpu), "ms");
 
   // Continuous tuning at 10 Hz steps, stopped by a Space typed after kRunMs.
   const size_t runStart = line.bytes();
@@ -108,8 +197,12 @@ int main() {
   });
   const int32_t before = panel->frequencyReadout()->frequency();
   console->type("\033Ok");
+  const auto tuneStart = Steady::now();
+  const double tuneCpuBefore = threadCpuMs();
   terminal->wait(std::chrono::milliseconds(1000));
   app.processPendingInput();
+  const double tuneCpuMs = threadCpuMs() - tuneCpuBefore;
+  const double tuneSeconds = std::chrono::duration<double>(Steady::now() - tuneStart).count();
   const int backlogBytes = device.outputQueueBytes();
   app.waitForInput(2 * pr2250::kFrameMs);  // the loop sends the step's frame at its deadline
   operatorHand.join();
@@ -126,6 +219,22 @@ int main() {
               frames, backlogBytes);
   std::printf("last frame byte %.1f ms after the stopping key (one frame is %lld ms)\n", stopMs,
               static_cast<long long>(pr2250::kFrameMs));
+
+  // The pacer for as long, stopped by a key in the same way.
+  (void)console->takeOutput();
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
+    console->type(" ");
+  });
+  const auto paceStart = Steady::now();
+  const double paceCpuBefore = threadCpuMs();
+  pace(terminalIn, terminalOut, serial);
+  const double paceCpuMs = threadCpuMs() - paceCpuBefore;
+  const double paceSeconds = std::chrono::duration<double>(Steady::now() - paceStart).count();
+  stopper.join();
+  printRatio("CPU while tuning continuously", tuneCpuMs / tuneSeconds, paceCpuMs / paceSeconds,
+             "ms/s");
+  close(serial);
   terminal->restore();
   return 0;
 }
