@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// libsndfile's FLAC encoder on a descriptor of ours, through its virtual I/O, so that a
+// write's failure is seen with its errno.
+#include "recording/flac_file.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace pr2250 {
+
+struct FlacFile::Io {
+  static FlacFile& of(void* user) { return *static_cast<FlacFile*>(user); }
+  static sf_count_t length(void* user) { return of(user).length_; }
+  static sf_count_t seek(sf_count_t offset, int whence, void* user) {
+    FlacFile& f = of(user);
+    const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f.position_ : f.length_;
+    if (base + offset < 0) return -1;
+    f.position_ = base + offset;
+    return f.position_;
+  }
+  static sf_count_t read(void* data, sf_count_t count, void* user) {
+    FlacFile& f = of(user);
+    const ssize_t n = ::pread(f.fd_, data, size_t(count), f.position_);
+    if (n <= 0) return 0;
+    f.position_ += n;
+    return n;
+  }
+  static sf_count_t write(const void* data, sf_count_t count, void* user) {
+    FlacFile& f = of(user);
+    if (f.writeErrno_ != 0) return 0;
+    if (::lseek(f.fd_, f.position_, SEEK_SET) < 0) {
+      f.writeErrno_ = errno;
+      return 0;
+    }
+    const char* bytes = static_cast<const char*>(data);
+    sf_count_t done = 0;
+    while (done < count) {
+      const ssize_t n = f.write_(f.fd_, bytes + done, size_t(count - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        f.writeErrno_ = n < 0 ? errno : ENOSPC;
+        break;
+      }
+      done += n;
+    }
+    f.position_ += done;
+    f.length_ = std::max(f.length_, f.position_);
+    return done;
+  }
+  static sf_count_t tell(void* user) { return of(user).position_; }
+};
+
+namespace {
+
+SF_VIRTUAL_IO virtualIo() {
+  SF_VIRTUAL_IO io{};
+  io.get_filelen = &FlacFile::Io::length;
+  io.seek = &FlacFile::Io::seek;
+  io.read = &FlacFile::Io::read;
+  io.write = &FlacFile::Io::write;
+  io.tell = &FlacFile::Io::tell;
+  return io;
+}
+
+SF_VIRTUAL_IO theIo = virtualIo();
+
+}  // namespace
+
+std::unique_ptr<FlacFile> FlacFile::create(const std::string& path, int rate, std::string& error,
+                                           WriteFunction write) {
+  std::unique_ptr<FlacFile> file(new FlacFile());
+  file->write_ = write != nullptr ? write : &::write;
+  file->fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (file->fd_ < 0) {
+    error = std::strerror(errno);
+    return nullptr;
+  }
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 1;
+  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  SNDFILE* sf = sf_open_virtual(&theIo, SFM_WRITE, &info, file.get());
+  if (sf == nullptr) {
+    error = file->writeErrno_ != 0 ? std::strerror(file->writeErrno_) : sf_strerror(nullptr);
+    ::close(file->fd_);
+    file->fd_ = -1;
+    ::unlink(path.c_str());
+    return nullptr;
+  }
+  file->sndfile_ = sf;
+  return file;
+}
+
+FlacFile::~FlacFile() {
+  std::string ignored;
+  close(ignored);
+}
+
+bool FlacFile::write(std::span<const int16_t> samples, std::string& error) {
+  if (sndfile_ == nullptr || writeErrno_ != 0) {
+    error = std::strerror(writeErrno_ != 0 ? writeErrno_ : EBADF);
+    return false;
+  }
+  sf_write_short(static_cast<SNDFILE*>(sndfile_), samples.data(), sf_count_t(samples.size()));
+  if (writeErrno_ != 0) {
+    error = std::strerror(writeErrno_);
+    return false;
+  }
+  return true;
+}
+
+bool FlacFile::close(std::string& error) {
+  bool ok = true;
+  if (sndfile_ != nullptr) {
+    sf_close(static_cast<SNDFILE*>(sndfile_));
+    sndfile_ = nullptr;
+    if (writeErrno_ != 0) {
+      error = std::strerror(writeErrno_);
+      ok = false;
+    }
+  }
+  if (fd_ >= 0) {
+    if (::close(fd_) != 0 && ok) {
+      error = std::strerror(errno);
+      ok = false;
+    }
+    fd_ = -1;
+  }
+  return ok;
+}
+
+}  // namespace pr2250

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The resampler's Kaiser-windowed sinc and its polyphase evaluation.
+#include "recording/resampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace pr2250 {
+namespace {
+
+// Stop-band attenuation in dB: a tone folded back lies under 16-bit speech's noise.
+constexpr double kAttenuationDb = 80;
+// The pass band ends at this fraction of the lower rate, the stop band begins at half
+// of it: up to 7 kHz of speech kept at 16 kHz.
+constexpr double kPassFraction = 0.4375;
+constexpr double kStopFraction = 0.5;
+
+double kaiserBeta(double attenuationDb) { return 0.1102 * (attenuationDb - 8.7); }
+
+}  // namespace
+
+Resampler::Resampler(int inRate, int outRate) : inRate_(inRate), outRate_(outRate) {
+  const int common = std::gcd(inRate, outRate);
+  up_ = outRate / common;
+  down_ = inRate / common;
+  const double lower = std::min(inRate, outRate);
+  const double upRate = double(inRate) * up_;
+  const double transition = (kStopFraction - kPassFraction) * lower / upRate;  // cycles/sample
+  // Kaiser's estimate of the length that gives the attenuation over that transition.
+  const double length = (kAttenuationDb - 8) / (2.285 * 2 * M_PI * transition) + 1;
+  taps_ = std::max(2, int(std::ceil(length / up_)));
+  const int n = taps_ * up_;
+  const double cutoff = (kStopFraction + kPassFraction) / 2 * lower / upRate;
+  const double beta = kaiserBeta(kAttenuationDb);
+  const double i0Beta = std::cyl_bessel_i(0.0, beta);
+  std::vector<double> h(n);
+  const double middle = (n - 1) / 2.0;
+  for (int i = 0; i < n; ++i) {
+    const double t = i - middle;
+    const double sinc = t == 0 ? 2 * cutoff : std::sin(2 * M_PI * cutoff * t) / (M_PI * t);
+    const double r = t / middle;
+    const double window =
+        std::cyl_bessel_i(0.0, beta * std::sqrt(std::max(0.0, 1 - r * r))) / i0Beta;
+    // Each output sums one phase: the upsampling's zeros take up_ of the gain away.
+    h[i] = sinc * window * up_;
+  }
+  coefficients_.resize(n);
+  for (int p = 0; p < up_; ++p) {
+    for (int k = 0; k < taps_; ++k) coefficients_[p * taps_ + k] = float(h[p + k * up_]);
+  }
+  reset();
+}
+
+void Resampler::reset() {
+  input_.assign(taps_ - 1, 0.0f);
+  next_ = int64_t{taps_ - 1} * up_;
+}
+
+void Resampler::process(std::span<const int16_t> in, std::vector<int16_t>& out) {
+  input_.insert(input_.end(), in.begin(), in.end());
+  const int64_t available = int64_t(input_.size());
+  for (;;) {
+    const int64_t newest = next_ / up_;
+    if (newest >= available) break;
+    const int phase = int(next_ % up_);
+    const float* c = &coefficients_[phase * taps_];
+    const float* x = &input_[newest];
+    float sum = 0;
+    for (int k = 0; k < taps_; ++k) sum += c[k] * x[-k];
+    out.push_back(int16_t(std::lround(std::clamp(sum, -32768.0f, 32767.0f))));
+    next_ += down_;
+  }
+  // Keep the history the next output needs.
+  const int64_t drop = std::max<int64_t>(0, next_ / up_ - (taps_ - 1));
+  const int64_t dropped = std::min(drop, available);
+  input_.erase(input_.begin(), input_.begin() + dropped);
+  next_ -= dropped * up_;
+}
+
+}  // namespace pr2250
