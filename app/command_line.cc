@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The console's options on the shared parser: --com1..--com4 PATH, -C DIR, --init [DIR],
-// --demo, --rigctld, --no-restore, --audio, -h/--help, -V/--version.
+// --demo, --rigctld, --no-restore, --audio, --record, --record-limit, -h/--help,
+// -V/--version.
 #include "app/command_line.h"
 
 #include <array>
@@ -12,11 +13,24 @@
 namespace pr2250 {
 namespace {
 
-enum Option { kCom1, kCom2, kCom3, kCom4, kDirectory, kInit, kDemo, kRigctld, kNoRestore, kAudio };
+enum Option {
+  kCom1,
+  kCom2,
+  kCom3,
+  kCom4,
+  kDirectory,
+  kInit,
+  kDemo,
+  kRigctld,
+  kNoRestore,
+  kAudio,
+  kRecord,
+  kRecordLimit
+};
 
 using platform::OptionValue;
 using platform::translatableIn;
-constexpr std::array<platform::OptionSpec, 10> kOptions{{
+constexpr std::array<platform::OptionSpec, 12> kOptions{{
     {kCom1, 0, "--com1", OptionValue::kRequired, translatableIn("option value", "a device PATH")},
     {kCom2, 0, "--com2", OptionValue::kRequired, translatableIn("option value", "a device PATH")},
     {kCom3, 0, "--com3", OptionValue::kRequired, translatableIn("option value", "a device PATH")},
@@ -30,7 +44,28 @@ constexpr std::array<platform::OptionSpec, 10> kOptions{{
     {kNoRestore, 0, "--no-restore", OptionValue::kNone, nullptr},
     {kAudio, 0, "--audio", OptionValue::kOptional,
      translatableIn("option value", "an ALSA DEVICE")},
+    {kRecord, 0, "--record", OptionValue::kOptional,
+     translatableIn("option value", "a directory DIR")},
+    {kRecordLimit, 0, "--record-limit", OptionValue::kRequired,
+     translatableIn("option value", "a size in MB")},
 }};
+
+// The largest --record-limit: a mebibyte count whose bytes fit any file system's size.
+constexpr int64_t kMaxRecordLimitMb = int64_t{1} << 30;
+
+// A whole number of megabytes, 1 or more; false when `text` is not one.
+bool parseMegabytes(std::string_view text, int64_t& megabytes) {
+  if (text.empty()) return false;
+  int64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+    if (n > kMaxRecordLimitMb) return false;
+  }
+  if (n == 0) return false;
+  megabytes = n;
+  return true;
+}
 
 // [HOST:]PORT, with an IPv6 address in brackets ([::1]:4532); an empty text is the
 // loopback's 4532. False when it is not such a text.
@@ -96,6 +131,17 @@ bool apply(const platform::GivenOption& given, CommandLine& result) {
     case kAudio:
       result.audioDevice = value.empty() ? std::string("default") : value;
       break;
+    case kRecord:
+      result.recordDirectory = value;
+      break;
+    case kRecordLimit:
+      if (!parseMegabytes(value, result.recordLimitMb)) {
+        result.error = platform::optionNeeds(given.name,
+                                             translatableIn("option value", "a size in MB"), value);
+        return false;
+      }
+      result.recordLimitGiven = true;
+      break;
   }
   return true;
 }
@@ -117,6 +163,10 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
     result.error = platform::unexpectedArgument(parsed.operands.front());
   } else if (result.demo && !result.initDirectory) {
     result.error = platform::translated("option '--demo' goes with '--init'");
+  } else if (result.recordDirectory && !result.audioDevice) {
+    result.error = platform::translated("option '--record' goes with '--audio'");
+  } else if (result.recordLimitGiven && !result.recordDirectory) {
+    result.error = platform::translated("option '--record-limit' goes with '--record'");
   }
   return result;
 }
@@ -125,6 +175,7 @@ std::string usageText() {
   return platform::translated(
       "Usage: pr2250rc [-C DIR] [--com1 PATH] [--com2 PATH] [--com3 PATH] [--com4 PATH]\n"
       "                [--rigctld[=[HOST:]PORT]] [--no-restore] [--audio[=DEVICE]]\n"
+      "                [--record[=DIR]] [--record-limit=MB]\n"
       "       pr2250rc --init [DIR] [--demo]\n"
       "       pr2250rc --help | --version\n"
       "Remote control console for the Plessey PR 2250 HF receiver.\n"
@@ -152,6 +203,12 @@ std::string usageText() {
       "                 listen to the receiver's audio on the ALSA capture DEVICE\n"
       "                 (default: \"default\"; e.g. hw:1, plughw:CARD=Device): a scan\n"
       "                 then stays on an entry while a signal is heard there\n"
+      "  --record[=DIR] with --audio: keep each hold's audio as a FLAC file in DIR\n"
+      "                 (default: heard/ in the data directory), from a second\n"
+      "                 before the signal to the end of the hang time\n"
+      "  --record-limit=MB\n"
+      "                 keep the recordings' folder under MB megabytes (default\n"
+      "                 2048), deleting the oldest recordings first\n"
       "  -h, --help     show this text and exit\n"
       "  -V, --version  show the version and exit\n"
       "The keys of each window (F1 shows them too), the files and the serial line:\n"

@@ -30,6 +30,10 @@ struct CommandLine {
   std::optional<ListenAddress> rigctld;      // --rigctld[=[HOST:]PORT]: serve the network
   bool noRestore = false;                    // --no-restore: start as on a first run
   std::optional<std::string> audioDevice;    // --audio[=DEVICE]: the scan listens there
+  // --record[=DIR]: the holds' recordings go there; empty: heard/ in the data directory.
+  std::optional<std::string> recordDirectory;
+  int64_t recordLimitMb = 2048;  // --record-limit=MB: the recordings' folder at most
+  bool recordLimitGiven = false;
   bool help = false;
   bool version = false;
   std::string error;  // empty when the arguments were understood

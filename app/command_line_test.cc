@@ -79,8 +79,38 @@ TEST(CommandLine, Errors) {
       {{"--demo"}, "option '--demo' goes with '--init'"},
       {{"-C", "a", "--demo"}, "option '--demo' goes with '--init'"},
       {{"--init", "--demo=yes"}, "option '--demo' takes no value"},
+      {{"--record"}, "option '--record' goes with '--audio'"},
+      {{"--record=rec", "-C", "d"}, "option '--record' goes with '--audio'"},
+      {{"--audio", "--record-limit=10"}, "option '--record-limit' goes with '--record'"},
+      {{"--audio", "--record", "--record-limit"}, "option '--record-limit' needs a size in MB"},
+      {{"--audio", "--record", "--record-limit=0"},
+       "option '--record-limit' needs a size in MB, not '0'"},
+      {{"--audio", "--record", "--record-limit=1.5"},
+       "option '--record-limit' needs a size in MB, not '1.5'"},
+      {{"--audio", "--record", "--record-limit=99999999999999999999"},
+       "option '--record-limit' needs a size in MB, not '99999999999999999999'"},
   };
   for (const auto& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.args[0];
+}
+
+TEST(CommandLine, Record) {
+  const struct {
+    std::vector<const char*> args;
+    std::optional<std::string> directory;
+    int64_t limitMb;
+  } cases[] = {
+      {{"--audio"}, std::nullopt, 2048},
+      {{"--audio", "--record"}, "", 2048},
+      {{"--record=/srv/heard", "--audio=hw:1"}, "/srv/heard", 2048},
+      {{"--audio", "--record", "--record-limit=500"}, "", 500},
+      {{"--audio", "--record", "--record-limit", "1"}, "", 1},
+  };
+  for (const auto& c : cases) {
+    const CommandLine result = parse(c.args);
+    EXPECT_EQ(result.error, "") << c.args[1];
+    EXPECT_EQ(result.recordDirectory, c.directory) << c.args[1];
+    EXPECT_EQ(result.recordLimitMb, c.limitMb) << c.args[1];
+  }
 }
 
 TEST(CommandLine, DataDirectoryAndInit) {

@@ -2,6 +2,7 @@
 // The console's main program: the real terminal, clock, files and serial line,
 // the application's run, and the way out in every outcome.
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,6 +39,7 @@
 #include "platform/system/translation.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "platform/terminal/terminal_guard.h"
+#include "recording/hold_recorder.h"
 
 namespace {
 
@@ -198,6 +200,24 @@ void keepState(const std::string& path, const pr2250::ConsoleState& state) {
   }
 }
 
+// The recordings' folder, made when missing (its parent must be there); false with the
+// reason when it is not a folder the console can write in.
+bool makeRecordingFolder(const std::string& folder, std::string& error) {
+  if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (std::error_code ec; !std::filesystem::is_directory(folder, ec)) {
+    error = std::strerror(ENOTDIR);
+    return false;
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -316,6 +336,20 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::unique_ptr<pr2250::HoldRecorder> recorder;
+  if (options.recordDirectory) {
+    const std::string folder =
+        options.recordDirectory->empty()
+            ? (std::filesystem::path(options.dataDirectory) / "heard").string()
+            : *options.recordDirectory;
+    if (!makeRecordingFolder(folder, error)) {
+      std::fprintf(stderr, platform::translated("pr2250rc: cannot record into '%s': %s\n"),
+                   folder.c_str(), error.c_str());
+      return 1;
+    }
+    recorder = std::make_unique<pr2250::HoldRecorder>(folder, options.recordLimitMb << 20);
+  }
+
   std::unique_ptr<platform::NcursesTerminal> terminal =
       platform::NcursesTerminal::open(platform::TerminalOptions{}, error);
   if (terminal == nullptr) {
@@ -341,7 +375,8 @@ int main(int argc, char** argv) {
     pr2250::RemoteApp app({*terminal, *terminal, clock},
                           {dataDir, serialLink, &shutdownWarnings, rigctlServer.get(),
                            restoredState ? &*restoredState : nullptr, &finalState, audio.get(),
-                           keepNow, heardLog.get(), heardLogOff});
+                           keepNow, heardLog.get(), heardLogOff,
+                           recorder.get()});
     started = toolkit::Application::running() != nullptr;
     if (started) app.run();
   }

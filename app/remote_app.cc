@@ -76,8 +76,11 @@ RemoteApp::RemoteApp(toolkit::Environment env, AppServices services)
   RegisterCollectionTypes();
   if (services_.audioSource != nullptr) {
     squelch_ = std::make_unique<AudioSquelch>(*services_.audioSource, clock());
-    squelch_->setListener(services_.heardLog);
     scan_.squelch = squelch_.get();
+    // The recorder first: the log finds the recording's name when a hold starts.
+    if (services_.recorder != nullptr) holdListeners_.add(services_.recorder);
+    if (services_.heardLog != nullptr) holdListeners_.add(services_.heardLog);
+    squelch_->setListener(&holdListeners_);
   }
   UseScanDefaults(scan_, squelch_ != nullptr);
   const bool filesOk = loadFiles();

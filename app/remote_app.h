@@ -18,6 +18,7 @@
 #include "platform/net/tcp_server.h"
 #include "platform/system/data_dir.h"
 #include "platform/toolkit/application.h"
+#include "scan/hold_events.h"
 #include "scan/scan_state.h"
 
 namespace pr2250 {
@@ -59,6 +60,8 @@ struct AppServices {
   HeardLog* heardLog = nullptr;
   // Why there is no heard log (a refused or unreadable heard.sqlite); the status line says so.
   std::string heardLogOff = {};
+  // With audioSource: told of the holds and given the squelch's audio, to record them.
+  HoldListener* recorder = nullptr;
 };
 
 // What the application owns and lends its windows. A base laid before the toolkit's
@@ -150,9 +153,11 @@ class RemoteApp : private RemoteAppState, public toolkit::Application {
     int place = 0;
     int count = 0;
   } scanPlace_;
-  bool rebuiltIndexShown_ = false;         // the rebuilt index is said until the first key or click
-  std::string keptScanState_;              // the encoded scan part of the state last kept
-  StationBox* station_ = nullptr;          // owned by the desktop once the screen is built
+  bool rebuiltIndexShown_ = false;  // the rebuilt index is said until the first key or click
+  std::string keptScanState_;       // the encoded scan part of the state last kept
+  StationBox* station_ = nullptr;   // owned by the desktop once the screen is built
+  // Those the squelch tells of its holds, the recorder first; outlives the squelch.
+  HoldListeners holdListeners_;
   std::unique_ptr<AudioSquelch> squelch_;  // with audioSource only
 };
 

@@ -35,6 +35,7 @@ void AudioSquelch::service() {
     detector_.skip();
     settledMs_ = std::max(settledMs_, now + kSettleMs);
   }
+  if (listener_ != nullptr) listener_->audioRead(samples_, source_.rate(), !wasCapturing);
   analyser_.feed(samples_, [&](const BandBlock& block) { judge(block, now); });
   followHold();
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "scan/scan_entry_key.h"
 
@@ -38,6 +40,37 @@ class HoldListener {
   // At every service of the squelch while the hold lasts (each few tens of ms).
   virtual void holdGoesOn(const HoldInfo& hold) = 0;
   virtual void holdEnded(const HoldInfo& hold, HoldEnd why) = 0;
+  // At every service of the squelch, before its blocks are judged: the samples read, at
+  // `rate`; `afterLoss` when they are the first since the device came back.
+  virtual void audioRead(std::span<const int16_t> samples, int rate, bool afterLoss) {
+    (void)samples;
+    (void)rate;
+    (void)afterLoss;
+  }
+};
+
+// Tells each of several listeners, in the order they were added: a listener added after
+// the recorder finds the recording's name at hold start. Each is borrowed and must
+// outlive this.
+class HoldListeners : public HoldListener {
+ public:
+  void add(HoldListener* listener) { listeners_.push_back(listener); }
+  bool empty() const { return listeners_.empty(); }
+  void holdStarted(const HoldInfo& hold) override {
+    for (HoldListener* l : listeners_) l->holdStarted(hold);
+  }
+  void holdGoesOn(const HoldInfo& hold) override {
+    for (HoldListener* l : listeners_) l->holdGoesOn(hold);
+  }
+  void holdEnded(const HoldInfo& hold, HoldEnd why) override {
+    for (HoldListener* l : listeners_) l->holdEnded(hold, why);
+  }
+  void audioRead(std::span<const int16_t> samples, int rate, bool afterLoss) override {
+    for (HoldListener* l : listeners_) l->audioRead(samples, rate, afterLoss);
+  }
+
+ private:
+  std::vector<HoldListener*> listeners_;
 };
 
 }  // namespace pr2250
