@@ -91,6 +91,9 @@ std::unique_ptr<FlacFile> FlacFile::create(const std::string& path, int rate, st
     ::unlink(path.c_str());
     return nullptr;
   }
+  // FLAC's fastest level: speech from a receiver gains little from the slower ones.
+  double level = 0.0;
+  sf_command(sf, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
   file->sndfile_ = sf;
   return file;
 }

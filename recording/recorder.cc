@@ -12,10 +12,7 @@
 namespace pr2250 {
 
 Recorder::Recorder(std::string folder, int64_t limitBytes, WriteFunction write)
-    : folder_(std::move(folder)),
-      limitBytes_(limitBytes),
-      write_(write),
-      ring_(size_t{kRate} * kPreRollMs / 1000) {
+    : folder_(std::move(folder)), limitBytes_(limitBytes), write_(write) {
   writer_ = std::thread([this] { run(); });
 }
 
@@ -30,34 +27,30 @@ Recorder::~Recorder() {
 }
 
 void Recorder::feed(std::span<const int16_t> samples, int rate) {
-  if (!resampler_ || resampler_->inRate() != rate) {
-    resampler_.emplace(rate, kRate);
+  if (rate != rate_) {
+    rate_ = rate;
+    ring_ = SampleRing(size_t(rate) * kPreRollMs / 1000);
   }
-  resampled_.clear();
-  resampler_->process(samples, resampled_);
-  if (resampled_.empty()) return;
-  ring_.push(resampled_);
-  if (!current_.empty()) push({Job::kSamples, {}, resampled_});
+  if (samples.empty()) return;
+  ring_.push(samples);
+  if (!current_.empty()) push({Job::kSamples, {}, {samples.begin(), samples.end()}, rate});
 }
 
-void Recorder::gap() {
-  ring_.clear();
-  if (resampler_) resampler_->reset();
-}
+void Recorder::gap() { ring_.clear(); }
 
 const std::string& Recorder::start(std::time_t utcStart, int64_t hertz, std::string_view mode) {
   stop();
   current_ = recordingFileName(utcStart, hertz, mode);
-  push({Job::kOpen, current_, {}});
+  push({Job::kOpen, current_, {}, 0});
   std::vector<int16_t> before;
   ring_.copyTo(before);
-  if (!before.empty()) push({Job::kSamples, {}, std::move(before)});
+  if (!before.empty()) push({Job::kSamples, {}, std::move(before), rate_});
   return current_;
 }
 
 void Recorder::stop() {
   if (current_.empty()) return;
-  push({Job::kClose, {}, {}});
+  push({Job::kClose, {}, {}, 0});
   current_.clear();
 }
 
@@ -104,12 +97,17 @@ void Recorder::run() {
         file_ = FlacFile::create((std::filesystem::path(folder_) / job.name).string(), kRate, error,
                                  write_);
         if (file_ != nullptr) limit.setSize(fileName_, file_->bytes());
+        // Each recording's filter starts from silence, not from the last one's end.
+        resampler_.reset();
         break;
       case Job::kSamples:
         if (file_ == nullptr) break;
+        if (!resampler_ || resampler_->inRate() != job.rate) resampler_.emplace(job.rate, kRate);
+        resampled_.clear();
+        resampler_->process(job.samples, resampled_);
         // Raw PCM's size bounds what FLAC makes of the samples.
-        deleted = limit.makeRoom(fileName_, int64_t(job.samples.size() * sizeof(int16_t)));
-        if (!file_->write(job.samples, error)) file_.reset();
+        deleted = limit.makeRoom(fileName_, int64_t(resampled_.size() * sizeof(int16_t)));
+        if (!file_->write(resampled_, error)) file_.reset();
         if (file_ != nullptr) limit.setSize(fileName_, file_->bytes());
         break;
       case Job::kClose:

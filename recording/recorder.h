@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Keeps each hold's audio as a FLAC file, mono at 16 kHz: the capture resampled, the last
-// second always at hand so a recording begins a second before the signal was heard, and
-// the files written by a thread of the recorder's own so the event loop never waits on
-// the disk. The folder's size limit is kept by deleting the oldest recordings.
+// Keeps each hold's audio as a FLAC file, mono at 16 kHz: the last second of the capture
+// always at hand so a recording begins a second before the signal was heard, and the
+// resampling, encoding and files left to a thread of the recorder's own, so the event
+// loop only copies samples and never waits on the disk, and nothing is computed between
+// holds. The folder's size limit is kept by deleting the oldest recordings.
 #pragma once
 
 #include <condition_variable>
@@ -60,7 +61,8 @@ class Recorder {
   struct Job {
     enum Kind { kOpen, kSamples, kClose } kind;
     std::string name;              // kOpen
-    std::vector<int16_t> samples;  // kSamples
+    std::vector<int16_t> samples;  // kSamples: at the capture's rate
+    int rate = 0;                  // kSamples
   };
   void push(Job job);
   void run();
@@ -68,9 +70,8 @@ class Recorder {
   const std::string folder_;
   const int64_t limitBytes_;
   const WriteFunction write_;
-  std::optional<Resampler> resampler_;
-  SampleRing ring_;
-  std::vector<int16_t> resampled_;
+  int rate_ = 0;  // the capture's, of the samples in ring_
+  SampleRing ring_{0};
   std::string current_;
 
   mutable std::mutex mutex_;
@@ -85,6 +86,8 @@ class Recorder {
   // The writer thread's own.
   std::unique_ptr<FlacFile> file_;
   std::string fileName_;
+  std::optional<Resampler> resampler_;
+  std::vector<int16_t> resampled_;
   std::thread writer_;
 };
 

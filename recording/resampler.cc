@@ -4,17 +4,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace pr2250 {
 namespace {
 
-// Stop-band attenuation in dB: a tone folded back lies under 16-bit speech's noise.
-constexpr double kAttenuationDb = 80;
+// Stop-band attenuation in dB: a tone folded back lies under the band noise of HF.
+constexpr double kAttenuationDb = 70;
 // The pass band ends at this fraction of the lower rate, the stop band begins at half
-// of it: up to 7 kHz of speech kept at 16 kHz.
-constexpr double kPassFraction = 0.4375;
+// of it: up to 6 kHz kept at 16 kHz, twice the speech band, and nothing folds back.
+constexpr double kPassFraction = 0.375;
 constexpr double kStopFraction = 0.5;
+
+// Eight products at a time: the compiler's vectors, whatever the processor's width.
+constexpr int kLanes = 8;
+using Lanes = float __attribute__((vector_size(kLanes * sizeof(float))));
+
+// c·x over n values, n a multiple of kLanes.
+float dot(const float* c, const float* x, int n) {
+  Lanes sum{};
+  for (int k = 0; k < n; k += kLanes) {
+    Lanes a;
+    Lanes b;
+    std::memcpy(&a, c + k, sizeof a);
+    std::memcpy(&b, x + k, sizeof b);
+    sum += a * b;
+  }
+  float total = 0;
+  for (int i = 0; i < kLanes; ++i) total += sum[i];
+  return total;
+}
 
 double kaiserBeta(double attenuationDb) { return 0.1102 * (attenuationDb - 8.7); }
 
@@ -29,7 +49,8 @@ Resampler::Resampler(int inRate, int outRate) : inRate_(inRate), outRate_(outRat
   const double transition = (kStopFraction - kPassFraction) * lower / upRate;  // cycles/sample
   // Kaiser's estimate of the length that gives the attenuation over that transition.
   const double length = (kAttenuationDb - 8) / (2.285 * 2 * M_PI * transition) + 1;
-  taps_ = std::max(2, int(std::ceil(length / up_)));
+  // Whole vectors of taps; the extra ones are zeros on the oldest side.
+  taps_ = (std::max(2, int(std::ceil(length / up_))) + kLanes - 1) / kLanes * kLanes;
   const int n = taps_ * up_;
   const double cutoff = (kStopFraction + kPassFraction) / 2 * lower / upRate;
   const double beta = kaiserBeta(kAttenuationDb);
@@ -47,7 +68,10 @@ Resampler::Resampler(int inRate, int outRate) : inRate_(inRate), outRate_(outRat
   }
   coefficients_.resize(n);
   for (int p = 0; p < up_; ++p) {
-    for (int k = 0; k < taps_; ++k) coefficients_[p * taps_ + k] = float(h[p + k * up_]);
+    // Oldest sample first, so that a phase's taps meet the input in its own order.
+    for (int k = 0; k < taps_; ++k) {
+      coefficients_[p * taps_ + (taps_ - 1 - k)] = float(h[p + k * up_]);
+    }
   }
   reset();
 }
@@ -64,10 +88,7 @@ void Resampler::process(std::span<const int16_t> in, std::vector<int16_t>& out) 
     const int64_t newest = next_ / up_;
     if (newest >= available) break;
     const int phase = int(next_ % up_);
-    const float* c = &coefficients_[phase * taps_];
-    const float* x = &input_[newest];
-    float sum = 0;
-    for (int k = 0; k < taps_; ++k) sum += c[k] * x[-k];
+    const float sum = dot(&coefficients_[phase * taps_], &input_[newest - (taps_ - 1)], taps_);
     out.push_back(int16_t(std::lround(std::clamp(sum, -32768.0f, 32767.0f))));
     next_ += down_;
   }

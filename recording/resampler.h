@@ -31,8 +31,8 @@ class Resampler {
   int outRate_;
   int up_;    // the input is upsampled by this factor ...
   int down_;  // ... and decimated by this one
-  int taps_;  // coefficients per phase
-  // Phase-major: the taps of phase p at [p * taps_, (p + 1) * taps_), newest sample first.
+  int taps_;  // coefficients per phase, a multiple of the vector width
+  // Phase-major: the taps of phase p at [p * taps_, (p + 1) * taps_), oldest sample first.
   std::vector<float> coefficients_;
   // Input not yet wholly used; the first taps_ - 1 samples are history.
   std::vector<float> input_;

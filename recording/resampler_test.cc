@@ -61,12 +61,12 @@ INSTANTIATE_TEST_SUITE_P(CaptureRates, AtRate,
 class Downsampling : public testing::TestWithParam<int> {};
 
 TEST_P(Downsampling, StopsWhatWouldFoldBack) {
-  // A tone above 8 kHz must not come through folded into the speech band: 80 dB under
-  // full scale at most.
+  // A tone above 8 kHz must not come through folded into the band kept: 70 dB under its
+  // own level at least.
   const int rate = GetParam();
   const double hz = std::min(0.45 * rate, 8000.0 + 0.2 * (rate / 2 - 8000));
-  const auto out = resample(rate, tone(rate, hz, 30000, rate));
-  EXPECT_LT(levelDb(out), -80) << hz << " Hz";
+  const auto in = tone(rate, hz, 30000, rate);
+  EXPECT_LT(levelDb(resample(rate, in)), levelDb(in) - 70) << hz << " Hz";
 }
 
 INSTANTIATE_TEST_SUITE_P(CaptureRates, Downsampling, testing::Values(22050, 32000, 44100, 48000));
