@@ -15,8 +15,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -253,6 +255,98 @@ TEST_F(AudioScanTest, ADeviceThatCannotBeOpenedIsOneLineAtStart) {
   const std::string text = tmux.screenText();
   EXPECT_NE(text.find("pr2250rc: cannot capture audio from 'no-such-pcm': "), std::string::npos)
       << text;
+}
+
+// The heard log's rows as pr2250rc-db heard --format csv gives them, split into fields
+// (the test's comments hold no commas).
+std::vector<std::vector<std::string>> heardRows(const std::string& dir) {
+  const ProcessResult listed =
+      runProcess({PR2250RC_DB_BINARY, "-C", dir, "heard", "--format", "csv"});
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(listed.output);
+  std::string line;
+  std::getline(lines, line);  // the header
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
+    if (line.back() == ',') fields.emplace_back();
+    if (fields.size() == 13) rows.push_back(fields);
+  }
+  return rows;
+}
+
+constexpr size_t kSeconds = 2, kHertz = 3, kMode = 4, kState = 11, kEnded = 12;
+
+// Polls the listing until `done` holds for it; false when kHeard passes.
+bool waitForRows(const std::string& dir,
+                 const std::function<bool(const std::vector<std::vector<std::string>>&)>& done) {
+  const auto end = Clock::now() + kHeard;
+  while (Clock::now() < end) {
+    if (done(heardRows(dir))) return true;
+    std::this_thread::sleep_for(milliseconds(200));
+  }
+  return false;
+}
+
+TEST_F(AudioScanTest, EachHoldIsARowOfTheHeardLogListedWhileTheConsoleRunsAndAKillLeavesItCut) {
+  AudioFeed feed(fifo_);
+  ASSERT_TRUE(feed.ready());
+  ASSERT_TRUE(startScan()) << console_.session().screenText();
+  TmuxSession& tmux = console_.session();
+  const std::string dir = console_.dir().path();
+  ASSERT_TRUE(tmux.waitFor("listening")) << tmux.screenText();
+
+  feed.tone = true;
+  ASSERT_TRUE(tmux.waitFor(" held 4 s", kHeard)) << tmux.screenText();
+  EXPECT_TRUE(waitForRows(dir, [](const auto& rows) {
+    return rows.size() == 1 && rows[0][kState] == "open";
+  })) << "the row is there from the hold's start, listed while the console writes";
+  feed.tone = false;
+  ASSERT_TRUE(tmux.waitFor("listening", kHeard)) << tmux.screenText();
+  ASSERT_TRUE(waitForRows(
+      dir, [](const auto& rows) { return rows.size() == 1 && rows[0][kState] == "done"; }));
+  std::vector<std::vector<std::string>> rows = heardRows(dir);
+  EXPECT_EQ(rows[0][kEnded], "quiet");
+  EXPECT_EQ(rows[0][kMode], "AM");
+  EXPECT_NE(entryAfter(std::stoi(rows[0][kHertz])), -1) << rows[0][kHertz];
+  // About 4 s of tone and the hang time of 5 s after it.
+  const double heldSeconds = std::stod(rows[0][kSeconds]);
+  EXPECT_GE(heldSeconds, 8.5);
+  EXPECT_LE(heldSeconds, 16);
+
+  // Killed 11 s into a hold: the row ends where its last update left it, and is cut.
+  feed.tone = true;
+  ASSERT_TRUE(tmux.waitFor(" held 11 s", kHeard)) << tmux.screenText();
+  ASSERT_TRUE(waitForRows(dir, [](const auto& rows) {
+    return rows.size() == 2 && rows[1][kState] == "open" && std::stod(rows[1][kSeconds]) >= 9.9;
+  })) << "the end brought up to date after 10 s";
+  ASSERT_EQ(::kill(tmux.programPid(), SIGKILL), 0);
+  ASSERT_TRUE(tmux.waitForExit().has_value());
+  feed.tone = false;
+  TmuxSession& next = console_.start({"--audio=receiver"});
+  ASSERT_TRUE(next.waitFor("Alt-X Exit")) << next.screenText();
+  next.sendKeys({"M-x"});
+  EXPECT_EQ(next.waitForExit(), 0);
+  rows = heardRows(dir);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][kState], "done");
+  EXPECT_EQ(rows[1][kState], "cut");
+  EXPECT_GE(std::stod(rows[1][kSeconds]), 9.9);
+  EXPECT_LE(std::stod(rows[1][kSeconds]), 12);
+}
+
+TEST_F(AudioScanTest, AHeardLogThatIsNotOursIsOneLineAndTheScanRunsWithoutIt) {
+  console_.dir().write("heard.sqlite", std::vector<uint8_t>(4096, 'x'));
+  AudioFeed feed(fifo_);
+  ASSERT_TRUE(feed.ready());
+  ASSERT_TRUE(startScan()) << console_.session().screenText();
+  TmuxSession& tmux = console_.session();
+  EXPECT_TRUE(tmux.waitFor(" log off", kHeard)) << tmux.screenText();
+  endScan();
+  EXPECT_EQ(console_.dir().read("heard.sqlite"), std::vector<uint8_t>(4096, 'x'));
 }
 
 }  // namespace
