@@ -3,7 +3,11 @@
 #include "heard/heard_log.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/system/temp_dir.h"
 
@@ -83,6 +87,45 @@ TEST(HeardLogTest, ALogThatFailsGoesOffWithItsReasonAndKeepsItsCompleteRows) {
   sqlite3_close(other);
   const std::vector<HeardRow> rows = rig.rows();
   ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].state, "done");
+}
+
+TEST(HeardLogTest, AWriteTheDiskRefusesTurnsTheLogOffAndLeavesItReadable) {
+  // The child's files may not grow past 256 KiB, as on a disk that fills up.
+  platform::TempDir dir;
+  const std::string path = dir.file(kHeardFileName);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string reason;
+    auto db = HeardDb::open(path, HeardDb::Access::kReadWrite, &reason);
+    if (!db) _exit(3);
+    HeardLog log(std::move(db));
+    HoldInfo hold{{7'000'000, "USB"}, "first", kJan4, kJan4, kJan4 + 3'000, 0, 20, 10, -50};
+    log.holdStarted(hold);
+    log.holdEnded(hold, HoldEnd::Quiet);
+    log.flush();
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{256 * 1024, 256 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    hold.comment = std::string(400'000, 'x');
+    hold.startUtcMs = hold.nowUtcMs = kJan4 + 60'000;
+    log.holdStarted(hold);
+    log.flush();
+    const std::string off = log.offReason();
+    _exit(off == "disk full" || off == "read or write error" ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no log, 4: the log did not go off";
+  std::string reason;
+  auto db = HeardDb::open(path, HeardDb::Access::kReadWrite, &reason);
+  ASSERT_TRUE(db) << reason;
+  std::vector<HeardRow> rows;
+  ASSERT_TRUE(db->list({}, &rows));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].comment, "first");
   EXPECT_EQ(rows[0].state, "done");
 }
 
