@@ -59,7 +59,6 @@ class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
   // Steps taken since the scan last started.
   int stepsSinceStart() const { return steps_; }
   ModeMarkList* markList() const { return markList_; }
-  SpinInputLine* dwellLine() const { return dwellLine_; }
   // The signal settings the controls show; the scan state's last ones without them.
   AudioScanSettings audioSettings() const;
 
