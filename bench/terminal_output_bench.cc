@@ -69,6 +69,7 @@ ScreenBuffer firstScreen(int width, int height) {
 struct Session {
   std::unique_ptr<PseudoTerminal> pty;
   std::unique_ptr<NcursesTerminal> terminal;
+  size_t startBytes = 0;  // what opening the terminal sent
 };
 
 Session openSession(const char* type, int width = 80, int height = 25) {
@@ -82,9 +83,12 @@ Session openSession(const char* type, int width = 80, int height = 25) {
   options.locale = "C.UTF-8";
   options.catchSignals = false;
   std::string error;
-  s.terminal = NcursesTerminal::open(options, error);
+  // The start-up screen may be more than the pseudo-terminal's buffer holds: read it
+  // while it is written.
+  const size_t startBytes =
+      s.pty->takeOutputOf([&] { s.terminal = NcursesTerminal::open(options, error); }).size();
   if (!s.terminal) std::fprintf(stderr, "%s: %s\n", type, error.c_str());
-  s.pty->takeOutput();
+  s.startBytes = startBytes;
   return s;
 }
 
@@ -103,9 +107,9 @@ void printByteCounts(const char* type, int width = 80, int height = 25) {
   s.terminal->invalidate();
   const size_t redraw = bytesOf();
   std::printf(
-      "%-15s first screen %dx%d: %6zu bytes; full redraw: %6zu bytes; one clock second "
-      "changed: %3zu bytes; unchanged: %zu bytes\n",
-      type, width, height, first, redraw, second, same);
+      "%-15s start-up %dx%d: %6zu bytes; first screen: %6zu bytes; full redraw: %6zu bytes; one "
+      "clock second changed: %3zu bytes; unchanged: %zu bytes\n",
+      type, width, height, s.startBytes, first, redraw, second, same);
 }
 
 // One changed cell per frame, as the ticking clock gives it.
