@@ -349,6 +349,10 @@ int main(int argc, char** argv) {
     }
     recorder = std::make_unique<pr2250::HoldRecorder>(folder, options.recordLimitMb << 20);
   }
+  // The log's row names the hold's recording.
+  if (heardLog != nullptr && recorder != nullptr) {
+    heardLog->setRecordingName([&recorder] { return recorder->recordingName(); });
+  }
 
   std::unique_ptr<platform::NcursesTerminal> terminal =
       platform::NcursesTerminal::open(platform::TerminalOptions{}, error);
@@ -375,8 +379,7 @@ int main(int argc, char** argv) {
     pr2250::RemoteApp app({*terminal, *terminal, clock},
                           {dataDir, serialLink, &shutdownWarnings, rigctlServer.get(),
                            restoredState ? &*restoredState : nullptr, &finalState, audio.get(),
-                           keepNow, heardLog.get(), heardLogOff,
-                           recorder.get()});
+                           keepNow, heardLog.get(), heardLogOff, recorder.get()});
     started = toolkit::Application::running() != nullptr;
     if (started) app.run();
   }

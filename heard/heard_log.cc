@@ -65,7 +65,13 @@ HeardLog::~HeardLog() {
 
 void HeardLog::holdStarted(const HoldInfo& hold) {
   lastUpdateUtcMs_ = hold.nowUtcMs;
-  push(Kind::kStart, heardRowOf(hold));
+  recording_.reset();
+  if (recordingName_) {
+    if (std::string name = recordingName_(); !name.empty()) recording_ = std::move(name);
+  }
+  HeardRow row = heardRowOf(hold);
+  row.recording = recording_;
+  push(Kind::kStart, std::move(row));
 }
 
 void HeardLog::holdGoesOn(const HoldInfo& hold) {
@@ -78,6 +84,7 @@ void HeardLog::holdEnded(const HoldInfo& hold, HoldEnd why) {
   HeardRow row = heardRowOf(hold);
   row.lockedOut = why == HoldEnd::LockedOut;
   row.ended = endName(why);
+  row.recording = recording_;
   push(Kind::kEnd, std::move(row));
 }
 

@@ -8,8 +8,10 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -33,6 +35,12 @@ class HeardLog : public HoldListener {
   void holdGoesOn(const HoldInfo& hold) override;
   void holdEnded(const HoldInfo& hold, HoldEnd why) override;
 
+  // Where the row of a hold finds the name of its recording when the hold starts (empty:
+  // none is made). Called on the loop, in holdStarted.
+  void setRecordingName(std::function<std::string()> current) {
+    recordingName_ = std::move(current);
+  }
+
   // Why the log stopped writing ("disk full"); empty while it writes.
   std::string offReason() const;
   // Waits until everything queued so far is written or given up: for tests and exit.
@@ -51,6 +59,8 @@ class HeardLog : public HoldListener {
   std::unique_ptr<HeardDb> db_;  // the thread's alone
   int64_t openId_ = 0;           // the thread's: the row of the hold that lasts, 0 for none
   int64_t lastUpdateUtcMs_ = 0;  // the loop's: when the open row's end was last queued
+  std::function<std::string()> recordingName_;
+  std::optional<std::string> recording_;  // the loop's: the open hold's recording
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;

@@ -50,8 +50,12 @@ struct LogRig {
 
 TEST(HeardLogTest, TheRowStartsWithTheHoldItsEndFollowsEvery10SAndItIsCompletedAtTheEnd) {
   LogRig rig;
+  std::string recording = "20270104T000000Z_7000000_USB.flac";
+  rig.log->setRecordingName([&] { return recording; });
   rig.log->holdStarted(rig.at(0));
+  recording.clear();  // the recorder's hold ended before the log hears of the end
   std::vector<HeardRow> rows = rig.rows();
+  EXPECT_EQ(rows.at(0).recording, "20270104T000000Z_7000000_USB.flac");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].state, "open");
   EXPECT_EQ(rows[0].comment, "Piréus") << "CP437 0x82 in UTF-8";
@@ -67,6 +71,7 @@ TEST(HeardLogTest, TheRowStartsWithTheHoldItsEndFollowsEvery10SAndItIsCompletedA
   EXPECT_EQ(rows[0].state, "done");
   EXPECT_EQ(rows[0].ended, "locked-out");
   EXPECT_TRUE(rows[0].lockedOut);
+  EXPECT_EQ(rows[0].recording, "20270104T000000Z_7000000_USB.flac");
   EXPECT_EQ(rig.log->offReason(), "");
 }
 
