@@ -20,18 +20,6 @@ constexpr int kSpectrumRate = 12800;
 // Zeros in a row that no band noise gives: a device or plugin filling a gap.
 constexpr int kZeroRunSamples = 16;
 
-// Second-order Butterworth sections, bilinear transform (RBJ's cookbook forms).
-Biquad butterworth(double hz, int rate, bool high) {
-  const double q = std::numbers::sqrt2 / 2;
-  const double w = 2 * std::numbers::pi * hz / rate;
-  const double alpha = std::sin(w) / (2 * q);
-  const double c = std::cos(w);
-  const double a0 = 1 + alpha;
-  const double b1 = high ? -(1 + c) : 1 - c;
-  const double b0 = high ? (1 + c) / 2 : (1 - c) / 2;
-  return Biquad{b0 / a0, b1 / a0, b0 / a0, -2 * c / a0, (1 - alpha) / a0};
-}
-
 uint32_t reverseBits(uint32_t v) {
   uint32_t r = 0;
   for (int b = 0; b < kFftBits; ++b, v >>= 1) r = (r << 1) | (v & 1);
@@ -40,9 +28,35 @@ uint32_t reverseBits(uint32_t v) {
 
 }  // namespace
 
+Biquad Biquad::make(Kind kind, double hz, double q, int rate) {
+  const double w = 2 * std::numbers::pi * hz / rate;
+  const double alpha = std::sin(w) / (2 * q);
+  const double c = std::cos(w);
+  const double a0 = 1 + alpha;
+  Biquad f;
+  switch (kind) {
+    case Kind::kLowPass:
+      f.b0 = f.b2 = (1 - c) / 2 / a0;
+      f.b1 = (1 - c) / a0;
+      break;
+    case Kind::kHighPass:
+      f.b0 = f.b2 = (1 + c) / 2 / a0;
+      f.b1 = -(1 + c) / a0;
+      break;
+    case Kind::kBandPass:
+      f.b0 = alpha / a0;
+      f.b1 = 0;
+      f.b2 = -alpha / a0;
+      break;
+  }
+  f.a1 = -2 * c / a0;
+  f.a2 = (1 - alpha) / a0;
+  return f;
+}
+
 BandAnalyser::BandAnalyser(int rate)
-    : highPass_(butterworth(kLowHz, rate, true)),
-      lowPass_(butterworth(kHighHz, rate, false)),
+    : highPass_(Biquad::make(Biquad::Kind::kHighPass, kLowHz, std::numbers::sqrt2 / 2, rate)),
+      lowPass_(Biquad::make(Biquad::Kind::kLowPass, kHighHz, std::numbers::sqrt2 / 2, rate)),
       blockSamples_(rate * kBlockMs / 1000),
       decimation_((rate + kSpectrumRate - 1) / kSpectrumRate),
       frame_(kFftSize) {

@@ -23,7 +23,7 @@ struct BandBlock {
   std::span<const float> spectrum;  // power per bin, 300 to 3,000 Hz
 };
 
-// A second-order section in direct form II transposed.
+// A second-order section in direct form II transposed, with RBJ's cookbook designs.
 struct Biquad {
   double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
   double z1 = 0, z2 = 0;
@@ -33,6 +33,9 @@ struct Biquad {
     z2 = b2 * x - a2 * y;
     return y;
   }
+  enum class Kind { kLowPass, kHighPass, kBandPass };
+  // A band-pass has 0 dB at its centre; a Q of 1/sqrt(2) makes a Butterworth section.
+  static Biquad make(Kind kind, double hz, double q, int rate);
 };
 
 class BandAnalyser {

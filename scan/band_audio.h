@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "scan/band_analyser.h"
+
 namespace pr2250::band {
 
 // A small fast random source (xoshiro256**) with Gaussian samples from a table of the
@@ -105,44 +107,6 @@ class Random {
   std::array<uint64_t, 4> state_{};
   uint64_t bits_ = 0;
   int spare_ = 0;
-};
-
-// A second-order section in RBJ's cookbook forms.
-struct Biquad {
-  double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-  double z1 = 0, z2 = 0;
-  double run(double x) {
-    const double y = b0 * x + z1;
-    z1 = b1 * x - a1 * y + z2;
-    z2 = b2 * x - a2 * y;
-    return y;
-  }
-  enum class Kind { kLowPass, kHighPass, kBandPass };
-  static Biquad make(Kind kind, double hz, double q, int rate) {
-    const double w = 2 * std::numbers::pi * hz / rate;
-    const double alpha = std::sin(w) / (2 * q);
-    const double c = std::cos(w);
-    const double a0 = 1 + alpha;
-    Biquad f;
-    switch (kind) {
-      case Kind::kLowPass:
-        f.b0 = f.b2 = (1 - c) / 2 / a0;
-        f.b1 = (1 - c) / a0;
-        break;
-      case Kind::kHighPass:
-        f.b0 = f.b2 = (1 + c) / 2 / a0;
-        f.b1 = -(1 + c) / a0;
-        break;
-      case Kind::kBandPass:  // 0 dB at the centre
-        f.b0 = alpha / a0;
-        f.b1 = 0;
-        f.b2 = -alpha / a0;
-        break;
-    }
-    f.a1 = -2 * c / a0;
-    f.a2 = (1 - alpha) / a0;
-    return f;
-  }
 };
 
 // A chain of sections.

@@ -42,10 +42,7 @@ std::vector<int16_t> sine(int rate, double hz, int ms, double amplitude = 3277) 
 
 // Band noise as a receiver's narrow IF filter gives it: two resonators at `hz`.
 std::vector<int16_t> throughFilter(std::vector<int16_t> samples, int rate, double hz, double bw) {
-  const double w = 2 * std::numbers::pi * hz / rate;
-  const double alpha = std::sin(w) / (2 * hz / bw);
-  const double a0 = 1 + alpha;
-  Biquad first{alpha / a0, 0, -alpha / a0, -2 * std::cos(w) / a0, (1 - alpha) / a0};
+  Biquad first = Biquad::make(Biquad::Kind::kBandPass, hz, hz / bw, rate);
   Biquad second = first;
   for (int16_t& s : samples)
     s = static_cast<int16_t>(std::clamp(3 * second.run(first.run(s)), -32768.0, 32767.0));
@@ -161,8 +158,8 @@ TEST(SignalDetectorTest, CrashesAndStepsOfTheNoiseAreNoSignal) {
   struct Case {
     double stepDb;
     int ms;
-  } cases[] = {{20, 10}, {30, 100}, {20, 300}, {8, 10'000}, {20, 10'000}, {-8, 10'000},
-               {-20, 10'000}};
+  } cases[] = {{20, 10},     {30, 100},    {20, 300},    {8, 10'000},
+               {20, 10'000}, {-8, 10'000}, {-20, 10'000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.stepDb << " dB for " << c.ms << " ms");
     SyntheticAudio audio(8000, kNoiseDbfs);
