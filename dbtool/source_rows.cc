@@ -147,6 +147,27 @@ struct OurColumns {
         scan(c.find("scan")) {}
 };
 
+// Reads a CSV whose first line names its columns; `missing` is the error when none is the
+// frequency. Every later row goes to `onRow` with the columns.
+template <typename ColumnsOf, typename OnRow>
+bool readWithHeader(std::string_view bytes, const char* missing, std::string* error,
+                    OnRow&& onRow) {
+  std::optional<ColumnsOf> columns;
+  return ReadCsv(
+      withoutBom(bytes),
+      [&](const CsvRow& r) {
+        if (!columns) {
+          columns.emplace(Columns{r.fields});
+          if (columns->frequency >= 0) return true;
+          *error = missing;
+          return false;
+        }
+        onRow(r, *columns);
+        return true;
+      },
+      error);
+}
+
 SourceRow ourRow(const CsvRow& r, const OurColumns& c) {
   SourceRow row;
   row.line = r.line;
@@ -166,20 +187,9 @@ SourceRow ourRow(const CsvRow& r, const OurColumns& c) {
 }
 
 bool readOurCsv(std::string_view bytes, const RowSink& take, std::string* error) {
-  std::optional<OurColumns> columns;
-  return ReadCsv(
-      withoutBom(bytes),
-      [&](const CsvRow& r) {
-        if (!columns) {
-          columns.emplace(Columns{r.fields});
-          if (columns->frequency >= 0) return true;
-          *error = "line 1: no frequency_hz column in the header";
-          return false;
-        }
-        take(ourRow(r, *columns));
-        return true;
-      },
-      error);
+  return readWithHeader<OurColumns>(
+      bytes, "line 1: no frequency_hz column in the header", error,
+      [&](const CsvRow& r, const OurColumns& c) { take(ourRow(r, c)); });
 }
 
 // ---- gqrx ----------------------------------------------------------------------------
@@ -265,21 +275,12 @@ SourceRow chirpRow(const CsvRow& r, const ChirpColumns& c) {
 }
 
 bool readChirp(std::string_view bytes, const RowSink& take, std::string* error) {
-  std::optional<ChirpColumns> columns;
-  return ReadCsv(
-      withoutBom(bytes),
-      [&](const CsvRow& r) {
-        if (!columns) {
-          columns.emplace(Columns{r.fields});
-          if (columns->frequency >= 0) return true;
-          *error = "line 1: no Frequency column in the header";
-          return false;
-        }
+  return readWithHeader<ChirpColumns>(
+      bytes, "line 1: no Frequency column in the header", error,
+      [&](const CsvRow& r, const ChirpColumns& c) {
         const bool remark = !r.fields.empty() && !r.fields[0].empty() && r.fields[0][0] == '#';
-        if (!remark) take(chirpRow(r, *columns));
-        return true;
-      },
-      error);
+        if (!remark) take(chirpRow(r, c));
+      });
 }
 
 // ---- SDR++ ---------------------------------------------------------------------------
