@@ -13,35 +13,12 @@
 #include <vector>
 
 #include "e2e/process.h"
+#include "e2e/strace_counts.h"
 
 namespace e2e {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-bool straceWorks() { return runProcess({"strace", "-o", "/dev/null", "true"}).status == 0; }
-
-// System call name -> how often `argv` makes it, from strace's summary in `summary`.
-std::map<std::string, int> syscallCounts(const std::vector<std::string>& argv,
-                                         const std::string& summary) {
-  std::vector<std::string> traced = {"strace", "-c", "-o", summary};
-  traced.insert(traced.end(), argv.begin(), argv.end());
-  runProcess(traced);
-  std::map<std::string, int> counts;
-  FILE* in = std::fopen(summary.c_str(), "r");
-  if (in == nullptr) return counts;
-  char line[512];
-  while (std::fgets(line, sizeof line, in) != nullptr) {
-    std::istringstream fields(line);
-    std::vector<std::string> f;
-    for (std::string w; fields >> w;) f.push_back(w);
-    if (f.size() < 5 || f[0].find_first_not_of("0123456789.") != std::string::npos) continue;
-    if (f.back() == "total") continue;
-    counts[f.back()] = std::stoi(f[3]);
-  }
-  std::fclose(in);
-  return counts;
-}
 
 TEST(ExportKillTest, AKilledExportLeavesTheOldFileOrTheNewOneWhole) {
   if (!straceWorks()) GTEST_SKIP() << "strace is missing or may not trace here";

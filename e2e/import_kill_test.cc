@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e/process.h"
+#include "e2e/strace_counts.h"
 
 namespace e2e {
 namespace {
@@ -58,30 +59,6 @@ std::vector<std::string> importArgs(const TempDir& data, const std::string& list
   return {PR2250RC_DB_BINARY, "-C", data.path(), "import", "--replace", list};
 }
 
-// System call name -> how often the import makes it, from strace's summary.
-std::map<std::string, int> syscallCounts(const TempDir& data, const std::string& list,
-                                         const std::string& summary) {
-  std::vector<std::string> argv = {"strace", "-c", "-o", summary};
-  const std::vector<std::string> import = importArgs(data, list);
-  argv.insert(argv.end(), import.begin(), import.end());
-  runProcess(argv);
-  std::map<std::string, int> counts;
-  FILE* in = std::fopen(summary.c_str(), "r");
-  if (in == nullptr) return counts;
-  char line[512];
-  while (std::fgets(line, sizeof line, in) != nullptr) {
-    std::istringstream fields(line);
-    std::vector<std::string> f;
-    for (std::string w; fields >> w;) f.push_back(w);
-    // "% time seconds usecs/call calls [errors] syscall"
-    if (f.size() < 5 || f[0].find_first_not_of("0123456789.") != std::string::npos) continue;
-    if (f.back() == "total") continue;
-    counts[f.back()] = std::stoi(f[3]);
-  }
-  std::fclose(in);
-  return counts;
-}
-
 // Up to `most` positions from 1 to `count`, spread evenly, the first and the last among them.
 std::vector<int> spread(int count, int most) {
   std::vector<int> positions;
@@ -91,8 +68,6 @@ std::vector<int> spread(int count, int most) {
   }
   return positions;
 }
-
-bool straceWorks() { return runProcess({"strace", "-o", "/dev/null", "true"}).status == 0; }
 
 TEST(ImportKillTest, AKilledImportLeavesTheOldOrTheNewDatabaseNeverAMix) {
   if (!straceWorks()) GTEST_SKIP() << "strace is missing or may not trace here";
@@ -110,7 +85,7 @@ TEST(ImportKillTest, AKilledImportLeavesTheOldOrTheNewDatabaseNeverAMix) {
 
   restore(data, old);
   const std::map<std::string, int> counts =
-      syscallCounts(data, lists.file("new.csv"), lists.file("summary"));
+      syscallCounts(importArgs(data, lists.file("new.csv")), lists.file("summary"));
   ASSERT_GE(counts.count("fsync"), 1u) << "no summary from strace";
 
   int runs = 0, oldWithIndex = 0, oldWithout = 0, newWithIndex = 0, newWithout = 0, mixed = 0,
@@ -247,7 +222,7 @@ TEST_F(ImportFailureTest, TermIntOrHupEndsAnImportWithAnIndexInPlace) {
   // that comes while the files are replaced waits until both are in place.
   if (!straceWorks()) GTEST_SKIP() << "strace is missing or may not trace here";
   const std::map<std::string, int> counts =
-      syscallCounts(data, lists.file("new.csv"), lists.file("summary"));
+      syscallCounts(importArgs(data, lists.file("new.csv")), lists.file("summary"));
   ASSERT_GE(counts.count("fsync"), 1u) << "no summary from strace";
   int runs = 0, oldDatabase = 0, newDatabase = 0, withoutIndex = 0, mixed = 0;
   for (const char* signal : {"SIGTERM", "SIGINT", "SIGHUP"}) {
