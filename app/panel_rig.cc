@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Network gets and sets through RecordBuffer and the panel's two broadcasts.
+// Network gets and sets through the panel's two broadcasts, the setting passed with them.
 #include "app/panel_rig.h"
 
-#include "database/frequency_record_file.h"
 #include "panel/panel_commands.h"
 
 namespace pr2250 {
 
 PanelData PanelRig::current() {
-  toolkit::message(&desktop_, toolkit::evBroadcast, cmGetPanelData, nullptr);
-  return decodePanelData(RecordBuffer.Panel);
+  PanelData setting{};
+  toolkit::message(&desktop_, toolkit::evBroadcast, cmGetPanelData, &setting);
+  return setting;
 }
 
 int PanelRig::apply(const PanelData& setting) {
   if (scanRunning_()) return kRigRejected;
-  RecordBuffer.Panel = encodePanelData(setting);
-  toolkit::message(&desktop_, toolkit::evBroadcast, cmSetPanelData, nullptr);
+  PanelData wanted = setting;
+  toolkit::message(&desktop_, toolkit::evBroadcast, cmSetPanelData, &wanted);
   return kRigOk;
 }
 

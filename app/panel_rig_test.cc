@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "database/frequency_record_file.h"
 #include "panel/panel_commands.h"
 
 namespace pr2250 {
@@ -17,9 +16,10 @@ class FakePanel : public toolkit::View {
   FakePanel() : View(toolkit::Rect{0, 0, 1, 1}) {}
   void handleEvent(toolkit::Event& event) override {
     if (event.what != toolkit::evBroadcast) return;
-    if (event.message.command == cmGetPanelData) RecordBuffer.Panel = encodePanelData(shown);
+    auto* setting = static_cast<PanelData*>(event.message.infoPtr);
+    if (event.message.command == cmGetPanelData) *setting = shown;
     if (event.message.command == cmSetPanelData) {
-      shown = decodePanelData(RecordBuffer.Panel);
+      shown = *setting;
       ++framesSent;
     }
   }

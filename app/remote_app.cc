@@ -151,9 +151,9 @@ void RemoteApp::buildScreen() {
   station_ = desktop()->insert(std::make_unique<StationBox>(Rect{40, 29, 80, 36}, databaseDialog_));
   controlPanel_ = desktop()->insert(std::make_unique<ControlPanel>(
       services_.serialLink, [this] { return presets_.ReceiverAddress; }, lastSentData_,
-      databaseDialog_));
+      RecordBuffer, databaseDialog_));
   // A refused dialog is destroyed here, which clears the reference again.
-  auto database = std::make_unique<DatabaseDialog>(scan_, databaseDialog_);
+  auto database = std::make_unique<DatabaseDialog>(scan_, RecordBuffer, databaseDialog_);
   databaseDialog_.view = database.get();
   database = validView(std::move(database));
   if (database != nullptr) desktop()->insert(std::move(database));

@@ -12,6 +12,7 @@
 #include "app/preset_record.h"
 #include "app/status_board.h"
 #include "app/status_notices.h"
+#include "database/frequency_record.h"
 #include "link/serial_link.h"
 #include "panel/database_dialog_ref.h"
 #include "platform/audio/audio_source.h"
@@ -70,6 +71,9 @@ class RemoteAppState {
  protected:
   PresetRecord presets_;
   PanelData lastSentData_{};
+  // The record through which the database dialog and the control panel exchange a
+  // setting.
+  FrequencyRecord RecordBuffer;
   ScanState scan_;
   DatabaseDialogRef databaseDialog_;
 };

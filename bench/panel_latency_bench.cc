@@ -131,10 +131,11 @@ int main() {
   link.InitSerialPort(0);
   LineWatcher line(serialMaster);
   pr2250::PanelData lastSent{};
+  pr2250::FrequencyRecord recordBuffer;
   pr2250::DatabaseDialogRef noDatabase;
   LinkedApplication app(toolkit::Environment{*terminal, *terminal, clock}, link);
   auto* panel = app.desktop()->insert(std::make_unique<pr2250::ControlPanel>(
-      link, [] { return 63; }, lastSent, noDatabase));
+      link, [] { return 63; }, lastSent, recordBuffer, noDatabase));
   app.processPendingInput();
   (void)console->takeOutput();
 

@@ -60,12 +60,10 @@ class FrequencyRecordFile {
   std::unique_ptr<platform::FixedRecordFile> file_;
 };
 
-// The open record file (set at start-up) and the one program-wide record buffer through
-// which the database dialog and the control panel exchange a setting.
+// The open record file (set at start-up).
 inline std::unique_ptr<FrequencyRecordFile> RecordFile;
 // The data folder RecordFile lies in, while it is open in the console (for deleting,
 // which replaces the file whole).
 inline platform::DataDir* RecordFolder = nullptr;
-inline FrequencyRecord RecordBuffer;
 
 }  // namespace pr2250

@@ -70,8 +70,12 @@ void openScanSelection(int16_t& scanPosition, ScanState& state, toolkit::View& d
 
 }  // namespace
 
-DatabaseDialog::DatabaseDialog(ScanState& scan, DatabaseDialogRef& reference)
-    : Dialog(Rect{0, 0, 40, 23}, "FREQUENCY DATABASE"), scan_(scan), reference_(reference) {
+DatabaseDialog::DatabaseDialog(ScanState& scan, FrequencyRecord& recordBuffer,
+                               DatabaseDialogRef& reference)
+    : Dialog(Rect{0, 0, 40, 23}, "FREQUENCY DATABASE"),
+      scan_(scan),
+      recordBuffer_(recordBuffer),
+      reference_(reference) {
   flags = toolkit::wfMove;
   setState(toolkit::sfShadow, false);
   auto* bar = insert(std::make_unique<toolkit::ScrollBar>(Rect{1, 1, 1, 1}));
@@ -224,7 +228,7 @@ bool DatabaseDialog::valid(uint16_t command) {
 void DatabaseDialog::tuneTo(int position) {
   const std::optional<IndexEntry> entry = indexEntryAt(position);
   if (!entry || RecordFile == nullptr) return;
-  RecordBuffer = RecordFile->readRecord(entry->RecordNumber);
+  recordBuffer_ = RecordFile->readRecord(entry->RecordNumber);
   toolkit::message(owner(), toolkit::evBroadcast, cmSetPanelData);
 }
 
@@ -244,8 +248,8 @@ bool DatabaseDialog::scanStep(bool forward) {
       tuneTo(position);
       scanHeldPosition = position;
       if (scan_.squelch != nullptr)
-        scan_.squelch->tuned(scanKey(*entry), receptionOf(RecordBuffer),
-                             RecordBuffer.firstCommentLine());
+        scan_.squelch->tuned(scanKey(*entry), receptionOf(recordBuffer_),
+                             recordBuffer_.firstCommentLine());
       scanPosition = static_cast<int16_t>(forward ? position + 1 : position - 1);
       return true;
     }
@@ -277,7 +281,7 @@ void DatabaseDialog::openEntry(EntryRecord record) {
     dialog->showRecord(RecordFile->readRecord(entry->RecordNumber));
   } else {
     toolkit::message(desktop, toolkit::evBroadcast, cmGetPanelData);
-    dialog->showNewRecord(RecordBuffer);
+    dialog->showNewRecord(recordBuffer_);
   }
   if (auto accepted = app->validView(std::move(dialog))) desktop->insert(std::move(accepted));
 }
@@ -375,7 +379,7 @@ void DatabaseDialog::deleteFrequency(int32_t hertz) {
 
 void DatabaseDialog::followFrequency() {
   if (FrequencyIndex == nullptr) return;
-  list->showPosition(FrequencyIndex->find(RecordBuffer.frequency()).position);
+  list->showPosition(FrequencyIndex->find(recordBuffer_.frequency()).position);
 }
 
 bool DatabaseDialog::tuningWhileScrolling() const {

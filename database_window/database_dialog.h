@@ -23,10 +23,11 @@ namespace pr2250 {
 class DatabaseDialog : public toolkit::Dialog {
  public:
   // Builds the dialog at 0,0,40,23 with its controls, the focus on the list. `scan` is
-  // the run's scan state, which the scan's steps and the scan selection use; `reference`
-  // the application's reference to the database dialog. Both are borrowed and must
-  // outlive the dialog.
-  DatabaseDialog(ScanState& scan, DatabaseDialogRef& reference);
+  // the run's scan state, which the scan's steps and the scan selection use;
+  // `recordBuffer` the record through which the dialog and the control panel exchange a
+  // setting; `reference` the application's reference to the database dialog. All are
+  // borrowed and must outlive the dialog.
+  DatabaseDialog(ScanState& scan, FrequencyRecord& recordBuffer, DatabaseDialogRef& reference);
   // Clears `reference` when it names this dialog.
   ~DatabaseDialog() override;
 
@@ -45,7 +46,7 @@ class DatabaseDialog : public toolkit::Dialog {
   // dialog claims cmQueryCloseEditors. Otherwise the dialog's own answer.
   bool valid(uint16_t command) override;
 
-  // Reads the record of the entry at index position p into RecordBuffer and asks the
+  // Reads the record of the entry at index position p into the record buffer and asks the
   // control panel to take it (cmSetPanelData to the desktop). Nothing for a position
   // that holds no entry.
   void tuneTo(int position);
@@ -93,6 +94,7 @@ class DatabaseDialog : public toolkit::Dialog {
 
   toolkit::View* commentHeading_ = nullptr;  // "Comment" over the list's third column
   ScanState& scan_;
+  FrequencyRecord& recordBuffer_;
   DatabaseDialogRef& reference_;
 };
 

@@ -83,7 +83,8 @@ class DatabaseDialogTest : public PanelTest {
     FrequencyIndex = RebuildIndex(*RecordFile);
     ASSERT_EQ(FrequencyIndex->count(), count);
     lastSent = PanelData{};
-    dialog = app->desktop()->insert(std::make_unique<DatabaseDialog>(scan, databaseDialog));
+    dialog = app->desktop()->insert(
+        std::make_unique<DatabaseDialog>(scan, recordBuffer, databaseDialog));
     databaseDialog.view = dialog;
     run();
     clearFrames();

@@ -161,7 +161,7 @@ TEST_F(DatabaseDialogTest, TuneSendsTheFocusedRecordsWholeSettingAsOneFrame) {
   key(toolkit::altCode('T'));
   EXPECT_EQ(frames(), std::vector<Frame>{frameOfEntry(2)});
   EXPECT_EQ(panel->panelData(), TestDatabase::settingAt(2)) << "the panel shows it";
-  EXPECT_EQ(RecordBuffer.modeName(), TestDatabase::modeAt(2)) << "the whole record was read";
+  EXPECT_EQ(recordBuffer.modeName(), TestDatabase::modeAt(2)) << "the whole record was read";
   clearFrames();
   click({10, kDialogAt.y + 14});  // the button itself
   EXPECT_EQ(frames(), std::vector<Frame>{frameOfEntry(2)});
@@ -420,7 +420,7 @@ TEST_F(DatabaseDialogTest, ARefusedNewDialogIsDestroyedAndClearsTheReference) {
   platform::FakeHeapGauge heap(1 << 20);
   platform::installHeapGauge(&heap);
   platform::setLowMemoryReserve(2 << 20);
-  auto refused = std::make_unique<DatabaseDialog>(scan, databaseDialog);
+  auto refused = std::make_unique<DatabaseDialog>(scan, recordBuffer, databaseDialog);
   databaseDialog.view = refused.get();
   EXPECT_EQ(app->validView(std::move(refused)), nullptr);
   EXPECT_EQ(databaseDialog.view, nullptr);

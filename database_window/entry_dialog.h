@@ -35,7 +35,7 @@ class EntryDialog : public toolkit::Dialog {
   EntryDialog(IndexListView* list, toolkit::View* database);
 
   // Before insertion into the desktop: a new record prefilled from `record` (normally
-  // RecordBuffer after cmGetPanelData), or the record `fromFile` as read from the
+  // the record buffer after cmGetPanelData), or the record `fromFile` as read from the
   // record file, which becomes fileCopy and sourceRecord.
   void showNewRecord(const FrequencyRecord& record);
   void showRecord(const FrequencyRecord& fromFile);

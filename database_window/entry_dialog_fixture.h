@@ -47,7 +47,6 @@ class EntryDialogTest : public ::testing::Test {
     FrequencyIndex.reset();
     RecordFile.reset();
     ModeCatalogue.reset();
-    RecordBuffer = FrequencyRecord{};
     platform::setIoFailureHandler(nullptr);
   }
 

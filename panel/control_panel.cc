@@ -10,7 +10,6 @@
 #include <optional>
 #include <utility>
 
-#include "database/frequency_record_file.h"
 #include "link/frame_builder.h"
 #include "panel/panel_commands.h"
 #include "platform/toolkit/application.h"
@@ -47,11 +46,12 @@ bool isDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
 }  // namespace
 
 ControlPanel::ControlPanel(SerialLink& link, AddressSource receiverAddress, PanelData& lastSent,
-                           const DatabaseDialogRef& database)
+                           FrequencyRecord& recordBuffer, const DatabaseDialogRef& database)
     : Dialog(Rect{0, 0, 40, 29}, "PLESSEY PR 2250 REMOTE CONTROL"),
       link_(link),
       receiverAddress_(std::move(receiverAddress)),
       lastSent_(lastSent),
+      recordBuffer_(recordBuffer),
       database_(database) {
   flags &= static_cast<uint8_t>(~toolkit::wfClose);
   insertControls();
@@ -97,14 +97,14 @@ bool ControlPanel::sendFrame() {
 }
 
 void ControlPanel::noticeFrequencyMoved(int32_t hertz) {
-  RecordBuffer.setFrequency(hertz);
+  recordBuffer_.setFrequency(hertz);
   if (database_.view != nullptr) {
     toolkit::message(database_.view, toolkit::evBroadcast, cmFrequencyMoved, nullptr);
   }
 }
 
-void ControlPanel::setPanelDataFromRecordBuffer() {
-  setData(RecordBuffer.Panel);
+void ControlPanel::takeSetting(const PanelDataBytes& setting) {
+  setData(setting);
   if (owner() != nullptr) {
     toolkit::message(owner(), toolkit::evBroadcast, cmRefreshPanel, nullptr);
     owner()->drawView();
@@ -114,15 +114,15 @@ void ControlPanel::setPanelDataFromRecordBuffer() {
 }
 
 void ControlPanel::restoreSetting(const PanelData& setting) {
-  RecordBuffer = FrequencyRecord{};
-  RecordBuffer.Panel = encodePanelData(setting);
-  setPanelDataFromRecordBuffer();
+  recordBuffer_ = FrequencyRecord{};
+  recordBuffer_.Panel = encodePanelData(setting);
+  takeSetting(recordBuffer_.Panel);
   noticeFrequencyMoved(setting.frequency);
 }
 
 void ControlPanel::putPanelDataIntoRecordBuffer() {
-  RecordBuffer = FrequencyRecord{};
-  RecordBuffer.Panel = encodePanelData(panelData());
+  recordBuffer_ = FrequencyRecord{};
+  recordBuffer_.Panel = encodePanelData(panelData());
 }
 
 int32_t ControlPanel::entryValue() const {
@@ -253,10 +253,18 @@ void ControlPanel::handleEvent(toolkit::Event& event) {
         (void)sendFrame();
         break;
       case cmSetPanelData:
-        setPanelDataFromRecordBuffer();
+        if (const auto* setting = static_cast<const PanelData*>(event.message.infoPtr)) {
+          takeSetting(encodePanelData(*setting));
+        } else {
+          takeSetting(recordBuffer_.Panel);
+        }
         break;
       case cmGetPanelData:
-        putPanelDataIntoRecordBuffer();
+        if (auto* setting = static_cast<PanelData*>(event.message.infoPtr)) {
+          *setting = panelData();
+        } else {
+          putPanelDataIntoRecordBuffer();
+        }
         break;
       case cmTypeFrequency:
         if (event.message.infoPtr != nullptr) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "database/frequency_record.h"
 #include "link/panel_data.h"
 #include "link/serial_link.h"
 #include "panel/bfo_readout.h"
@@ -28,11 +29,12 @@ class ControlPanel : public toolkit::Dialog {
   // Builds the panel with its controls and the initial data, placed at column 40,
   // row 0 of its owner-to-be, with the frequency readout as its current control.
   // `link`, `lastSent` (the data of the last frame accepted for sending, all zero before
-  // the first) and `database` (told of the frequency the operator moved to) are borrowed
-  // and must outlive the panel. The caller inserts the panel into the desktop; nothing is
-  // sent until the first change.
+  // the first), `recordBuffer` (the record through which the database dialog and the
+  // panel exchange a setting) and `database` (told of the frequency the operator moved
+  // to) are borrowed and must outlive the panel. The caller inserts the panel into the
+  // desktop; nothing is sent until the first change.
   ControlPanel(SerialLink& link, AddressSource receiverAddress, PanelData& lastSent,
-               const DatabaseDialogRef& database);
+               FrequencyRecord& recordBuffer, const DatabaseDialogRef& database);
 
   void handleEvent(toolkit::Event& event) override;
 
@@ -60,9 +62,10 @@ class ControlPanel : public toolkit::Dialog {
 
  private:
   void insertControls();
-  // Puts `hertz` into RecordBuffer and tells the database dialog, which follows it.
+  // Puts `hertz` into the record buffer and tells the database dialog, which follows it.
   void noticeFrequencyMoved(int32_t hertz);
-  void setPanelDataFromRecordBuffer();
+  // Shows the setting and sends it.
+  void takeSetting(const PanelDataBytes& setting);
   void putPanelDataIntoRecordBuffer();
   void handleTypedEntry(const toolkit::KeyDownEvent& key);
   // Shows and sends the typed value, and clears the entry.
@@ -90,6 +93,7 @@ class ControlPanel : public toolkit::Dialog {
   SerialLink& link_;
   AddressSource receiverAddress_;
   PanelData& lastSent_;
+  FrequencyRecord& recordBuffer_;
   const DatabaseDialogRef& database_;
 
   FrequencyReadout* frequencyReadout_ = nullptr;

@@ -238,8 +238,8 @@ TEST_F(ControlPanelTest, SetPanelDataTakesTheRecordShowsItAndSendsIt) {
       {{7'000'000, 0, 2, 2, 1, 0}, false, {0xBF, 0x00, 0x00, 0x70, 0xB0, 0x06, 0x00, 0x00}},
   };
   for (const auto& c : cases) {
-    RecordBuffer = FrequencyRecord{};
-    RecordBuffer.Panel = encodePanelData(c.data);
+    recordBuffer = FrequencyRecord{};
+    recordBuffer.Panel = encodePanelData(c.data);
     toolkit::message(app->desktop(), toolkit::evBroadcast, cmSetPanelData);
     run();
     EXPECT_EQ(panel->panelData(), c.data);
@@ -255,29 +255,47 @@ TEST_F(ControlPanelTest, SetPanelDataTakesTheRecordShowsItAndSendsIt) {
 TEST_F(ControlPanelTest, GetPanelDataClearsTheRecordBufferAndPutsTheSettingAtItsEnd) {
   PanelData data{14'235'675, 77, 4, 0, 2, 0xBEEF};
   startWith(data);
-  RecordBuffer.setModeName("JUNK");
-  RecordBuffer.ClassFlags = 3;
-  RecordBuffer.CommentLength = 5;
-  RecordBuffer.CommentText.fill('x');
+  recordBuffer.setModeName("JUNK");
+  recordBuffer.ClassFlags = 3;
+  recordBuffer.CommentLength = 5;
+  recordBuffer.CommentText.fill('x');
   toolkit::message(app->desktop(), toolkit::evBroadcast, cmGetPanelData);
-  const auto bytes = RecordBuffer.encode();
+  const auto bytes = recordBuffer.encode();
   for (size_t i = 0; i < FrequencyRecord::kPanelOffset; ++i) EXPECT_EQ(bytes[i], 0) << i;
   // The reserved word comes back as the record gave it.
-  EXPECT_EQ(RecordBuffer.Panel, encodePanelData(data));
+  EXPECT_EQ(recordBuffer.Panel, encodePanelData(data));
   EXPECT_TRUE(frames().empty());
+}
+
+// Given a setting passed with the broadcasts, as a network client's is, the panel should
+// give or take that one and leave the database dialog's record buffer as it was.
+TEST_F(ControlPanelTest, ASettingPassedWithTheBroadcastsLeavesTheRecordBufferAlone) {
+  startWith({14'235'675, 77, 4, 0, 2, 0});
+  recordBuffer.setModeName("KEPT");
+  const auto before = recordBuffer.encode();
+  PanelData shown{};
+  toolkit::message(app->desktop(), toolkit::evBroadcast, cmGetPanelData, &shown);
+  EXPECT_EQ(shown, panel->panelData());
+  EXPECT_EQ(recordBuffer.encode(), before);
+  PanelData wanted{14'235'680, 128, 0, 2, 1, 0};
+  toolkit::message(app->desktop(), toolkit::evBroadcast, cmSetPanelData, &wanted);
+  run();
+  EXPECT_EQ(panel->panelData(), wanted);
+  EXPECT_EQ(frames().size(), 1u);
+  EXPECT_EQ(recordBuffer.encode(), before) << "a move of 5 Hz is not told the database";
 }
 
 // A stand-in for the database dialog: counts the frequency-moved notices and notes
 // how many frames had gone out when each arrived.
 class DatabaseStandIn : public toolkit::Window {
  public:
-  explicit DatabaseStandIn(const platform::FakeSerialDevice& device)
-      : Window({0, 0, 40, 20}, "FREQUENCY DATABASE"), device_(device) {
+  DatabaseStandIn(const platform::FakeSerialDevice& device, const FrequencyRecord& recordBuffer)
+      : Window({0, 0, 40, 20}, "FREQUENCY DATABASE"), device_(device), recordBuffer_(recordBuffer) {
     eventMask |= toolkit::evBroadcast;
   }
   void handleEvent(toolkit::Event& event) override {
     if (event.what == toolkit::evBroadcast && event.message.command == cmFrequencyMoved) {
-      notices.push_back({RecordBuffer.frequency(), device_.writes().size()});
+      notices.push_back({recordBuffer_.frequency(), device_.writes().size()});
       clearEvent(event);
     }
     Window::handleEvent(event);
@@ -286,10 +304,11 @@ class DatabaseStandIn : public toolkit::Window {
 
  private:
   const platform::FakeSerialDevice& device_;
+  const FrequencyRecord& recordBuffer_;
 };
 
 TEST_F(ControlPanelTest, TheDatabaseHearsOfMovesOfMoreThanTenHertzBeforeTheFrame) {
-  auto standIn = std::make_unique<DatabaseStandIn>(device);
+  auto standIn = std::make_unique<DatabaseStandIn>(device, recordBuffer);
   DatabaseStandIn* database = standIn.get();
   app->desktop()->insert(std::move(standIn));
   databaseDialog.view = database;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "database/frequency_record_file.h"
+#include "database/frequency_record.h"
 #include "link/command_frame.h"
 #include "link/frame_builder.h"
 #include "link/serial_link.h"
@@ -124,11 +124,10 @@ class PanelTest : public testing::Test {
   static constexpr toolkit::Point kAgcAt{57, 18};
 
   void SetUp() override {
-    RecordBuffer = FrequencyRecord{};
     link.InitSerialPort(0);
     app = std::make_unique<toolkit::Application>(toolkit::Environment{screen, input, clock});
     panel = app->desktop()->insert(std::make_unique<ControlPanel>(
-        link, [this] { return receiverAddress; }, lastSent, databaseDialog));
+        link, [this] { return receiverAddress; }, lastSent, recordBuffer, databaseDialog));
     run();
   }
 
@@ -157,8 +156,8 @@ class PanelTest : public testing::Test {
   }
   // Gives the panel a setting as the database does, then forgets the frame it sent.
   void startWith(const PanelData& data) {
-    RecordBuffer = FrequencyRecord{};
-    RecordBuffer.Panel = encodePanelData(data);
+    recordBuffer = FrequencyRecord{};
+    recordBuffer.Panel = encodePanelData(data);
     toolkit::message(app->desktop(), toolkit::evBroadcast, cmSetPanelData);
     run();
     clearFrames();
@@ -185,6 +184,7 @@ class PanelTest : public testing::Test {
   SerialLink link{clock, recorder};
   int32_t receiverAddress = 63;
   PanelData lastSent{};  // the panel's, as the application's is
+  FrequencyRecord recordBuffer;
   DatabaseDialogRef databaseDialog;
   std::unique_ptr<toolkit::Application> app;
   ControlPanel* panel = nullptr;

@@ -193,7 +193,7 @@ TEST_F(ControlPanelTest, TheIdleWorkGoesOnDuringARun) {
   CountingApp* raw = counting.get();
   app = std::move(counting);
   panel = app->desktop()->insert(std::make_unique<ControlPanel>(
-      link, [this] { return receiverAddress; }, lastSent, databaseDialog));
+      link, [this] { return receiverAddress; }, lastSent, recordBuffer, databaseDialog));
   startAt(29'999'000);
   const int before = raw->idles;
   key(kb::kGrayPlus);
