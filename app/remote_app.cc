@@ -70,9 +70,9 @@ KeyWindow keyWindowOf(const toolkit::View* window) {
 }  // namespace
 
 RemoteApp::RemoteApp(toolkit::Environment env, AppServices services)
-    : Application(env, initMenuBar, initStatusLine),
-      services_(services),
-      dataFiles_(std::make_unique<DataFiles>(services.dataDir)) {
+    : RemoteAppState(services.dataDir),
+      Application(env, initMenuBar, initStatusLine),
+      services_(services) {
   RegisterCollectionTypes();
   if (services_.audioSource != nullptr) {
     squelch_ = std::make_unique<AudioSquelch>(*services_.audioSource, clock());
@@ -98,7 +98,7 @@ RemoteApp::RemoteApp(toolkit::Environment env, AppServices services)
   statusBoard_.addSource([this] { return rebuiltIndexOffer(); });
   buildScreen();
   if (services_.restoredState != nullptr) restoreState(*services_.restoredState);
-  if (dataFiles_->indexRebuilt()) takeRebuiltIndex();
+  if (dataFiles_.indexRebuilt()) takeRebuiltIndex();
   keepChangedScanState();
 }
 
@@ -107,7 +107,7 @@ void RemoteApp::takeRebuiltIndex() {
   if (FrequencyIndex == nullptr || FrequencyIndex->count() == 0) return;
   // The flags of the last scan start were those of the marked modes, which the kept state
   // holds: a rebuild that zeroed them would lose them for pr2250rc-db and the DOS program.
-  (void)FlagEntriesOfMarkedModes(FrequencyIndex.get(), ModeCatalogue.get());
+  (void)FlagEntriesOfMarkedModes(FrequencyIndex.get(), database().ModeCatalogue.get());
   rebuiltIndexShown_ = true;
 }
 
@@ -133,9 +133,9 @@ void RemoteApp::keepChangedScanState() {
 bool RemoteApp::loadFiles() {
   // Every file is read even after one failed, so that the shutdown writes back
   // what was read.
-  bool ok = LoadModeCatalogue(services_.dataDir);
-  dataFiles_->loadIndex();
-  ok = dataFiles_->openRecordFile() && ok;
+  bool ok = dataFiles_.loadModeCatalogue();
+  dataFiles_.loadIndex();
+  ok = dataFiles_.openRecordFile() && ok;
   ok = LoadPresets(services_.dataDir, presets_) && ok;
   return ok;
 }
@@ -153,10 +153,10 @@ void RemoteApp::buildScreen() {
       services_.serialLink, [this] { return presets_.ReceiverAddress; }, lastSentData_,
       RecordBuffer, databaseDialog_));
   // A refused dialog is destroyed here, which clears the reference again.
-  auto database = std::make_unique<DatabaseDialog>(scan_, RecordBuffer, databaseDialog_);
-  databaseDialog_.view = database.get();
-  database = validView(std::move(database));
-  if (database != nullptr) desktop()->insert(std::move(database));
+  auto dialog = std::make_unique<DatabaseDialog>(database(), scan_, RecordBuffer, databaseDialog_);
+  databaseDialog_.view = dialog.get();
+  dialog = validView(std::move(dialog));
+  if (dialog != nullptr) desktop()->insert(std::move(dialog));
   layOutDesktop();
   if (services_.rigctlServer != nullptr) {
     // The scan owns the receiver while its tick is on, not while it is paused.
@@ -168,7 +168,10 @@ void RemoteApp::buildScreen() {
 
 void RemoteApp::restoreState(const ConsoleState& state) {
   for (const std::string& name : state.scanModes) {
-    if (const FindResult mode = FindMode(name); mode.found) SetModeSelectedAt(mode.position, true);
+    StringKeyCollection* catalogue = database().ModeCatalogue.get();
+    if (const FindResult mode = FindMode(catalogue, name); mode.found) {
+      SetModeSelectedAt(catalogue, mode.position, true);
+    }
   }
   AudioScanSettings& settings = scan_.lastAudioSettings;
   if (state.dwellTime) scan_.lastDwellTime = *state.dwellTime;
@@ -185,8 +188,9 @@ void RemoteApp::collectState(ConsoleState& state) {
   if (const PanelData setting = controlPanel_->panelData(); IsRestorableSetting(setting)) {
     state.panel = setting;
   }
-  for (int i = 0; i < ModeCount(); ++i)
-    if (ModeSelectedAt(i)) state.scanModes.push_back(ModeNameAt(i));
+  const StringKeyCollection* catalogue = database().ModeCatalogue.get();
+  for (int i = 0; i < ModeCount(catalogue); ++i)
+    if (ModeSelectedAt(catalogue, i)) state.scanModes.push_back(ModeNameAt(catalogue, i));
   state.dwellTime = scan_.lastDwellTime;
   if (squelch_ != nullptr) {
     const AudioScanSettings& settings = scan_.lastAudioSettings;
@@ -215,12 +219,12 @@ RemoteApp::~RemoteApp() {
     collectState(*services_.finalState);
   }
   // A lost index costs only a rebuild at the next start, so it never ends the program.
-  if (const platform::IoStatus s = dataFiles_->saveIndex();
+  if (const platform::IoStatus s = dataFiles_.saveIndex();
       !s.ok() && services_.shutdownWarnings != nullptr) {
     services_.shutdownWarnings->push_back(DescribeIndexSaveFailure(s));
   }
   SavePresets(services_.dataDir, presets_);
-  dataFiles_->closeRecordFile();
+  dataFiles_.closeRecordFile();
 }
 
 void RemoteApp::handleEvent(Event& event) {

@@ -12,6 +12,7 @@
 #include "app/preset_record.h"
 #include "app/status_board.h"
 #include "app/status_notices.h"
+#include "database/data_files.h"
 #include "database/frequency_record.h"
 #include "link/serial_link.h"
 #include "panel/database_dialog_ref.h"
@@ -24,7 +25,6 @@
 
 namespace pr2250 {
 
-class DataFiles;
 class PanelRig;
 class RigctlService;
 class HeapView;
@@ -69,6 +69,9 @@ struct AppServices {
 // application, so that it is made before the desktop's windows and outlives them.
 class RemoteAppState {
  protected:
+  explicit RemoteAppState(platform::DataDir& dataDir) : dataFiles_(dataDir) {}
+
+  DataFiles dataFiles_;
   PresetRecord presets_;
   PanelData lastSentData_{};
   // The record through which the database dialog and the control panel exchange a
@@ -110,6 +113,8 @@ class RemoteApp : private RemoteAppState, public toolkit::Application {
   const PanelData& lastSentData() const { return lastSentData_; }
   // What the scan keeps beyond one scan dialog, kept from one run to the next.
   ScanState& scanState() { return scan_; }
+  // The frequency database the console has open.
+  OpenDatabase& database() { return dataFiles_.database(); }
   // The database dialog beside the panel; null when it was refused.
   toolkit::View* databaseDialog() const { return databaseDialog_.view; }
 
@@ -142,7 +147,6 @@ class RemoteApp : private RemoteAppState, public toolkit::Application {
   void keepChangedScanState();
 
   AppServices services_;
-  std::unique_ptr<DataFiles> dataFiles_;
   ControlPanel* controlPanel_ = nullptr;  // owned by the desktop once the screen is built
   std::unique_ptr<PanelRig> panelRig_;
   std::unique_ptr<RigctlService> rigctl_;  // serves rigctlServer from the idle call

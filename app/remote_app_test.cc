@@ -204,7 +204,8 @@ TEST_F(RemoteAppTest, RestoresTheKeptStateSendingTheSettingOnceAndKeepsItAgainAt
     EXPECT_EQ(device.written(), std::vector<uint8_t>(frame->bytes.begin(), frame->bytes.end()));
     EXPECT_EQ(app.lastSentData(), *kept.panel);
     EXPECT_NE(env.screen.find("14.235.67"), std::nullopt);
-    EXPECT_TRUE(ModeSelectedAt(FindMode("RTTY").position));
+    const StringKeyCollection* modes = app.database().ModeCatalogue.get();
+    EXPECT_TRUE(ModeSelectedAt(modes, FindMode(modes, "RTTY").position));
     EXPECT_EQ(app.scanState().lastDwellTime, 7);
     ASSERT_NE(app.databaseDialog(), nullptr);
     EXPECT_EQ(static_cast<DatabaseDialog*>(app.databaseDialog())->list->focused, 1)
@@ -230,13 +231,13 @@ TEST_F(RemoteAppTest, AChangedMarkIsKeptAtOnceAndNotOnlyAtShutdown) {
                  [&keptNow](const ConsoleState& state) { keptNow.push_back(state); }});
   app.idle();
   EXPECT_TRUE(keptNow.empty());
-  SetModeSelectedAt(FindMode("RTTY").position, true);
+  StringKeyCollection* modes = app.database().ModeCatalogue.get();
+  SetModeSelectedAt(modes, FindMode(modes, "RTTY").position, true);
   app.idle();
   app.idle();
   ASSERT_EQ(keptNow.size(), 1u);
   EXPECT_EQ(keptNow[0].scanModes, std::vector<std::string>{"RTTY"});
   EXPECT_EQ(keptNow[0].folder, "/data");
-  SetModeSelectedAt(FindMode("RTTY").position, false);
 }
 
 TEST_F(RemoteAppTest, ARebuiltIndexFlagsTheMarkedModesAgainAndIsSaidUntilAKey) {
@@ -262,7 +263,6 @@ TEST_F(RemoteAppTest, ARebuiltIndexFlagsTheMarkedModesAgainAndIsSaidUntilAKey) {
   EXPECT_EQ(env.screen.find("FREQLIST.NDX rebuilt"), std::nullopt) << env.screen.rowText(24);
   env.input.key(toolkit::kb::kAltX);
   app.run();
-  SetModeSelectedAt(FindMode("RTTY").position, false);
 }
 
 TEST_F(RemoteAppTest, TheListeningScansSettingsAndLockoutsComeBackAndAreKeptAgain) {

@@ -49,12 +49,13 @@ int main() {
     return 1;
   }
   pr2250::FrequencyIndex = pr2250::RebuildIndex(*pr2250::RecordFile);
-  pr2250::ModeCatalogue = pr2250::BuildModeCatalogue(pr2250::bench::BigDatabaseModes());
+  pr2250::OpenDatabase db;
+  db.ModeCatalogue = pr2250::BuildModeCatalogue(pr2250::bench::BigDatabaseModes());
 
   int failures = 0;
   const double appendMs = medianMs(
-      [](int i) {
-        pr2250::EntryDialog dialog(nullptr, nullptr);
+      [&db](int i) {
+        pr2250::EntryDialog dialog(db, nullptr, nullptr);
         pr2250::FrequencyRecord record;
         record.setFrequency(newFrequency(i));
         record.setModeName("CW");
@@ -66,8 +67,8 @@ int main() {
               appendMs);
 
   const double editMs = medianMs(
-      [](int i) {
-        pr2250::EntryDialog dialog(nullptr, nullptr);
+      [&db](int i) {
+        pr2250::EntryDialog dialog(db, nullptr, nullptr);
         const int position = (i * 761) % pr2250::FrequencyIndex->count();
         const auto entry = *pr2250::FrequencyIndex->itemAt(position);
         dialog.showRecord(pr2250::RecordFile->readRecord(entry.RecordNumber));

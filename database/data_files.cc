@@ -6,10 +6,16 @@
 #include <memory>
 #include <string>
 
+#include "database/mode_catalogue.h"
 #include "database/object_stream.h"
 #include "platform/system/io_failure.h"
 
 namespace pr2250 {
+
+bool DataFiles::loadModeCatalogue() {
+  database_.ModeCatalogue = LoadModeCatalogue(dir_);
+  return database_.ModeCatalogue != nullptr;
+}
 
 bool DataFiles::loadIndex() {
   ObjectStream stream(dir_, kIndexFileName, ObjectStream::Mode::kOpenExisting);

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The frequency database's part of start-up and shutdown: FREQLIST.NDX is read and
-// deleted, LISTFREQ.HRD opened (and the index rebuilt from it when needed), and on the
-// way out the index is written back and the record file closed.
+// The frequency database's part of start-up and shutdown: TRANSMIS.MOD is read,
+// FREQLIST.NDX read and deleted, LISTFREQ.HRD opened (and the index rebuilt from it when
+// needed), and on the way out the index is written back and the record file closed.
+// DataFiles owns the database they make, which the console's windows borrow.
 #pragma once
 
 #include "database/frequency_index.h"
 #include "database/frequency_record_file.h"
+#include "database/open_database.h"
 #include "platform/system/data_dir.h"
 
 namespace pr2250 {
@@ -14,6 +16,15 @@ class DataFiles {
  public:
   // `dir` must outlive this object.
   explicit DataFiles(platform::DataDir& dir) : dir_(dir) {}
+
+  // The database the files hold, as start-up read it and the windows change it; it lives
+  // as long as this object.
+  OpenDatabase& database() { return database_; }
+
+  // Start-up: reads TRANSMIS.MOD into the database's ModeCatalogue. Returns false, the
+  // catalogue left empty, when it cannot be read (see LoadModeCatalogue): a vital file
+  // missing. Call after RegisterCollectionTypes().
+  [[nodiscard]] bool loadModeCatalogue();
 
   // Start-up: reads FREQLIST.NDX into FrequencyIndex and deletes the file. Returns false
   // when it cannot be read (missing, short, foreign, malformed, read-only, or holding no
@@ -47,6 +58,7 @@ class DataFiles {
   bool emptyIndexFile();
 
   platform::DataDir& dir_;
+  OpenDatabase database_;
   bool rebuildPending_ = false;
   bool rebuilt_ = false;
 };

@@ -25,44 +25,49 @@ void ModeItem::encodeInto(uint8_t* block) const {
 
 namespace {
 
-bool loadModeCatalogue(platform::DataDir& dir, ObjectStream::Mode mode) {
-  ModeCatalogue.reset();
+std::unique_ptr<StringKeyCollection> loadModeCatalogue(platform::DataDir& dir,
+                                                       ObjectStream::Mode mode) {
   ObjectStream stream(dir, kModeCatalogueFileName, mode);
   std::unique_ptr<StringKeyCollection> catalogue = ReadObjectOf<StringKeyCollection>(stream);
-  if (catalogue == nullptr || catalogue->itemSize() < ModeItem::kSize) return false;
-  ModeCatalogue = std::move(catalogue);
-  return true;
+  if (catalogue == nullptr || catalogue->itemSize() < ModeItem::kSize) return nullptr;
+  return catalogue;
 }
 
 }  // namespace
 
-bool LoadModeCatalogue(platform::DataDir& dir) {
+std::unique_ptr<StringKeyCollection> LoadModeCatalogue(platform::DataDir& dir) {
   return loadModeCatalogue(dir, ObjectStream::Mode::kOpenExisting);
 }
 
-bool ReadModeCatalogue(platform::DataDir& dir) {
+std::unique_ptr<StringKeyCollection> ReadModeCatalogue(platform::DataDir& dir) {
   return loadModeCatalogue(dir, ObjectStream::Mode::kReadOnly);
 }
 
-int ModeCount() { return ModeCatalogue ? ModeCatalogue->count() : 0; }
-
-FindResult FindMode(std::string_view name) {
-  return ModeCatalogue ? ModeCatalogue->find(name) : FindResult{};
+int ModeCount(const StringKeyCollection* catalogue) {
+  return catalogue != nullptr ? catalogue->count() : 0;
 }
 
-ModeItem ModeAt(int position) {
-  if (!ModeCatalogue) return {};
-  const uint8_t* item = ModeCatalogue->itemAt(position);
+FindResult FindMode(const StringKeyCollection* catalogue, std::string_view name) {
+  return catalogue != nullptr ? catalogue->find(name) : FindResult{};
+}
+
+ModeItem ModeAt(const StringKeyCollection* catalogue, int position) {
+  if (catalogue == nullptr) return {};
+  const uint8_t* item = catalogue->itemAt(position);
   return item ? ModeItem::decodeFrom(item) : ModeItem{};
 }
 
-std::string ModeNameAt(int position) { return ModeAt(position).name(); }
+std::string ModeNameAt(const StringKeyCollection* catalogue, int position) {
+  return ModeAt(catalogue, position).name();
+}
 
-bool ModeSelectedAt(int position) { return ModeAt(position).Selected != 0; }
+bool ModeSelectedAt(const StringKeyCollection* catalogue, int position) {
+  return ModeAt(catalogue, position).Selected != 0;
+}
 
-void SetModeSelectedAt(int position, bool selected) {
-  if (!ModeCatalogue) return;
-  if (uint8_t* item = ModeCatalogue->itemAt(position)) {
+void SetModeSelectedAt(StringKeyCollection* catalogue, int position, bool selected) {
+  if (catalogue == nullptr) return;
+  if (uint8_t* item = catalogue->itemAt(position)) {
     PutU16(item + kModeNameBytes, selected ? 1 : 0);
   }
 }

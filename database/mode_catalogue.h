@@ -33,29 +33,25 @@ struct ModeItem {
   void encodeInto(uint8_t* block) const;
 };
 
-// The program-wide catalogue; empty (nullptr) until LoadModeCatalogue succeeds.
-inline std::unique_ptr<StringKeyCollection> ModeCatalogue;
-
-// Start-up: reads TRANSMIS.MOD into ModeCatalogue. Returns false, the catalogue left
-// empty, when the file is missing, read-only, short, foreign (not a StringKeyCollection),
-// malformed (an item size below 23), or its first word is 0: a vital file missing.
-// Call after RegisterCollectionTypes().
-[[nodiscard]] bool LoadModeCatalogue(platform::DataDir& dir);
+// Start-up: reads TRANSMIS.MOD. Returns null when the file is missing, read-only, short,
+// foreign (not a StringKeyCollection), malformed (an item size below 23), or its first
+// word is 0: a vital file missing. Call after RegisterCollectionTypes().
+std::unique_ptr<StringKeyCollection> LoadModeCatalogue(platform::DataDir& dir);
 // The same for the tools, which change no file: TRANSMIS.MOD is opened for reading only,
 // so a read-only one is read too.
-[[nodiscard]] bool ReadModeCatalogue(platform::DataDir& dir);
+std::unique_ptr<StringKeyCollection> ReadModeCatalogue(platform::DataDir& dir);
 
-// Catalogue helpers; with no catalogue loaded they behave as for an empty one.
-int ModeCount();
+// Catalogue helpers; for a null catalogue (none loaded) they behave as for an empty one.
+int ModeCount(const StringKeyCollection* catalogue);
 // Binary search in key order: the first mode whose name is not less than `name` (or
 // ModeCount()), and whether that name equals `name` exactly (case matters).
-FindResult FindMode(std::string_view name);
+FindResult FindMode(const StringKeyCollection* catalogue, std::string_view name);
 // The mode at `position`; an empty item when the position is out of range.
-ModeItem ModeAt(int position);
-std::string ModeNameAt(int position);
-bool ModeSelectedAt(int position);
+ModeItem ModeAt(const StringKeyCollection* catalogue, int position);
+std::string ModeNameAt(const StringKeyCollection* catalogue, int position);
+bool ModeSelectedAt(const StringKeyCollection* catalogue, int position);
 // Sets the scan selection (stored as 1 or 0); out of range does nothing.
-void SetModeSelectedAt(int position, bool selected);
+void SetModeSelectedAt(StringKeyCollection* catalogue, int position, bool selected);
 
 // Why a list of names cannot be a catalogue ("" when it can): each name non-empty, at
 // most 20 characters of printable ASCII without lower-case letters or blanks at either

@@ -51,29 +51,31 @@ const std::vector<std::pair<std::string, uint16_t>> kModes = {
 
 class ModeCatalogueTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RegisterCollectionTypes();
-    ModeCatalogue.reset();
+  void SetUp() override { RegisterCollectionTypes(); }
+  // Loads the catalogue from `from` as the console does; whether it could.
+  bool load(platform::DataDir& from) {
+    catalogue = LoadModeCatalogue(from);
+    return catalogue != nullptr;
   }
-  void TearDown() override { ModeCatalogue.reset(); }
   platform::MemoryDataDir dir;
+  std::unique_ptr<StringKeyCollection> catalogue;
 };
 
 TEST_F(ModeCatalogueTest, LoadsTheCatalogueWithItsSelections) {
   dir.put("transmis.mod", catalogueFile(kModes));
-  ASSERT_TRUE(LoadModeCatalogue(dir));
-  EXPECT_EQ(ModeCount(), 7);
-  EXPECT_EQ(ModeNameAt(0), "AM");
-  EXPECT_TRUE(ModeSelectedAt(1));
-  EXPECT_TRUE(ModeSelectedAt(6));  // any nonzero word
-  EXPECT_FALSE(ModeSelectedAt(0));
+  ASSERT_TRUE(load(dir));
+  EXPECT_EQ(ModeCount(catalogue.get()), 7);
+  EXPECT_EQ(ModeNameAt(catalogue.get(), 0), "AM");
+  EXPECT_TRUE(ModeSelectedAt(catalogue.get(), 1));
+  EXPECT_TRUE(ModeSelectedAt(catalogue.get(), 6));  // any nonzero word
+  EXPECT_FALSE(ModeSelectedAt(catalogue.get(), 0));
   EXPECT_TRUE(dir.exists("TRANSMIS.MOD"));  // never deleted or written
   EXPECT_EQ(dir.contents("TRANSMIS.MOD"), catalogueFile(kModes));
 }
 
 TEST_F(ModeCatalogueTest, FindIsExactAndGivesWhereANameBelongs) {
   dir.put("TRANSMIS.MOD", catalogueFile(kModes));
-  ASSERT_TRUE(LoadModeCatalogue(dir));
+  ASSERT_TRUE(load(dir));
   struct Case {
     const char* name;
     bool found;
@@ -81,7 +83,7 @@ TEST_F(ModeCatalogueTest, FindIsExactAndGivesWhereANameBelongs) {
   } cases[] = {{"CW", true, 1}, {"cw", false, 7},     {"C", false, 1},  {"CW ", false, 2},
                {"", false, 0},  {"UNKNOWN", true, 5}, {"ZZ", false, 7}, {"RTTY", true, 4}};
   for (const Case& c : cases) {
-    const FindResult r = FindMode(c.name);
+    const FindResult r = FindMode(catalogue.get(), c.name);
     EXPECT_EQ(r.found, c.found) << c.name;
     EXPECT_EQ(r.position, c.position) << c.name;
   }
@@ -89,21 +91,21 @@ TEST_F(ModeCatalogueTest, FindIsExactAndGivesWhereANameBelongs) {
 
 TEST_F(ModeCatalogueTest, SelectionsChangeInMemoryOnly) {
   dir.put("TRANSMIS.MOD", catalogueFile(kModes));
-  ASSERT_TRUE(LoadModeCatalogue(dir));
-  SetModeSelectedAt(0, true);
-  SetModeSelectedAt(6, false);
-  SetModeSelectedAt(99, true);
-  EXPECT_EQ(ModeAt(0).Selected, 1);
-  EXPECT_EQ(ModeAt(6).Selected, 0);
-  EXPECT_EQ(ModeNameAt(99), "");
+  ASSERT_TRUE(load(dir));
+  SetModeSelectedAt(catalogue.get(), 0, true);
+  SetModeSelectedAt(catalogue.get(), 6, false);
+  SetModeSelectedAt(catalogue.get(), 99, true);
+  EXPECT_EQ(ModeAt(catalogue.get(), 0).Selected, 1);
+  EXPECT_EQ(ModeAt(catalogue.get(), 6).Selected, 0);
+  EXPECT_EQ(ModeNameAt(catalogue.get(), 99), "");
   EXPECT_EQ(dir.contents("TRANSMIS.MOD"), catalogueFile(kModes));
 }
 
 TEST_F(ModeCatalogueTest, LargerItemsAreAcceptedAndReadForTheirFirst23Bytes) {
   dir.put("TRANSMIS.MOD", catalogueFile(kModes, 30));
-  ASSERT_TRUE(LoadModeCatalogue(dir));
-  EXPECT_EQ(ModeNameAt(1), "CW");
-  EXPECT_TRUE(ModeSelectedAt(1));
+  ASSERT_TRUE(load(dir));
+  EXPECT_EQ(ModeNameAt(catalogue.get(), 1), "CW");
+  EXPECT_TRUE(ModeSelectedAt(catalogue.get(), 1));
 }
 
 TEST_F(ModeCatalogueTest, UnusableFileIsAVitalFileMissing) {
@@ -127,9 +129,9 @@ TEST_F(ModeCatalogueTest, UnusableFileIsAVitalFileMissing) {
   for (const Case& c : cases) {
     platform::MemoryDataDir fresh;
     if (c.present) fresh.put("TRANSMIS.MOD", c.file, c.readOnly);
-    EXPECT_FALSE(LoadModeCatalogue(fresh)) << c.what;
-    EXPECT_EQ(ModeCatalogue, nullptr) << c.what;
-    EXPECT_EQ(ModeCount(), 0) << c.what;
+    EXPECT_FALSE(load(fresh)) << c.what;
+    EXPECT_EQ(catalogue, nullptr) << c.what;
+    EXPECT_EQ(ModeCount(catalogue.get()), 0) << c.what;
   }
 }
 
@@ -137,12 +139,13 @@ TEST_F(ModeCatalogueTest, ReadOnlyFileOnDiskIsRefusedButReadByTheTools) {
   platform::TempDir temp;
   temp.write("transmis.mod", catalogueFile(kModes));
   platform::RealDataDir real(temp.path());
-  EXPECT_TRUE(LoadModeCatalogue(real));
+  EXPECT_TRUE(load(real));
   temp.makeReadOnly("transmis.mod");
-  EXPECT_FALSE(LoadModeCatalogue(real));
+  EXPECT_FALSE(load(real));
   // The tools read it all the same.
-  ASSERT_TRUE(ReadModeCatalogue(real));
-  EXPECT_EQ(ModeNameAt(1), "CW");
+  catalogue = ReadModeCatalogue(real);
+  ASSERT_NE(catalogue, nullptr);
+  EXPECT_EQ(ModeNameAt(catalogue.get(), 1), "CW");
   EXPECT_EQ(temp.read("transmis.mod"), catalogueFile(kModes));
 }
 
@@ -189,9 +192,10 @@ TEST_F(ModeCatalogueTest, BuiltCatalogueIsSortedByByteValueAndReadsBack) {
       dir.contents("TRANSMIS.MOD"),
       catalogueFile(
           {{"AM", 0}, {"CW", 0}, {"FAX", 0}, {"LSB", 0}, {"RTTY", 0}, {"UNKNOWN", 0}, {"USB", 0}}));
-  ASSERT_TRUE(LoadModeCatalogue(dir));
+  ASSERT_TRUE(load(dir));
   std::vector<std::string> names;
-  for (int i = 0; i < ModeCount(); ++i) names.push_back(ModeNameAt(i));
+  for (int i = 0; i < ModeCount(catalogue.get()); ++i)
+    names.push_back(ModeNameAt(catalogue.get(), i));
   EXPECT_EQ(names, (std::vector<std::string>{"AM", "CW", "FAX", "LSB", "RTTY", "UNKNOWN", "USB"}));
 }
 

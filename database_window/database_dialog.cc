@@ -58,21 +58,23 @@ TunedReception receptionOf(const FrequencyRecord& record) {
   return {panel.mode == kAmModeIndex, panel.filter};
 }
 
-// The SCAN SELECTION dialog, run modally on the desktop and destroyed when it ends; it
-// resets `scanPosition` when a scan starts.
-void openScanSelection(int16_t& scanPosition, ScanState& state, toolkit::View& database) {
+// The SCAN SELECTION dialog over `db`, run modally on the desktop and destroyed when it
+// ends; it resets `scanPosition` when a scan starts.
+void openScanSelection(OpenDatabase& db, int16_t& scanPosition, ScanState& state,
+                       toolkit::View& database) {
   toolkit::Application* app = toolkit::Application::running();
   if (app == nullptr) return;
   auto scan = app->validView(std::make_unique<ScanDialog>(
-      ScanDialog::standardBounds(state), "SCAN SELECTION", scanPosition, state, database));
+      ScanDialog::standardBounds(state), "SCAN SELECTION", db, scanPosition, state, database));
   if (scan != nullptr) app->desktop()->execView(scan);
 }
 
 }  // namespace
 
-DatabaseDialog::DatabaseDialog(ScanState& scan, FrequencyRecord& recordBuffer,
+DatabaseDialog::DatabaseDialog(OpenDatabase& db, ScanState& scan, FrequencyRecord& recordBuffer,
                                DatabaseDialogRef& reference)
     : Dialog(Rect{0, 0, 40, 23}, "FREQUENCY DATABASE"),
+      db_(db),
       scan_(scan),
       recordBuffer_(recordBuffer),
       reference_(reference) {
@@ -195,7 +197,7 @@ void DatabaseDialog::handleEvent(Event& event) {
         clearEvent(event);
         break;
       case cmScanSelection:
-        openScanSelection(scanPosition, scan_, *this);
+        openScanSelection(db_, scanPosition, scan_, *this);
         clearEvent(event);
         break;
       default:
@@ -271,7 +273,7 @@ void DatabaseDialog::openEntry(EntryRecord record) {
       return;
     }
   }
-  std::unique_ptr<EntryDialog> dialog = EntryDialog::create(list, this);
+  std::unique_ptr<EntryDialog> dialog = EntryDialog::create(db_, list, this);
   if (dialog == nullptr) {
     toolkit::messageBox("\x03" + platform::screenText("Cannot make a new record"),
                         toolkit::mfError | toolkit::mfOKButton);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "database/frequency_record.h"
+#include "database/open_database.h"
 #include "database_window/database_list.h"
 #include "panel/database_dialog_ref.h"
 #include "platform/toolkit/cluster.h"
@@ -22,12 +23,13 @@ namespace pr2250 {
 
 class DatabaseDialog : public toolkit::Dialog {
  public:
-  // Builds the dialog at 0,0,40,23 with its controls, the focus on the list. `scan` is
-  // the run's scan state, which the scan's steps and the scan selection use;
-  // `recordBuffer` the record through which the dialog and the control panel exchange a
-  // setting; `reference` the application's reference to the database dialog. All are
+  // Builds the dialog at 0,0,40,23 with its controls, the focus on the list. `db` is the
+  // database it shows and changes; `scan` the run's scan state, which the scan's steps and the scan
+  // selection use; `recordBuffer` the record through which the dialog and the control panel
+  // exchange a setting; `reference` the application's reference to the database dialog. All are
   // borrowed and must outlive the dialog.
-  DatabaseDialog(ScanState& scan, FrequencyRecord& recordBuffer, DatabaseDialogRef& reference);
+  DatabaseDialog(OpenDatabase& db, ScanState& scan, FrequencyRecord& recordBuffer,
+                 DatabaseDialogRef& reference);
   // Clears `reference` when it names this dialog.
   ~DatabaseDialog() override;
 
@@ -93,6 +95,7 @@ class DatabaseDialog : public toolkit::Dialog {
   bool tuningWhileScrolling() const;
 
   toolkit::View* commentHeading_ = nullptr;  // "Comment" over the list's third column
+  OpenDatabase& db_;
   ScanState& scan_;
   FrequencyRecord& recordBuffer_;
   DatabaseDialogRef& reference_;

@@ -84,7 +84,7 @@ class DatabaseDialogTest : public PanelTest {
     ASSERT_EQ(FrequencyIndex->count(), count);
     lastSent = PanelData{};
     dialog = app->desktop()->insert(
-        std::make_unique<DatabaseDialog>(scan, recordBuffer, databaseDialog));
+        std::make_unique<DatabaseDialog>(db, scan, recordBuffer, databaseDialog));
     databaseDialog.view = dialog;
     run();
     clearFrames();
@@ -117,7 +117,8 @@ class DatabaseDialogTest : public PanelTest {
   }
 
   platform::MemoryDataDir dir;
-  ScanState scan;  // the application's, which the dialog borrows
+  OpenDatabase db;  // the application's, which the dialog borrows
+  ScanState scan;   // the application's, which the dialog borrows
   DatabaseDialog* dialog = nullptr;
 };
 

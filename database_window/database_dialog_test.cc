@@ -420,7 +420,7 @@ TEST_F(DatabaseDialogTest, ARefusedNewDialogIsDestroyedAndClearsTheReference) {
   platform::FakeHeapGauge heap(1 << 20);
   platform::installHeapGauge(&heap);
   platform::setLowMemoryReserve(2 << 20);
-  auto refused = std::make_unique<DatabaseDialog>(scan, recordBuffer, databaseDialog);
+  auto refused = std::make_unique<DatabaseDialog>(db, scan, recordBuffer, databaseDialog);
   databaseDialog.view = refused.get();
   EXPECT_EQ(app->validView(std::move(refused)), nullptr);
   EXPECT_EQ(databaseDialog.view, nullptr);

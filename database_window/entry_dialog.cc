@@ -31,20 +31,22 @@ namespace {
 constexpr size_t kPanelCopyOffset = FrequencyRecord::kPanelOffset + 4;
 }
 
-std::unique_ptr<EntryDialog> EntryDialog::create(IndexListView* list, toolkit::View* database) {
+std::unique_ptr<EntryDialog> EntryDialog::create(OpenDatabase& db, IndexListView* list,
+                                                 toolkit::View* database) {
   if (platform::lowMemory()) return nullptr;
   try {
-    return std::make_unique<EntryDialog>(list, database);
+    return std::make_unique<EntryDialog>(db, list, database);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }
 
-EntryDialog::EntryDialog(IndexListView* list, toolkit::View* database)
-    : Dialog(kBounds, "DATABASE ENTRY"), list_(list), database_(database) {
+EntryDialog::EntryDialog(OpenDatabase& db, IndexListView* list, toolkit::View* database)
+    : Dialog(kBounds, "DATABASE ENTRY"), db_(db), list_(list), database_(database) {
   options |= toolkit::ofCentered;
   flags = toolkit::wfMove;
-  modeLine_ = insert(std::make_unique<ModeInputLine>(Rect{17, 4, 39, 5}, 20));
+  modeLine_ =
+      insert(std::make_unique<ModeInputLine>(Rect{17, 4, 39, 5}, 20, db_.ModeCatalogue.get()));
   insert(std::make_unique<toolkit::Label>(Rect{2, 4, 15, 5}, "~T~ransm. Mode", modeLine_));
   // Never shown: the record's class flags travel through it unchanged.
   auto* classFlags = insert(std::make_unique<toolkit::CheckBoxes>(

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "database/frequency_record.h"
+#include "database/open_database.h"
 #include "database_window/index_list_view.h"
 #include "modes/mode_input_line.h"
 #include "platform/toolkit/dialog.h"
@@ -27,12 +28,13 @@ class EntryDialog : public toolkit::Dialog {
   static constexpr toolkit::Rect kBounds{10, 5, 60, 22};
   static constexpr size_t kPanelCopyBytes = 12;  // record bytes 109..120
 
-  // The dialog, or nullptr when memory is short. `list` (may be nullptr) is the
-  // database dialog's list that a save redraws or refocuses; `database` (may be nullptr)
-  // the database dialog, which deletes a frequency and asks its editors whether they may
-  // close. Both must outlive the dialog.
-  static std::unique_ptr<EntryDialog> create(IndexListView* list, toolkit::View* database);
-  EntryDialog(IndexListView* list, toolkit::View* database);
+  // The dialog, or nullptr when memory is short. `db` is the database it shows and saves
+  // into; `list` (may be nullptr) the database dialog's list that a save redraws or
+  // refocuses; `database` (may be nullptr) the database dialog, which deletes a frequency
+  // and asks its editors whether they may close. All must outlive the dialog.
+  static std::unique_ptr<EntryDialog> create(OpenDatabase& db, IndexListView* list,
+                                             toolkit::View* database);
+  EntryDialog(OpenDatabase& db, IndexListView* list, toolkit::View* database);
 
   // Before insertion into the desktop: a new record prefilled from `record` (normally
   // the record buffer after cmGetPanelData), or the record `fromFile` as read from the
@@ -64,6 +66,7 @@ class EntryDialog : public toolkit::Dialog {
   ModeInputLine* modeLine() const { return modeLine_; }
   toolkit::Memo* commentMemo() const { return memo_; }
   IndexListView* list() const { return list_; }
+  OpenDatabase& db() const { return db_; }
 
   // The Delete button: shown for a record from the file, hidden for a new one.
   toolkit::View* deleteButton() const { return deleteButton_; }
@@ -85,6 +88,7 @@ class EntryDialog : public toolkit::Dialog {
   // Takes the dialog out of the desktop; nothing more may be done with it afterwards.
   void closeNow();
 
+  OpenDatabase& db_;
   IndexListView* list_;
   toolkit::View* database_;  // borrowed; may be null
   ModeInputLine* modeLine_ = nullptr;

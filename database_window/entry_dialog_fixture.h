@@ -14,6 +14,7 @@
 #include "database/frequency_index.h"
 #include "database/frequency_record_file.h"
 #include "database/mode_catalogue.h"
+#include "database/open_database.h"
 #include "database_window/entry_dialog.h"
 #include "database_window/index_list_view.h"
 #include "panel/database_dialog_ref.h"
@@ -41,12 +42,11 @@ class EntryDialogTest : public ::testing::Test {
   EntryDialogTest() {
     platform::setIoFailureHandler([](const platform::IoFailure& f) { throw f; });
     RegisterCollectionTypes();
-    ModeCatalogue = BuildModeCatalogue({"AM", "CW", "FAX", "LSB", "RTTY", "UNKNOWN", "USB"});
+    db.ModeCatalogue = BuildModeCatalogue({"AM", "CW", "FAX", "LSB", "RTTY", "UNKNOWN", "USB"});
   }
   ~EntryDialogTest() override {
     FrequencyIndex.reset();
     RecordFile.reset();
-    ModeCatalogue.reset();
     platform::setIoFailureHandler(nullptr);
   }
 
@@ -71,12 +71,12 @@ class EntryDialogTest : public ::testing::Test {
   // An entry dialog on the desktop: a new record prefilled with `bytes`, or the record as
   // read from the file.
   EntryDialog* openNew(const Bytes& bytes) {
-    auto d = EntryDialog::create(&list, &databaseDialog);
+    auto d = EntryDialog::create(db, &list, &databaseDialog);
     d->showNewRecord(decoded(bytes));
     return app.desktop()->insert(std::move(d));
   }
   EntryDialog* openRecord(int n) {
-    auto d = EntryDialog::create(&list, &databaseDialog);
+    auto d = EntryDialog::create(db, &list, &databaseDialog);
     d->showRecord(RecordFile->readRecord(n));
     return app.desktop()->insert(std::move(d));
   }
@@ -100,6 +100,7 @@ class EntryDialogTest : public ::testing::Test {
 
   platform::MemoryDataDir memory;
   platform::FaultyDataDir faulty{&memory};
+  OpenDatabase db;  // the application's; outlives the dialogs
   platform::FakeClock clock;
   toolkit::HeadlessScreen screen{80, 25};
   toolkit::testing::SteppedInput input{clock};

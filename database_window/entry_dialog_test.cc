@@ -389,9 +389,9 @@ TEST_F(EntryDialogTest, CloseQueryFromAnyoneButTheDatabaseDialogIsIgnored) {
 TEST_F(EntryDialogTest, CreateRefusesWhenMemoryIsShort) {
   platform::FakeHeapGauge gauge(0);
   platform::installHeapGauge(&gauge);
-  EXPECT_EQ(EntryDialog::create(&list, &databaseDialog), nullptr);
+  EXPECT_EQ(EntryDialog::create(db, &list, &databaseDialog), nullptr);
   platform::installHeapGauge(nullptr);
-  EXPECT_NE(EntryDialog::create(&list, &databaseDialog), nullptr);
+  EXPECT_NE(EntryDialog::create(db, &list, &databaseDialog), nullptr);
 }
 
 }  // namespace

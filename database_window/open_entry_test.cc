@@ -48,11 +48,7 @@ class OpenEntryTest : public DatabaseDialogTest {
  protected:
   void SetUp() override {
     DatabaseDialogTest::SetUp();
-    ModeCatalogue = BuildModeCatalogue({"CW", "FAX", "RTTY", "SITOR-B", "USB"});
-  }
-  void TearDown() override {
-    DatabaseDialogTest::TearDown();
-    ModeCatalogue.reset();
+    db.ModeCatalogue = BuildModeCatalogue({"CW", "FAX", "RTTY", "SITOR-B", "USB"});
   }
   // The record a new entry for the panel's current setting starts from.
   FrequencyRecord receiverRecord() {

@@ -17,11 +17,7 @@ class ScanSelectionTest : public DatabaseDialogTest {
  protected:
   void SetUp() override {
     DatabaseDialogTest::SetUp();
-    ModeCatalogue = BuildModeCatalogue({"AM", "CW", "FAX", "RTTY", "SITOR-B", "UNKNOWN", "USB"});
-  }
-  void TearDown() override {
-    DatabaseDialogTest::TearDown();
-    ModeCatalogue.reset();
+    db.ModeCatalogue = BuildModeCatalogue({"AM", "CW", "FAX", "RTTY", "SITOR-B", "UNKNOWN", "USB"});
   }
 };
 

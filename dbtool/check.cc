@@ -195,7 +195,9 @@ void checkCatalogue(platform::DataDir& dir, Reporter& r) {
   }
 }
 
-void checkRecord(const FrequencyRecord& record, int32_t n, bool haveCatalogue, Reporter& r) {
+// `catalogue` is null when TRANSMIS.MOD could not be read: the modes go unchecked then.
+void checkRecord(const FrequencyRecord& record, int32_t n, const StringKeyCollection* catalogue,
+                 Reporter& r) {
   const char* name = kRecordFileName;
   const std::string where = "record " + std::to_string(n) + ": ";
   const int32_t f = record.frequency();
@@ -208,7 +210,7 @@ void checkRecord(const FrequencyRecord& record, int32_t n, bool haveCatalogue, R
   if (record.ModeName[0] > kModeNameLength) {
     r.problem(name, "mode length",
               where + "mode length " + std::to_string(record.ModeName[0]) + " over 20");
-  } else if (haveCatalogue && !FindMode(record.modeName()).found) {
+  } else if (catalogue != nullptr && !FindMode(catalogue, record.modeName()).found) {
     r.problem(name, "mode",
               where + "mode \"" + r.shown(record.modeName()) + "\" is not in the catalogue");
   }
@@ -219,13 +221,13 @@ void checkRecord(const FrequencyRecord& record, int32_t n, bool haveCatalogue, R
 }
 
 // Checks every record, and the frequencies held twice or beyond the index's reach.
-void checkRecords(FrequencyRecordFile& file, platform::DataDir& dir, bool haveCatalogue,
-                  Reporter& r) {
+void checkRecords(FrequencyRecordFile& file, platform::DataDir& dir,
+                  const StringKeyCollection* catalogue, Reporter& r) {
   const char* name = kRecordFileName;
   const int32_t count = file.recordCount();
   std::map<int32_t, std::vector<int32_t>> holders;
   file.forEachRecord(count, [&](int32_t n, const FrequencyRecord& record) {
-    checkRecord(record, n, haveCatalogue, r);
+    checkRecord(record, n, catalogue, r);
     if (n < kMaxRecords) holders[record.frequency()].push_back(n);
   });
   int64_t bytes = 0;
@@ -334,7 +336,7 @@ CheckReport CheckDataDirectory(platform::DataDir& dir, platform::TextCharset cha
     Reporter r(&report, charset);
     checkPresets(dir, r);
     checkCatalogue(dir, r);
-    const bool haveCatalogue = ReadModeCatalogue(dir);
+    const std::unique_ptr<StringKeyCollection> catalogue = ReadModeCatalogue(dir);
     std::unique_ptr<FrequencyRecordFile> file;
     if (!dir.exists(kRecordFileName)) {
       r.unreadable(kRecordFileName, "missing; the console does not start without it");
@@ -342,7 +344,7 @@ CheckReport CheckDataDirectory(platform::DataDir& dir, platform::TextCharset cha
       r.unreadable(kRecordFileName, readFailureText(s));
     } else {
       checkWritable(dir, kRecordFileName, kDoesNotStart, r);
-      checkRecords(*file, dir, haveCatalogue, r);
+      checkRecords(*file, dir, catalogue.get(), r);
       checkIndex(dir, *file, r);
     }
   }

@@ -251,13 +251,14 @@ InputFault readInput(const std::string& path, std::istream& in, std::string* byt
 }
 
 // Every mode named on the command line must be in the catalogue.
-bool modesKnown(const Options& o, std::ostream& err) {
+bool modesKnown(const StringKeyCollection& catalogue, const Options& o, std::ostream& err) {
   std::vector<std::string> named;
   if (!o.import.defaultMode.empty()) named.push_back(o.import.defaultMode);
   for (const auto& [from, to] : o.import.map) named.push_back(to);
   for (const std::string& name : named) {
     std::u32string text;
-    if (!platform::decodeUtf8(name, &text) || CatalogueMode(text, ImportOptions{}).empty()) {
+    if (!platform::decodeUtf8(name, &text) ||
+        CatalogueMode(&catalogue, text, ImportOptions{}).empty()) {
       err << kProgram << ": the mode \"" << name << "\" is not in the catalogue\n";
       return false;
     }
@@ -293,12 +294,13 @@ int import(platform::DataDir& dir, const Options& o, std::istream& in, std::ostr
     err << kProgram << ": " << platform::describeDataFolderLockFailure(o.directory, s) << '\n';
     return kExitTrouble;
   }
-  if (!LoadModeCatalogue(dir)) {
+  const std::unique_ptr<StringKeyCollection> catalogue = LoadModeCatalogue(dir);
+  if (catalogue == nullptr) {
     err << kProgram << ": " << kModeCatalogueFileName
         << ": missing or not a readable mode catalogue\n";
     return kExitTrouble;
   }
-  if (!modesKnown(o, err)) return kExitTrouble;
+  if (!modesKnown(*catalogue, o, err)) return kExitTrouble;
   if (!o.import.dryRun && !ensureRecordFile(dir, o, err)) return kExitTrouble;
   // The database is read before the rows are parsed, so that the memory a large list
   // takes can never make its catalogue or index look unreadable.

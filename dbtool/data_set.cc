@@ -49,7 +49,8 @@ std::unique_ptr<DataSet> DataSet::read(platform::DataDir& dir, Access access, Ca
   const bool readOnly = access == Access::kReadOnly;
   std::unique_ptr<DataSet> set(new DataSet(dir));
   // The catalogue is only read, also for a set that is to be changed.
-  if (!ReadModeCatalogue(dir) && catalogue == Catalogue::kRequired) {
+  set->modeCatalogue_ = ReadModeCatalogue(dir);
+  if (set->modeCatalogue_ == nullptr && catalogue == Catalogue::kRequired) {
     *error = std::string(kModeCatalogueFileName) +
              ": missing or not a readable mode catalogue (try: pr2250rc-db check)";
     return nullptr;

@@ -27,7 +27,7 @@ class DataSet {
 
   // Reads the directory. Returns nullptr with `error` (one line naming the file) when
   // LISTFREQ.HRD cannot be opened, or, with Catalogue::kRequired, when TRANSMIS.MOD cannot
-  // be read. Loads ModeCatalogue when it can. Read errors inside the record file are run-time
+  // be read. Reads the mode catalogue when it can. Read errors inside the record file are run-time
   // I/O errors. RegisterCollectionTypes() must have been called; `dir` must outlive it.
   static std::unique_ptr<DataSet> read(platform::DataDir& dir, Access access, Catalogue catalogue,
                                        std::string* error);
@@ -44,6 +44,8 @@ class DataSet {
   // file): what it held, the scan marks above all, may still be there to save.
   bool indexReadFailed() const { return indexReadFailed_; }
 
+  // TRANSMIS.MOD as read; null when it could not be read (with Catalogue::kOptional).
+  const StringKeyCollection* modeCatalogue() const { return modeCatalogue_.get(); }
   LongKeyCollection& index() { return *index_; }
   const LongKeyCollection& index() const { return *index_; }
   IndexEntry entryAt(int position) const;
@@ -62,6 +64,7 @@ class DataSet {
   bool indexRebuilt_ = false;
   bool indexReadFailed_ = false;
   std::string rebuildReason_;
+  std::unique_ptr<StringKeyCollection> modeCatalogue_;
   std::unique_ptr<LongKeyCollection> index_;
   std::unique_ptr<FrequencyRecordFile> file_;
   std::vector<FrequencyRecord> records_;

@@ -109,7 +109,8 @@ bool commentBytes(const SourceRow& row, std::u32string_view extraLine, std::stri
   return true;
 }
 
-Built build(const SourceRow& row, const ImportOptions& options) {
+Built build(const StringKeyCollection* catalogue, const SourceRow& row,
+            const ImportOptions& options) {
   if (!row.problem.empty()) return refuse(row.problem);
   const bool offGrid = !row.wholeHertz || row.frequency % kFrequencyStep != 0;
   if (offGrid && options.exact) return refuse("the frequency is not on a 10 Hz step");
@@ -124,7 +125,7 @@ Built build(const SourceRow& row, const ImportOptions& options) {
 
   std::string mode;
   for (const std::u32string& candidate : row.modes) {
-    mode = CatalogueMode(candidate, options);
+    mode = CatalogueMode(catalogue, candidate, options);
     if (!mode.empty()) break;
   }
   if (mode.empty() && !row.modes.empty() && !row.modesAreTags) {
@@ -135,23 +136,23 @@ Built build(const SourceRow& row, const ImportOptions& options) {
     const size_t end = row.modeOrComment.find(U'\n');
     std::u32string_view first = std::u32string_view(row.modeOrComment).substr(0, end);
     if (first.ends_with(U'\r')) first.remove_suffix(1);
-    mode = CatalogueMode(first, options);
+    mode = CatalogueMode(catalogue, first, options);
     if (!mode.empty())
       extraLines = end == std::u32string::npos ? U"" : row.modeOrComment.substr(end + 1);
   }
   if (mode.empty() && !row.radioMode.empty()) {
     const std::string name = utf8Of(row.radioMode);
     if (mapped(row.radioMode, options)) {
-      mode = CatalogueMode(row.radioMode, options);
+      mode = CatalogueMode(catalogue, row.radioMode, options);
     } else if (UnreceivablePeerMode(name)) {
       if (options.defaultMode.empty()) {
         return refuse("the receiver cannot receive " + name + " (--map \"" + name +
                       "=NAME\" or --mode NAME gives a mode)");
       }
     } else {
-      mode = CatalogueMode(row.radioMode, options);
+      mode = CatalogueMode(catalogue, row.radioMode, options);
       const std::string stand = CatalogueNameOfPeerMode(name);
-      if (mode.empty() && !stand.empty()) mode = CatalogueMode(utf32Of(stand), options);
+      if (mode.empty() && !stand.empty()) mode = CatalogueMode(catalogue, utf32Of(stand), options);
       if (mode.empty() && options.defaultMode.empty()) {
         return refuse("the mode " + name + " is not in the catalogue (--map \"" + name +
                       "=NAME\" or --mode NAME gives one)");
@@ -160,7 +161,8 @@ Built build(const SourceRow& row, const ImportOptions& options) {
   }
   if (mode.empty() && !options.defaultMode.empty()) {
     std::u32string name;
-    if (platform::decodeUtf8(options.defaultMode, &name)) mode = CatalogueMode(name, options);
+    if (platform::decodeUtf8(options.defaultMode, &name))
+      mode = CatalogueMode(catalogue, name, options);
   }
   if (mode.empty() && row.modesAreTags && !row.modes.empty()) {
     std::string tags;
@@ -231,7 +233,8 @@ void noteRefusalTotals(ImportResult* result, const std::map<std::string, int>& c
 
 }  // namespace
 
-std::string CatalogueMode(std::u32string_view mode, const ImportOptions& options) {
+std::string CatalogueMode(const StringKeyCollection* catalogue, std::u32string_view mode,
+                          const ImportOptions& options) {
   std::string name;
   for (char32_t c : mode) platform::appendUtf8(name, c);
   for (const auto& [from, to] : options.map) {
@@ -242,8 +245,8 @@ std::string CatalogueMode(std::u32string_view mode, const ImportOptions& options
   }
   const std::string cp437 = cp437Of(name);
   if (cp437.empty() || cp437.size() > kModeNameLength) return {};
-  if (FindMode(cp437).found) return cp437;
-  if (FindMode(upperAscii(cp437)).found) return upperAscii(cp437);
+  if (FindMode(catalogue, cp437).found) return cp437;
+  if (FindMode(catalogue, upperAscii(cp437)).found) return upperAscii(cp437);
   return {};
 }
 
@@ -271,7 +274,7 @@ void RowImport::take(const SourceRow& row) {
   State& s = *state_;
   ImportResult* result = &s.result;
   const LongKeyCollection& index = s.set.index();
-  Built b = build(row, s.options);
+  Built b = build(s.set.modeCatalogue(), row, s.options);
   if (!b.refusal.empty()) {
     ++result->refused;
     noteRefusal(result, row, b.refusal, &s.refusals);

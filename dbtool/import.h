@@ -60,8 +60,10 @@ class RowImport {
   std::unique_ptr<State> state_;
 };
 
-// The catalogue name a mode given outside stands for: `--map` applied, then the exact
-// name, then the name in capitals. Empty when the catalogue has no such mode.
-std::string CatalogueMode(std::u32string_view mode, const ImportOptions& options);
+// The name in `catalogue` a mode given outside stands for: `--map` applied, then the exact
+// name, then the name in capitals. Empty when the catalogue (none when null) has no such
+// mode.
+std::string CatalogueMode(const StringKeyCollection* catalogue, std::u32string_view mode,
+                          const ImportOptions& options);
 
 }  // namespace pr2250::dbtool

@@ -39,15 +39,14 @@ struct ListSeen {
 class ModeFieldTest : public ::testing::Test {
  protected:
   ModeFieldTest() {
-    ModeCatalogue = BuildModeCatalogue(kTestModes);
     dialog = app.desktop()->insert(
         std::make_unique<toolkit::Dialog>(toolkit::Rect{0, 0, 50, 17}, "Test"));
-    line = dialog->insert(std::make_unique<ModeInputLine>(toolkit::Rect{17, 4, 39, 5}, 20));
+    line = dialog->insert(
+        std::make_unique<ModeInputLine>(toolkit::Rect{17, 4, 39, 5}, 20, catalogue.get()));
     other = dialog->insert(std::make_unique<toolkit::InputLine>(toolkit::Rect{17, 8, 39, 9}, 20));
     line->select();
     run();
   }
-  ~ModeFieldTest() override { ModeCatalogue.reset(); }
 
   void run() { app.processPendingInput(); }
   // The open mode list, if any.
@@ -70,6 +69,7 @@ class ModeFieldTest : public ::testing::Test {
     line->setData(record);
   }
 
+  std::unique_ptr<StringKeyCollection> catalogue = BuildModeCatalogue(kTestModes);
   platform::FakeClock clock;
   toolkit::HeadlessScreen screen{80, 25};
   toolkit::testing::SteppedInput input{clock};

@@ -31,7 +31,9 @@ bool asksForTheList(const toolkit::Event& event) {
 }
 }  // namespace
 
-ModeInputLine::ModeInputLine(const toolkit::Rect& bounds, int maxLen) : InputLine(bounds, maxLen) {}
+ModeInputLine::ModeInputLine(const toolkit::Rect& bounds, int maxLen,
+                             const StringKeyCollection* catalogue)
+    : InputLine(bounds, maxLen), catalogue_(catalogue) {}
 
 void ModeInputLine::handleEvent(toolkit::Event& event) {
   if (focused() && textLen() <= 1) armed = true;
@@ -49,7 +51,8 @@ void ModeInputLine::openList() {
   armed = false;
   toolkit::Application* app = toolkit::Application::running();
   if (app == nullptr || app->desktop() == nullptr) return;
-  auto dialog = std::make_unique<ModeSelectDialog>(this, FindMode(text).position);
+  auto dialog =
+      std::make_unique<ModeSelectDialog>(catalogue_, this, FindMode(catalogue_, text).position);
   listOpen_ = true;
   app->desktop()->execView(dialog);
   listOpen_ = false;
@@ -65,7 +68,7 @@ void ModeInputLine::setState(uint16_t flags, bool enable) {
 
 bool ModeInputLine::valid(uint16_t command) {
   bool ok = InputLine::valid(command);
-  if (command == cmValidateEntry) ok = ok && FindMode(text).found;
+  if (command == cmValidateEntry) ok = ok && FindMode(catalogue_, text).found;
   if (!ok) {
     setText("");
     toolkit::messageBox(kModeNotListedText, toolkit::mfError | toolkit::mfOKButton);

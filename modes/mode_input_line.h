@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "database/keyed_collection.h"
 #include "modes/mode_commands.h"
 #include "platform/toolkit/input_line.h"
 
@@ -20,7 +21,9 @@ inline constexpr const char* kModeNotListedText =
 class ModeInputLine : public toolkit::InputLine {
  public:
   // `maxLen` must be at least 20: a chosen name is copied into the line whole.
-  ModeInputLine(const toolkit::Rect& bounds, int maxLen);
+  // `catalogue` holds the modes the field takes (none when null); it is borrowed and must
+  // outlive the line.
+  ModeInputLine(const toolkit::Rect& bounds, int maxLen, const StringKeyCollection* catalogue);
 
   // Capitalises a to z, lets the input line edit, then opens the list (modally, on the
   // running application's desktop) once an armed line's cursor passes position 4.
@@ -43,6 +46,7 @@ class ModeInputLine : public toolkit::InputLine {
   void openList();
 
   bool listOpen_ = false;
+  const StringKeyCollection* catalogue_;
 };
 
 }  // namespace pr2250

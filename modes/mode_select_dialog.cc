@@ -7,11 +7,12 @@
 
 namespace pr2250 {
 
-ModeSelectDialog::ModeSelectDialog(ModeInputLine* line, int startIndex)
+ModeSelectDialog::ModeSelectDialog(const StringKeyCollection* catalogue, ModeInputLine* line,
+                                   int startIndex)
     : Dialog(kBounds, "SELECT TRANSMISSION MODE") {
   flags &= ~toolkit::wfClose;
   auto* bar = insert(std::make_unique<toolkit::ScrollBar>(toolkit::Rect{1, 1, 1, 1}));
-  auto list = std::make_unique<ModeSelectList>(toolkit::Rect{1, 1, 33, 7}, 1, bar, line);
+  auto list = std::make_unique<ModeSelectList>(toolkit::Rect{1, 1, 33, 7}, 1, bar, catalogue, line);
   list->bindCatalogue();
   if (list->range > 0) {
     // Past the last mode the last one stands focused.

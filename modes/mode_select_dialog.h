@@ -13,9 +13,9 @@ class ModeSelectDialog : public toolkit::Dialog {
  public:
   // The catalogue with `startIndex` focused and the mode before it on the top row; a
   // start past the last mode focuses the last. The search goes on from the line's text.
-  // Run it modally; it ends as cancelled after a choice or Esc. `line` must outlive the
-  // dialog.
-  ModeSelectDialog(ModeInputLine* line, int startIndex);
+  // Run it modally; it ends as cancelled after a choice or Esc. `catalogue` (none when
+  // null) and `line` are borrowed and must outlive the dialog.
+  ModeSelectDialog(const StringKeyCollection* catalogue, ModeInputLine* line, int startIndex);
 
   ModeSelectList* list() const { return list_; }
 

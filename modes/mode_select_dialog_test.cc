@@ -163,7 +163,7 @@ TEST_F(ModeFieldTest, EnterCopiesTheWholeNameSelectedAndEndsTheDialog) {
 
 TEST_F(ModeFieldTest, ChoiceCopiesAll21Bytes) {
   // Given catalogue bytes after the name, the field's record should carry them.
-  uint8_t* item = ModeCatalogue->itemAt(3);  // CW
+  uint8_t* item = catalogue->itemAt(3);  // CW
   item[5] = 'Q';
   input.key(kb::kDown);
   input.type("C");
@@ -230,16 +230,15 @@ TEST(ModeSelectDialogTest, SmallCatalogueShownAsItIs) {
   // Given fewer modes than rows, the dialog should show them without reading past the end.
   toolkit::HeadlessEnvironment env;
   toolkit::Application app{{env.screen, env.input, env.clock}};
-  ModeCatalogue = BuildModeCatalogue({"AM", "CW", "FAX", "LSB", "RTTY", "UNKNOWN", "USB"});
-  ModeInputLine line({0, 0, 22, 1}, 20);
-  ModeSelectDialog past(&line, 7);
+  const auto catalogue = BuildModeCatalogue({"AM", "CW", "FAX", "LSB", "RTTY", "UNKNOWN", "USB"});
+  ModeInputLine line({0, 0, 22, 1}, 20, catalogue.get());
+  ModeSelectDialog past(catalogue.get(), &line, 7);
   EXPECT_EQ(past.list()->focused, 6);
   EXPECT_EQ(past.list()->topItem, 5);
-  ModeSelectDialog first(&line, 0);
+  ModeSelectDialog first(catalogue.get(), &line, 0);
   EXPECT_EQ(first.list()->focused, 0);
   EXPECT_EQ(first.list()->topItem, 0);
   EXPECT_EQ(first.list()->getText(7, 32), "");
-  ModeCatalogue.reset();
 }
 
 }  // namespace

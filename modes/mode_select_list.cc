@@ -42,21 +42,22 @@ int commonPrefixLength(const std::string& a, const std::string& b) {
 }  // namespace
 
 ModeSelectList::ModeSelectList(const toolkit::Rect& bounds, int numCols,
-                               toolkit::ScrollBar* vScrollBar, ModeInputLine* line)
-    : ListBox(bounds, numCols, vScrollBar), linkedLine(line) {
+                               toolkit::ScrollBar* vScrollBar, const StringKeyCollection* catalogue,
+                               ModeInputLine* line)
+    : ListBox(bounds, numCols, vScrollBar), linkedLine(line), catalogue_(catalogue) {
   setCursor(1, 0);
   showCursor();
 }
 
 void ModeSelectList::bindCatalogue() {
-  newList(ModeCount(), [](int item) { return ModeNameAt(item); });
+  newList(ModeCount(catalogue_), [this](int item) { return ModeNameAt(catalogue_, item); });
   searchPos = 0;
   seeded_ = false;
 }
 
 void ModeSelectList::choose() {
   if (focused < 0 || focused >= range || linkedLine == nullptr) return;
-  const ModeItem item = ModeAt(focused);
+  const ModeItem item = ModeAt(catalogue_, focused);
   linkedLine->setData(item.Name);
   // The dialog ends as cancelled on the next turn of its loop.
   putEvent(Event::key(toolkit::kb::kEsc));
@@ -94,7 +95,8 @@ void ModeSelectList::handleEvent(Event& event) {
 }
 
 void ModeSelectList::search(uint16_t keyCode) {
-  std::string current = focused >= 0 && focused < range ? ModeNameAt(focused) : std::string();
+  std::string current =
+      focused >= 0 && focused < range ? ModeNameAt(catalogue_, focused) : std::string();
   const int oldPos = searchPos;
   const bool seeded = seeded_;
   seeded_ = false;
@@ -121,8 +123,8 @@ void ModeSelectList::search(uint16_t keyCode) {
 }
 
 bool ModeSelectList::focusPrefix(const std::string& prefix) {
-  const int v = FindMode(prefix).position;
-  if (v >= range || !prefixMatches(ModeNameAt(v), prefix, searchPos)) return false;
+  const int v = FindMode(catalogue_, prefix).position;
+  if (v >= range || !prefixMatches(ModeNameAt(catalogue_, v), prefix, searchPos)) return false;
   if (v != focused) {
     focusItem(v);
     topItem = v;
@@ -133,7 +135,9 @@ bool ModeSelectList::focusPrefix(const std::string& prefix) {
 }
 
 void ModeSelectList::continueSearch(const std::string& typed) {
-  searchPos = focused >= 0 && focused < range ? commonPrefixLength(typed, ModeNameAt(focused)) : 0;
+  searchPos = focused >= 0 && focused < range
+                  ? commonPrefixLength(typed, ModeNameAt(catalogue_, focused))
+                  : 0;
   seeded_ = searchPos > 0;
   placeCursor();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "database/keyed_collection.h"
 #include "modes/mode_input_line.h"
 #include "platform/toolkit/list_viewer.h"
 #include "platform/toolkit/scroll_bar.h"
@@ -14,11 +15,12 @@ namespace pr2250 {
 
 class ModeSelectList : public toolkit::ListBox {
  public:
-  // `line` receives the chosen name; it is borrowed and must outlive the list.
+  // `catalogue` holds the modes shown (none when null); `line` receives the chosen name.
+  // Both are borrowed and must outlive the list.
   ModeSelectList(const toolkit::Rect& bounds, int numCols, toolkit::ScrollBar* vScrollBar,
-                 ModeInputLine* line);
+                 const StringKeyCollection* catalogue, ModeInputLine* line);
 
-  // Shows the ModeCatalogue (borrowed: the program owns it) and clears the search.
+  // Shows the catalogue and clears the search.
   void bindCatalogue();
   void handleEvent(toolkit::Event& event) override;
   // Takes over what was typed into the field as the search prefix: as much of it as
@@ -39,6 +41,7 @@ class ModeSelectList : public toolkit::ListBox {
   // The prefix is still the one taken over from the field: no key of the list's own has
   // changed it yet.
   bool seeded_ = false;
+  const StringKeyCollection* catalogue_;
   // The text cursor stands after the search prefix on the focused row.
   void placeCursor();
 };

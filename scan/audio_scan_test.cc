@@ -79,14 +79,13 @@ void ExpectStepsAt(const std::vector<int64_t>& actual, const std::vector<int64_t
 struct Rig {
   Rig() {
     RegisterCollectionTypes();
-    ModeCatalogue = BuildModeCatalogue(kModes);
+    db.ModeCatalogue = BuildModeCatalogue(kModes);
     FrequencyIndex = MakeIndex({{7'000'000, "USB", 1}, {8'000'000, "AM", 1}});
     scan.squelch = &squelch;
     app = std::make_unique<AudioScanApp>(toolkit::Environment{screen, script, clock}, log, squelch);
   }
   ~Rig() {
     app.reset();
-    ModeCatalogue.reset();
     FrequencyIndex.reset();
   }
 
@@ -117,7 +116,7 @@ struct Rig {
     script.keyAt(30, kAltS);
   }
   uint16_t runDialog() {
-    auto d = std::make_unique<ScanDialog>(ScanDialog::standardBounds(scan), "SCAN SELECTION",
+    auto d = std::make_unique<ScanDialog>(ScanDialog::standardBounds(scan), "SCAN SELECTION", db,
                                           database.scanPosition, scan, database);
     dialog = d.get();
     const uint16_t ended = app->desktop()->execView(d);
@@ -140,6 +139,7 @@ struct Rig {
   SyntheticAudio audio{kRate, -40};
   AudioSquelch squelch{source, clock};
   ScanState scan;
+  OpenDatabase db;
   TuningRecorder database{clock, log, squelch};
   std::unique_ptr<AudioScanApp> app;
   ScanDialog* dialog = nullptr;

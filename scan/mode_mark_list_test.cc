@@ -38,19 +38,16 @@ class ModeMarkListTest : public ::testing::Test {
   static constexpr Point kListAt{2, 2};  // screen cell of the list's first row
 
   void SetUp() override { useModes(numberedModes(30)); }
-  void TearDown() override {
-    app.reset();
-    ModeCatalogue.reset();
-  }
+  void TearDown() override { app.reset(); }
 
   void useModes(const std::vector<std::string>& names) {
     app.reset();
-    ModeCatalogue = BuildModeCatalogue(names);
+    catalogue = BuildModeCatalogue(names);
     app = std::make_unique<toolkit::Application>(
         toolkit::Environment{env.screen, env.input, env.clock});
     auto dialog = std::make_unique<toolkit::Dialog>(toolkit::Rect{0, 0, 30, 12}, "T");
     list = dialog->insert(std::make_unique<ModeMarkList>(toolkit::Rect{2, 1, 22, 8}, scanActive));
-    list->SetModes(ModeCatalogue.get());
+    list->SetModes(catalogue.get());
     dialog->insert(std::make_unique<toolkit::InputLine>(toolkit::Rect{2, 9, 10, 10}, 5));
     dialog->selectNext(false);
     app->desktop()->insert(std::move(dialog));
@@ -66,6 +63,7 @@ class ModeMarkListTest : public ::testing::Test {
   int shownTop() { return std::stoi(shownRow(0).substr(2, 2)); }
 
   toolkit::HeadlessEnvironment env;
+  std::unique_ptr<StringKeyCollection> catalogue;  // shown by the list, outlives the app
   std::unique_ptr<toolkit::Application> app;
   ModeMarkList* list = nullptr;
   bool scanActive = false;
@@ -116,8 +114,8 @@ TEST_F(ModeMarkListTest, RowsShowABlankAndTheNameCutToTwentyCells) {
 }
 
 TEST_F(ModeMarkListTest, FixedColoursWithAndWithoutFocus) {
-  SetModeSelectedAt(0, true);
-  SetModeSelectedAt(2, true);
+  SetModeSelectedAt(catalogue.get(), 0, true);
+  SetModeSelectedAt(catalogue.get(), 2, true);
   struct Case {
     const char* what;
     int cursor;
@@ -147,17 +145,17 @@ TEST_F(ModeMarkListTest, EnterTogglesTheModeUnderTheCursorAndClearsScanActive) {
   scanActive = true;
   keys({kb::kEnter});
   EXPECT_FALSE(scanActive);
-  EXPECT_EQ(ModeMarks()[2], 1);
+  EXPECT_EQ(ModeMarks(catalogue.get())[2], 1);
   EXPECT_EQ(rowAttr(2), ModeMarkList::kCursorMarkedAttr);
   scanActive = true;
   keys({kb::kEnter});
   EXPECT_FALSE(scanActive);
-  EXPECT_EQ(ModeMarks(), std::vector<int>(30, 0));
+  EXPECT_EQ(ModeMarks(catalogue.get()), std::vector<int>(30, 0));
 }
 
 TEST_F(ModeMarkListTest, MarkedModesShowACheckMarkBeforeTheirName) {
-  SetModeSelectedAt(1, true);
-  SetModeSelectedAt(29, true);
+  SetModeSelectedAt(catalogue.get(), 1, true);
+  SetModeSelectedAt(catalogue.get(), 29, true);
   list->drawView();
   app->flushScreen();
   EXPECT_EQ(shownRow(0), " M00                ");
@@ -208,7 +206,7 @@ TEST_F(ModeMarkListTest, TypedCharactersFindTheFirstModeThatBeginsWithThem) {
     EXPECT_EQ(rowAttr(c.current - c.top), ModeMarkList::kCursorAttr);
   }
   keys(typed("r", {kb::kEnter}));
-  EXPECT_EQ(ModeMarks()[3], 1) << "Enter marks the mode found";
+  EXPECT_EQ(ModeMarks(catalogue.get())[3], 1) << "Enter marks the mode found";
   keys(typed("s"));
   EXPECT_EQ(list->currentPosition(), 6) << "after a mark the search starts afresh";
   EXPECT_EQ(list->searchText(), "S");
@@ -217,7 +215,7 @@ TEST_F(ModeMarkListTest, TypedCharactersFindTheFirstModeThatBeginsWithThem) {
 TEST_F(ModeMarkListTest, KeysDoNothingWithoutTheFocus) {
   keys({kb::kTab, kb::kDown, kb::kEnter});
   EXPECT_EQ(list->currentPosition(), 0);
-  EXPECT_EQ(ModeMarks(), std::vector<int>(30, 0));
+  EXPECT_EQ(ModeMarks(catalogue.get()), std::vector<int>(30, 0));
 }
 
 TEST_F(ModeMarkListTest, AClickGivesTheFocusWithoutMovingTheCursor) {
@@ -261,7 +259,7 @@ TEST_F(ModeMarkListTest, TheWheelScrollsTheRowsAndLeavesTheCursor) {
   keys({kb::kShiftTab, kb::kDown, kb::kEnter});
   EXPECT_EQ(list->currentPosition(), 1);
   EXPECT_EQ(list->topPosition(), 0);
-  EXPECT_EQ(ModeMarks()[1], 1);
+  EXPECT_EQ(ModeMarks(catalogue.get())[1], 1);
   EXPECT_EQ(rowAttr(1), ModeMarkList::kCursorMarkedAttr);
 
   keys({kb::kTab});

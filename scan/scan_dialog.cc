@@ -52,16 +52,17 @@ void UseScanDefaults(ScanState& scan, bool listening) {
   if (listening) scan.lastAudioSettings.hangSeconds = kListeningHangSeconds;
 }
 
-ScanDialog::ScanDialog(const Rect& bounds, std::string title, int16_t& scanPosition,
-                       ScanState& scan, toolkit::View& database)
+ScanDialog::ScanDialog(const Rect& bounds, std::string title, OpenDatabase& db,
+                       int16_t& scanPosition, ScanState& scan, toolkit::View& database)
     : Dialog(bounds, title.substr(0, kMaxTitle)),
+      db_(db),
       dwellTime_(scan.lastDwellTime),
       scanPosition_(scanPosition),
       scan_(scan),
       database_(database) {
   flags &= ~toolkit::wfClose;
   markList_ = insert(std::make_unique<ModeMarkList>(Rect{2, 1, 22, 8}, scan_.ScanActive));
-  markList_->SetModes(ModeCatalogue.get());
+  markList_->SetModes(db_.ModeCatalogue.get());
   dwellLine_ = insert(std::make_unique<SpinInputLine>(Rect{13, 9, 17, 10}, 2));
   dwellLine_->setNumber(dwellTime_);
   insert(std::make_unique<toolkit::Label>(Rect{1, 9, 12, 10}, "~D~well-time", dwellLine_));
@@ -187,7 +188,7 @@ void ScanDialog::pauseOrResume() {
 }
 
 void ScanDialog::MarkEntries() {
-  anyFound_ = FlagEntriesOfMarkedModes(FrequencyIndex.get(), ModeCatalogue.get());
+  anyFound_ = FlagEntriesOfMarkedModes(FrequencyIndex.get(), db_.ModeCatalogue.get());
   if (anyFound_) return;
   // A start reaching the hidden dialog after the marks were cleared: the tick must not
   // step over an index without flagged entries, so the scan ends as by Esc, and the
@@ -214,9 +215,8 @@ void ScanDialog::start() {
 
 void ScanDialog::clearSelected() {
   scan_.ScanActive = false;
-  if (ModeCatalogue) {
-    for (int i = 0; i < ModeCatalogue->count(); ++i) SetModeSelectedAt(i, false);
-  }
+  StringKeyCollection* catalogue = db_.ModeCatalogue.get();
+  for (int i = 0; i < ModeCount(catalogue); ++i) SetModeSelectedAt(catalogue, i, false);
   scan_.lockouts.clear();
   markList_->FocusTo(0);
 }

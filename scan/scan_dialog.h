@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "database/open_database.h"
 #include "panel/spin_input_line.h"
 #include "platform/toolkit/cluster.h"
 #include "platform/toolkit/dialog.h"
@@ -36,11 +37,12 @@ class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
   // `title` is cut to 80 characters. `scanPosition` is the database dialog's, from
   // which its next step searches; it is set to 0 at every start that flags entries.
   // `scan` is the run's scan state, which the dialog opens with and leaves its settings
-  // in. `database` is the database dialog, which takes the steps. All three are borrowed
-  // and must outlive this dialog. The mode list shows ModeCatalogue. Run it modally on
-  // the desktop: the timer broadcasts to the running application.
-  ScanDialog(const toolkit::Rect& bounds, std::string title, int16_t& scanPosition, ScanState& scan,
-             toolkit::View& database);
+  // in. `database` is the database dialog, which takes the steps. `db` is the database
+  // whose entries of the marked modes are flagged; the mode list shows its catalogue.
+  // All are borrowed and must outlive this dialog. Run it modally on the desktop: the
+  // timer broadcasts to the running application.
+  ScanDialog(const toolkit::Rect& bounds, std::string title, OpenDatabase& db,
+             int16_t& scanPosition, ScanState& scan, toolkit::View& database);
   // A run ended some other way than Esc or Exit (the session ending) still leaves no
   // scan behind: ScanActive false, the tick off. The dwell time shown becomes the scan
   // state's last dwell time.
@@ -87,6 +89,7 @@ class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
   int64_t dwellMs() const;
   void lockOutHeld();
 
+  OpenDatabase& db_;
   int16_t dwellTime_ = 1;
   bool anyFound_ = false;
   bool forward_ = false;

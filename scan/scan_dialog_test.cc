@@ -65,7 +65,7 @@ class ScanDialogTest : public ::testing::Test {
 
   void SetUp() override {
     RegisterCollectionTypes();
-    ModeCatalogue = BuildModeCatalogue(kModes);
+    db.ModeCatalogue = BuildModeCatalogue(kModes);
     FrequencyIndex = MakeIndex(
         {{7'000'000, "USB", 1}, {8'000'000, "AM", 1}, {9'000'000, "USB"}, {10'000'000, "CW", 1}});
     app = std::make_unique<ScanTestApp>(toolkit::Environment{screen, script, clock}, log);
@@ -73,13 +73,12 @@ class ScanDialogTest : public ::testing::Test {
   }
   void TearDown() override {
     app.reset();
-    ModeCatalogue.reset();
     FrequencyIndex.reset();
   }
 
   // Builds the dialog as the database dialog does and runs it until it ends.
   uint16_t runDialog() {
-    auto d = std::make_unique<ScanDialog>(toolkit::Rect{28, 5, 53, 23}, "SCAN SELECTION",
+    auto d = std::make_unique<ScanDialog>(toolkit::Rect{28, 5, 53, 23}, "SCAN SELECTION", db,
                                           database.scanPosition, scan, database);
     dialog = d.get();
     const uint16_t ended = app->desktop()->execView(d);
@@ -100,6 +99,7 @@ class ScanDialogTest : public ::testing::Test {
   ScanLog log;
   StepRecorder database{clock, log};
   ScanState scan;
+  OpenDatabase db;
   std::unique_ptr<ScanTestApp> app;
   ScanDialog* dialog = nullptr;
 };
@@ -245,7 +245,7 @@ TEST_F(ScanDialogTest, AStartFlaggingNothingWhileRunningStopsTheScan) {
   script.keyAt(1500, kAltC);
   script.doAt(1600, [&] {
     EXPECT_FALSE(visible());
-    EXPECT_EQ(ModeMarks(), std::vector<int>(kModes.size(), 0));
+    EXPECT_EQ(ModeMarks(db.ModeCatalogue.get()), std::vector<int>(kModes.size(), 0));
   });
   script.keyAt(2500, kAltS);
   script.doAt(2600, [&] {
@@ -273,7 +273,7 @@ TEST_F(ScanDialogTest, ClearAllSelectedUnmarksAndLeavesTheRunningTickAlone) {
   script.keyAt(1500, kAltC);
   script.doAt(1600, [&] {
     EXPECT_FALSE(scan.ScanActive);
-    EXPECT_EQ(ModeMarks(), std::vector<int>(kModes.size(), 0));
+    EXPECT_EQ(ModeMarks(db.ModeCatalogue.get()), std::vector<int>(kModes.size(), 0));
     EXPECT_EQ(dialog->markList()->currentPosition(), 0);
     EXPECT_EQ(dialog->markList()->topPosition(), 0);
   });
@@ -295,7 +295,7 @@ TEST_F(ScanDialogTest, PlainLettersFindModesAndPressNoButton) {
   for (const char c : {'c', 's', 'e'}) script.keyAt(400, toolkit::keyCodeOfChar(c));
   script.doAt(500, [&] {
     EXPECT_TRUE(visible());
-    EXPECT_EQ(ModeMarks(), (std::vector<int>{1, 0, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(ModeMarks(db.ModeCatalogue.get()), (std::vector<int>{1, 0, 0, 0, 1, 0, 0}));
     EXPECT_EQ(dialog->markList()->currentPosition(), 1) << "CW, found by c";
   });
   script.keyAt(600, kb::kEsc);
@@ -326,8 +326,8 @@ TEST_F(ScanDialogTest, TheHiddenDialogTakesNoClicksAndRefusesTheKeyboardMove) {
 TEST_F(ScanDialogTest, ADialogDestroyedWhileRunningLeavesNoTickBehind) {
   // Given a running scan whose dialog goes without Esc (the session ending), the
   // destruction should clear ScanActive and stop the tick.
-  SetModeSelectedAt(kUsb, true);
-  auto d = std::make_unique<ScanDialog>(toolkit::Rect{28, 5, 53, 23}, "SCAN SELECTION",
+  SetModeSelectedAt(db.ModeCatalogue.get(), kUsb, true);
+  auto d = std::make_unique<ScanDialog>(toolkit::Rect{28, 5, 53, 23}, "SCAN SELECTION", db,
                                         database.scanPosition, scan, database);
   toolkit::message(d.get(), toolkit::evCommand, cmStartScan);
   ASSERT_TRUE(scan.ScanActive);

@@ -191,9 +191,10 @@ inline std::vector<uint16_t> ScanMarks(const LongKeyCollection& index) {
 }
 
 // The catalogue's marks, 1 for a marked mode.
-inline std::vector<int> ModeMarks() {
+inline std::vector<int> ModeMarks(const StringKeyCollection* catalogue) {
   std::vector<int> marks;
-  for (int i = 0; i < ModeCount(); ++i) marks.push_back(ModeSelectedAt(i) ? 1 : 0);
+  for (int i = 0; i < ModeCount(catalogue); ++i)
+    marks.push_back(ModeSelectedAt(catalogue, i) ? 1 : 0);
   return marks;
 }
 
