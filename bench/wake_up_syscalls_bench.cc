@@ -5,7 +5,7 @@
 // and the screen's writes included), and Hamlib's own `rigctld -m 1` (its dummy rig)
 // the same `F` requests, and while the console sits idle for 10 s (goal: at most 8 a
 // second, the clock's second one wake-up), and prints the figures and strace's table
-// of each.
+// of each; for `F` also the calls beyond the idle rate.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -120,8 +120,9 @@ void printTable(const std::vector<SyscallCount>& counts) {
 
 // Sends kTunes `F` requests to `client` while `pid` is traced, each once the answer to
 // the last came and kTuneSpacingMs after the last was sent; the system calls per request.
+// `seconds` gets how long the requests took.
 std::optional<double> syscallsPerTune(pid_t pid, int client, const std::string& summary,
-                                      const char* who) {
+                                      const char* who, double& seconds) {
   int answered = 0;
   {
     Strace strace(pid, summary);
@@ -133,6 +134,7 @@ std::optional<double> syscallsPerTune(pid_t pid, int client, const std::string& 
       ++answered;
       std::this_thread::sleep_until(start + std::chrono::milliseconds(kTuneSpacingMs * answered));
     }
+    seconds = std::chrono::duration<double>(Steady::now() - start).count();
     strace.stop();
   }
   const std::vector<SyscallCount> counts = parseSummary(summary);
@@ -229,8 +231,9 @@ int main(int /*argc*/, char** argv) {
       frames.clear();
     }
   });
-  const std::optional<double> ours =
-      syscallsPerTune(console.process().pid(), client, dir.file("tunes.strace"), "console");
+  double tuneSeconds = 0;
+  const std::optional<double> ours = syscallsPerTune(
+      console.process().pid(), client, dir.file("tunes.strace"), "console", tuneSeconds);
   tuning = false;
   receiver.join();
   std::optional<double> peer;
@@ -238,7 +241,9 @@ int main(int /*argc*/, char** argv) {
     HamlibRigctld hamlib;
     const int fd = hamlib.connect();
     if (fd >= 0) {
-      peer = syscallsPerTune(hamlib.pid(), fd, dir.file("hamlib.strace"), "Hamlib rigctld -m 1");
+      double peerSeconds = 0;
+      peer = syscallsPerTune(hamlib.pid(), fd, dir.file("hamlib.strace"), "Hamlib rigctld -m 1",
+                             peerSeconds);
       close(fd);
     } else {
       std::printf("  Hamlib rigctld -m 1: not started (is rigctld installed?)\n");
@@ -265,6 +270,13 @@ int main(int /*argc*/, char** argv) {
               seconds, idleCalls, static_cast<double>(idleCalls) / seconds,
               totalOf(idle, &SyscallCount::errors));
   printTable(idle);
+  if (ours && seconds > 0) {
+    // What the console does per request beyond what it does anyway while idle (the clock's
+    // tick once a second), at the idle rate just measured.
+    const double idlePerTune = static_cast<double>(idleCalls) / seconds * tuneSeconds / kTunes;
+    std::printf("  F: console %.2f system calls per request beyond the idle rate (%.2f of %.2f)\n",
+                *ours - idlePerTune, idlePerTune, *ours);
+  }
   close(client);
   return finish(answered == kRequests ? 0 : 1);
 }

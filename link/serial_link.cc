@@ -18,6 +18,10 @@ constexpr int64_t kQueueGraceMs = 4;
 constexpr int64_t kQueueWaitMs = 100;
 // Tries at a stalled line start one frame time apart and slow down to this.
 constexpr int64_t kLongestRetryMs = 250;
+// Frames far enough apart that a moving line has sent the previous one read the device's
+// queue only this often: often enough to see a line that stopped, without asking the
+// kernel for every frame.
+constexpr int64_t kQueueCheckMs = 500;
 
 }  // namespace
 
@@ -72,6 +76,7 @@ bool SerialLink::ensureOpen() {
   openFailure_ = status.ok() ? Failure{} : Failure{path_, status.error, status.code};
   if (status.ok()) {
     watchDueMs_.reset();
+    lastQueueBytes_.reset();  // a device opened afresh tells nothing yet
   } else {
     watchFromNow();
   }
@@ -94,6 +99,12 @@ std::optional<int64_t> SerialLink::deviceWatchDueMs() const {
 }
 
 bool SerialLink::takeDeviceAppeared() { return std::exchange(deviceAppeared_, false); }
+
+bool SerialLink::queueReadDue(int64_t now) const {
+  if (!lastQueueBytes_ || *lastQueueBytes_ > 0) return true;
+  if (lastWrittenMs_ && now - *lastWrittenMs_ < kFrameMs + kQueueGraceMs) return true;
+  return !lastQueueReadMs_ || now - *lastQueueReadMs_ >= kQueueCheckMs;
+}
 
 bool SerialLink::queueMoves(int queuedBytes) {
   const int64_t now = clock_.monotonicMs();
@@ -183,15 +194,18 @@ void SerialLink::handOver() {
     lose(openFailure_);
     return;
   }
-  const int queued = device_.outputQueueBytes();
-  if (!queueMoves(queued)) {
+  // Unread, the queue counts as empty: the previous frame went long enough ago, and the
+  // latest reading found the line moving.
+  const int64_t now = clock_.monotonicMs();
+  const bool read = queueReadDue(now);
+  const int queued = read ? device_.outputQueueBytes() : 0;
+  if (read && !queueMoves(queued)) {
     // Our bytes stay in the queue: a frame pushed after them would only wait there too.
     lineRefused_ = true;
     waitForLine();
     return;
   }
   if (queued > 0) {
-    const int64_t now = clock_.monotonicMs();
     if (!queueBusySinceMs_) queueBusySinceMs_ = now;
     const int64_t busyMs = now - *queueBusySinceMs_;
     if (busyMs < kQueueGraceMs) {
@@ -224,6 +238,7 @@ bool SerialLink::writeUnfinished() {
 }
 
 bool SerialLink::settle(const platform::WriteResult& result) {
+  if (result.written > 0) lastWrittenMs_ = clock_.monotonicMs();
   if (!result.ok()) {
     unfinished_.clear();
     if (!waiting_) waitingSinceMs_.reset();

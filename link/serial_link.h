@@ -138,6 +138,10 @@ class SerialLink {
   // Notes a reading of the device's queue; false once our bytes have stayed in it,
   // unshrunk, for kStallShownMs: the line does not move.
   bool queueMoves(int queuedBytes);
+  // Whether a frame handed over now reads the device's queue: while nothing is known of
+  // it, while it held bytes, while the previous frame may still be on the line, and
+  // every kQueueCheckMs besides.
+  bool queueReadDue(int64_t now) const;
   // The device closed for a failure: watch for it to come back.
   void watchFromNow();
 
@@ -163,6 +167,7 @@ class SerialLink {
   std::optional<int64_t> waitingSinceMs_;   // since when a frame waits for the line
   std::optional<int> lastQueueBytes_;       // the device queue's latest reading
   std::optional<int64_t> lastQueueReadMs_;  // and when it was taken
+  std::optional<int64_t> lastWrittenMs_;    // when the device last took bytes
   // Since when the queue holds more than it did, without having shrunk since.
   std::optional<int64_t> queueGrewAtMs_;
   std::optional<int64_t> watchDueMs_;  // when the closed device is tried again

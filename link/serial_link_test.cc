@@ -235,6 +235,38 @@ TEST_F(SerialLinkTest, QueueThatDoesNotDrainIsAStalledLine) {
   EXPECT_FALSE(link_.linkState().failing());
 }
 
+// Given frames 30 ms apart (a network client tuning), a line that moves should have its
+// queue read about twice a second, not for every frame; once the line stops, the status
+// should still say "line stalled" within 2 s and frames stop piling into the queue.
+TEST_F(SerialLinkTest, FramesApartReadTheQueueTwiceASecondAndStillSeeAStall) {
+  constexpr int64_t kApartMs = 30;
+  link_.InitSerialPort(2);
+  const int64_t start = clock_.monotonicMs();
+  int frames = 0;
+  for (int64_t t = start; t < start + 3000; t += kApartMs, ++frames) {
+    clock_.sleepUntilMs(t);
+    link_.SendCommandFrame(frameOf(0x80));
+    resumeUntil(clock_, link_, t + kApartMs - 1);
+  }
+  EXPECT_EQ(device_.writes().size(), static_cast<size_t>(frames));
+  EXPECT_LE(device_.queueReads(), 7) << "of " << frames << " frames";
+
+  device_.stopDraining();
+  const int64_t stopped = clock_.monotonicMs();
+  const size_t writesBefore = device_.writes().size();
+  std::optional<int64_t> shownAt;
+  for (int64_t t = stopped + kApartMs; t < stopped + 4000 && !shownAt; t += kApartMs) {
+    resumeUntil(clock_, link_, t);
+    clock_.sleepUntilMs(t);
+    link_.SendCommandFrame(frameOf(0x81));
+    if (link_.linkState().reason == kLineStalled) shownAt = clock_.monotonicMs();
+  }
+  ASSERT_TRUE(shownAt) << "never shown as stalled";
+  EXPECT_LE(*shownAt - stopped, 2000);
+  EXPECT_LE(device_.writes().size() - writesBefore, 40u)
+      << "frames piled into a queue that does not move";
+}
+
 // Given a selected device that is missing, the link should try it again every second
 // without any frame, and say once that it appeared when it opens; a device that fails a
 // write (unplugged) is watched for the same way.

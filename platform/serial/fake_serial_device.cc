@@ -38,6 +38,7 @@ WriteResult FakeSerialDevice::write(std::span<const uint8_t> bytes) {
 
 int FakeSerialDevice::outputQueueBytes() const {
   if (!open_) return 0;
+  ++queueReads_;
   const bool held = clock_ == nullptr || clock_->monotonicMs() < heldUntilMs_;
   return undrained_ + (held ? heldBytes_ : 0);
 }

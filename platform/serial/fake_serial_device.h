@@ -69,6 +69,8 @@ class FakeSerialDevice : public SerialDevice {
   const std::optional<LineSettings>& settings() const { return settings_; }
   // How many times configure was asked for.
   int configures() const { return configures_; }
+  // How many times the output queue was read.
+  int queueReads() const { return queueReads_; }
 
  private:
   const Clock* clock_;
@@ -87,6 +89,7 @@ class FakeSerialDevice : public SerialDevice {
   std::vector<std::string> openAttempts_;
   std::optional<LineSettings> settings_;
   int configures_ = 0;
+  mutable int queueReads_ = 0;
 };
 
 }  // namespace platform
