@@ -159,6 +159,7 @@ void AudioSquelch::followHold() {
     const int64_t maxAt = *firstSignalMs_ + int64_t{settings_.maxHoldSeconds} * 1000;
     const bool maxHold = settings_.maxHoldSeconds > 0 && maxAt <= quietAt;
     const int64_t endMs = std::min(clock_.monotonicMs(), maxHold ? maxAt : quietAt);
+    if (maxHold) released_ = true;
     endHold(maxHold ? HoldEnd::MaxHold : HoldEnd::Quiet, endMs);
     return;
   }
@@ -190,6 +191,12 @@ void AudioSquelch::endHold(HoldEnd why, std::optional<int64_t> endMs) {
   hold_->nowUtcMs = endMs ? utcAt(*endMs) : clock_.utcMs();
   const HoldInfo ended = std::move(*hold_);
   hold_.reset();
+  // A signal heard again on this visit is a hold of its own, from its own start; after the
+  // maximum hold the visit holds no more.
+  if (!released_) {
+    firstSignalMs_.reset();
+    lastSignalMs_.reset();
+  }
   if (listener_ != nullptr) listener_->holdEnded(ended, why);
 }
 

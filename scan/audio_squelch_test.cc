@@ -226,5 +226,26 @@ TEST(AudioSquelchTest, TheListenerIsToldOfEachHoldItsTimesLevelsAndWhyItEnded) {
   }
 }
 
+TEST(AudioSquelchTest, ASecondSignalOnOneVisitIsAHoldFromItsOwnStart) {
+  Rig rig;
+  HoldLog log;
+  rig.squelch.setListener(&log);
+  rig.squelch.setSettings({true, 6, 1, 4});
+  rig.squelch.tuned({7'000'000, "USB"}, {}, "Volmet");
+  rig.noise(3000);
+  rig.feed(1000, [&](int n) { return rig.audio.tone(n, 20); });
+  rig.noise(2000);
+  ASSERT_EQ(log.ended.size(), 1u);
+  const int64_t secondUtc = rig.clock.utcMs();
+  rig.feed(2500, [&](int n) { return rig.audio.tone(n, 20); });
+  ASSERT_EQ(log.started.size(), 2u);
+  EXPECT_NEAR(log.started[1].startUtcMs, secondUtc, 300);
+  EXPECT_TRUE(rig.squelch.holding()) << "the maximum hold counts from the second start";
+  rig.noise(2000);
+  ASSERT_EQ(log.ended.size(), 2u);
+  EXPECT_EQ(log.ended[1].second, HoldEnd::Quiet);
+  EXPECT_EQ(log.ended[1].first.startUtcMs, log.started[1].startUtcMs);
+}
+
 }  // namespace
 }  // namespace pr2250
