@@ -17,24 +17,32 @@ constexpr double kAttenuationDb = 70;
 constexpr double kPassFraction = 0.375;
 constexpr double kStopFraction = 0.5;
 
-// Eight products at a time: the compiler's vectors, whatever the processor's width.
-constexpr int kLanes = 8;
-using Lanes = float __attribute__((vector_size(kLanes * sizeof(float))));
+// Products four at a time in the compiler's vectors, a register on every processor, two
+// of them side by side: taps per phase and the decimator's outputs come in eights.
+constexpr int kQuadLanes = 4;
+constexpr int kQuads = 2;
+constexpr int kLanes = kQuads * kQuadLanes;
+using Quad = float __attribute__((vector_size(kQuadLanes * sizeof(float))));
+
+Quad load(const float* at) {
+  Quad q;
+  std::memcpy(&q, at, sizeof q);
+  return q;
+}
 
 // c·x over n values, n a multiple of kLanes.
 float dot(const float* c, const float* x, int n) {
-  Lanes sum{};
+  Quad sums[kQuads] = {};
   for (int k = 0; k < n; k += kLanes) {
-    Lanes a;
-    Lanes b;
-    std::memcpy(&a, c + k, sizeof a);
-    std::memcpy(&b, x + k, sizeof b);
-    sum += a * b;
+    for (int q = 0; q < kQuads; ++q) {
+      sums[q] += load(c + k + q * kQuadLanes) * load(x + k + q * kQuadLanes);
+    }
   }
-  float total = 0;
-  for (int i = 0; i < kLanes; ++i) total += sum[i];
-  return total;
+  const Quad sum = sums[0] + sums[1];
+  return (sum[0] + sum[1]) + (sum[2] + sum[3]);
 }
+
+int16_t toSample(float sum) { return int16_t(std::lround(std::clamp(sum, -32768.0f, 32767.0f))); }
 
 double kaiserBeta(double attenuationDb) { return 0.1102 * (attenuationDb - 8.7); }
 
@@ -73,6 +81,12 @@ Resampler::Resampler(int inRate, int outRate) : inRate_(inRate), outRate_(outRat
       coefficients_[p * taps_ + (taps_ - 1 - k)] = float(h[p + k * up_]);
     }
   }
+  if (up_ == 1) {
+    perPhase_ = (taps_ + down_ - 1) / down_;
+    decimatorCoefficients_.assign(size_t(perPhase_) * down_, 0.0f);
+    for (int k = 0; k < taps_; ++k)
+      decimatorCoefficients_[size_t(k % down_) * perPhase_ + k / down_] = coefficients_[k];
+  }
   reset();
 }
 
@@ -84,19 +98,63 @@ void Resampler::reset() {
 void Resampler::process(std::span<const int16_t> in, std::vector<int16_t>& out) {
   input_.insert(input_.end(), in.begin(), in.end());
   const int64_t available = int64_t(input_.size());
-  for (;;) {
-    const int64_t newest = next_ / up_;
-    if (newest >= available) break;
-    const int phase = int(next_ % up_);
-    const float sum = dot(&coefficients_[phase * taps_], &input_[newest - (taps_ - 1)], taps_);
-    out.push_back(int16_t(std::lround(std::clamp(sum, -32768.0f, 32767.0f))));
-    next_ += down_;
+  if (up_ == 1) {
+    produceBlock(out);
+  } else {
+    produceEach(out);
   }
   // Keep the history the next output needs.
   const int64_t drop = std::max<int64_t>(0, next_ / up_ - (taps_ - 1));
   const int64_t dropped = std::min(drop, available);
   input_.erase(input_.begin(), input_.begin() + dropped);
   next_ -= dropped * up_;
+}
+
+void Resampler::produceEach(std::vector<int16_t>& out) {
+  const int64_t available = int64_t(input_.size());
+  for (;;) {
+    const int64_t newest = next_ / up_;
+    if (newest >= available) break;
+    const int phase = int(next_ % up_);
+    const float sum = dot(&coefficients_[phase * taps_], &input_[newest - (taps_ - 1)], taps_);
+    out.push_back(toSample(sum));
+    next_ += down_;
+  }
+}
+
+void Resampler::produceBlock(std::vector<int16_t>& out) {
+  // Output j sums input_[first + j * down_ + k] * coefficients_[k] over the taps k; with
+  // k = m * down_ + p that is, for each phase p, a convolution of the phase's samples
+  // input_[first + p + i * down_] with its coefficients over the block's outputs.
+  const int64_t available = int64_t(input_.size());
+  const int64_t first = next_ - (taps_ - 1);
+  if (next_ >= available) return;
+  const int64_t outputs = (available - 1 - next_) / down_ + 1;
+  // Whole vectors of outputs; those past `outputs` are computed from zeros and dropped.
+  const int64_t padded = (outputs + kLanes - 1) / kLanes * kLanes;
+  const int64_t span = padded + perPhase_ - 1;  // each phase's samples the block reads
+  phases_.assign(size_t(span) * down_, 0.0f);
+  for (int p = 0; p < down_; ++p) {
+    float* phase = &phases_[size_t(p) * span];
+    for (int64_t i = 0; i < span; ++i) {
+      const int64_t at = first + p + i * down_;
+      if (at >= available) break;
+      phase[i] = input_[at];
+    }
+  }
+  for (int64_t j = 0; j < padded; j += kLanes) {
+    Quad sums[kQuads] = {};
+    for (int p = 0; p < down_; ++p) {
+      const float* x = &phases_[size_t(p) * span + j];
+      const float* c = &decimatorCoefficients_[size_t(p) * perPhase_];
+      for (int m = 0; m < perPhase_; ++m) {
+        for (int q = 0; q < kQuads; ++q) sums[q] += c[m] * load(x + m + q * kQuadLanes);
+      }
+    }
+    for (int i = 0; i < kLanes && j + i < outputs; ++i)
+      out.push_back(toSample(sums[i / kQuadLanes][i % kQuadLanes]));
+  }
+  next_ += outputs * down_;
 }
 
 }  // namespace pr2250

@@ -2,7 +2,9 @@
 // Converts a stream of samples from one rate to another by a rational factor: a
 // windowed-sinc low-pass that keeps the band both rates carry and stops what either
 // would fold back (aliases on the way down, images on the way up), applied as a
-// polyphase filter so that only the samples kept are computed.
+// polyphase filter so that only the samples kept are computed. Its coefficients are
+// designed once; a whole ratio (48 to 16 kHz) is decimated a block at a time, each of its
+// input phases convolved over the block's outputs, which the compiler's vectors do best.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,11 @@ class Resampler {
   int tapsPerPhase() const { return taps_; }
 
  private:
+  // Appends the outputs of input_ from next_ on, one at a time (any ratio) or by the
+  // decimator's block (up_ == 1); both leave next_ at the first output not made.
+  void produceEach(std::vector<int16_t>& out);
+  void produceBlock(std::vector<int16_t>& out);
+
   int inRate_;
   int outRate_;
   int up_;    // the input is upsampled by this factor ...
@@ -38,6 +45,11 @@ class Resampler {
   std::vector<float> input_;
   // The next output's position on the upsampled time line, counted from input_[0].
   int64_t next_ = 0;
+  // The decimator's: coefficient k * down_ + p of phase p at [p * perPhase_ + k], zeros
+  // past the taps; a block's input phases.
+  int perPhase_ = 0;
+  std::vector<float> decimatorCoefficients_;
+  std::vector<float> phases_;
 };
 
 }  // namespace pr2250
