@@ -29,8 +29,6 @@ class HoldRecorder : public HoldListener {
   const std::string& recordingName() const { return recorder_.currentName(); }
   // Why the latest recording could not be made or was cut short; empty when all went well.
   std::string failure() const { return recorder_.failure(); }
-  // The recordings the folder's size limit deleted since the last call.
-  std::vector<std::string> takeDeleted() { return recorder_.takeDeleted(); }
   Recorder& recorder() { return recorder_; }
 
  private:

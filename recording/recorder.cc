@@ -3,13 +3,24 @@
 // writer thread (files, the size limit).
 #include "recording/recorder.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <utility>
 
-#include "recording/recording_limit.h"
 #include "recording/recording_name.h"
 
 namespace pr2250 {
+namespace {
+
+// "2.4 s left out as silence: the disk fell behind".
+std::string leftOutText(int64_t ms) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%.1f s left out as silence: the disk fell behind",
+                double(ms) / 1000);
+  return text;
+}
+
+}  // namespace
 
 Recorder::Recorder(std::string folder, int64_t limitBytes, WriteFunction write)
     : folder_(std::move(folder)), limitBytes_(limitBytes), write_(write) {
@@ -33,7 +44,7 @@ void Recorder::feed(std::span<const int16_t> samples, int rate) {
   }
   if (samples.empty()) return;
   ring_.push(samples);
-  if (!current_.empty()) push({Job::kSamples, {}, {samples.begin(), samples.end()}, rate});
+  if (!current_.empty()) queue({samples.begin(), samples.end()}, rate);
 }
 
 void Recorder::gap() { ring_.clear(); }
@@ -41,16 +52,16 @@ void Recorder::gap() { ring_.clear(); }
 const std::string& Recorder::start(std::time_t utcStart, int64_t hertz, std::string_view mode) {
   stop();
   current_ = recordingFileName(utcStart, hertz, mode);
-  push({Job::kOpen, current_, {}, 0});
+  push({Job::kOpen, current_, {}, 0, 0});
   std::vector<int16_t> before;
   ring_.copyTo(before);
-  if (!before.empty()) push({Job::kSamples, {}, std::move(before), rate_});
+  if (!before.empty()) queue(std::move(before), rate_);
   return current_;
 }
 
 void Recorder::stop() {
   if (current_.empty()) return;
-  push({Job::kClose, {}, {}, 0});
+  push({Job::kClose, {}, {}, 0, std::exchange(leftOut_, 0)});
   current_.clear();
 }
 
@@ -59,9 +70,9 @@ std::string Recorder::failure() const {
   return failure_;
 }
 
-std::vector<std::string> Recorder::takeDeleted() {
+void Recorder::onDeleted(std::function<void(const std::string&)> deleted) {
   std::lock_guard lock(mutex_);
-  return std::exchange(deleted_, {});
+  deleted_ = std::move(deleted);
 }
 
 void Recorder::waitIdle() {
@@ -69,9 +80,21 @@ void Recorder::waitIdle() {
   idle_.wait(lock, [&] { return jobs_.empty() && !busy_; });
 }
 
+void Recorder::queue(std::vector<int16_t> samples, int rate) {
+  {
+    std::lock_guard lock(mutex_);
+    if (queuedSamples_ + int64_t(samples.size()) > int64_t(rate) * kQueueLimitMs / 1000) {
+      leftOut_ += int64_t(samples.size()) * kRate / rate;
+      return;
+    }
+  }
+  push({Job::kSamples, {}, std::move(samples), rate, std::exchange(leftOut_, 0)});
+}
+
 void Recorder::push(Job job) {
   {
     std::lock_guard lock(mutex_);
+    queuedSamples_ += int64_t(job.samples.size());
     jobs_.push_back(std::move(job));
   }
   wake_.notify_one();
@@ -85,6 +108,7 @@ void Recorder::run() {
     if (jobs_.empty()) return;
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
+    queuedSamples_ -= int64_t(job.samples.size());
     busy_ = true;
     lock.unlock();
 
@@ -94,6 +118,8 @@ void Recorder::run() {
       case Job::kOpen:
         limit.rescan();
         fileName_ = job.name;
+        fileError_.clear();
+        leftOutMs_ = 0;
         file_ = FlacFile::create((std::filesystem::path(folder_) / job.name).string(), kRate, error,
                                  write_);
         if (file_ != nullptr) limit.setSize(fileName_, file_->bytes());
@@ -101,16 +127,10 @@ void Recorder::run() {
         resampler_.reset();
         break;
       case Job::kSamples:
-        if (file_ == nullptr) break;
-        if (!resampler_ || resampler_->inRate() != job.rate) resampler_.emplace(job.rate, kRate);
-        resampled_.clear();
-        resampler_->process(job.samples, resampled_);
-        // Raw PCM's size bounds what FLAC makes of the samples.
-        deleted = limit.makeRoom(fileName_, int64_t(resampled_.size() * sizeof(int16_t)));
-        if (!file_->write(resampled_, error)) file_.reset();
-        if (file_ != nullptr) limit.setSize(fileName_, file_->bytes());
+        writeSamples(job, limit, error, deleted);
         break;
       case Job::kClose:
+        writeSamples(job, limit, error, deleted);
         if (file_ != nullptr) {
           file_->close(error);
           limit.setSize(fileName_, file_->bytes());
@@ -119,14 +139,43 @@ void Recorder::run() {
         break;
     }
 
+    if (!error.empty() && fileError_.empty()) fileError_ = error;
     lock.lock();
-    if (job.kind == Job::kOpen) failure_.clear();
-    if (!error.empty())
-      failure_ = job.name.empty() ? fileName_ + ": " + error : job.name + ": " + error;
-    deleted_.insert(deleted_.end(), deleted.begin(), deleted.end());
+    failure_ = !fileError_.empty() ? fileName_ + ": " + fileError_
+               : leftOutMs_ > 0    ? fileName_ + ": " + leftOutText(leftOutMs_)
+                                   : std::string();
+    if (!deleted.empty() && deleted_) {
+      const std::function<void(const std::string&)> tell = deleted_;
+      lock.unlock();
+      for (const std::string& name : deleted) tell(name);
+      lock.lock();
+    }
     busy_ = false;
     if (jobs_.empty()) idle_.notify_all();
   }
+}
+
+void Recorder::writeSamples(const Job& job, RecordingLimit& limit, std::string& error,
+                            std::vector<std::string>& deleted) {
+  if (file_ == nullptr) return;
+  resampled_.clear();
+  if (job.leftOut > 0) {
+    resampled_.assign(size_t(job.leftOut), 0);
+    leftOutMs_ += job.leftOut * 1000 / kRate;
+    // What follows the silence starts from silence too.
+    if (resampler_) resampler_->reset();
+  }
+  if (!job.samples.empty()) {
+    if (!resampler_ || resampler_->inRate() != job.rate) resampler_.emplace(job.rate, kRate);
+    resampler_->process(job.samples, resampled_);
+  }
+  if (resampled_.empty()) return;
+  // Raw PCM's size bounds what FLAC makes of the samples.
+  const std::vector<std::string> gone =
+      limit.makeRoom(fileName_, int64_t(resampled_.size() * sizeof(int16_t)));
+  deleted.insert(deleted.end(), gone.begin(), gone.end());
+  if (!file_->write(resampled_, error)) file_.reset();
+  if (file_ != nullptr) limit.setSize(fileName_, file_->bytes());
 }
 
 }  // namespace pr2250

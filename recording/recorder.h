@@ -4,12 +4,18 @@
 // resampling, encoding and files left to a thread of the recorder's own, so the event
 // loop only copies samples and never waits on the disk, and nothing is computed between
 // holds. The folder's size limit is kept by deleting the oldest recordings.
+//
+// The writer may fall behind (a disk that stalls): at most kQueueLimitMs of audio wait
+// for it. The loop never waits; what comes past that bound is left out, and the writer
+// puts as much silence in its place, so that the recording keeps its length and what
+// follows keeps its time, and failure() says how much was lost.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +26,7 @@
 #include <vector>
 
 #include "recording/flac_file.h"
+#include "recording/recording_limit.h"
 #include "recording/resampler.h"
 #include "recording/sample_ring.h"
 
@@ -30,6 +37,7 @@ class Recorder {
   static constexpr int kRate = 16000;
   static constexpr int64_t kDefaultLimitMb = 2048;
   static constexpr int kPreRollMs = 1000;
+  static constexpr int kQueueLimitMs = 10'000;
 
   // `folder` must exist. `write` replaces write(2) for tests.
   Recorder(std::string folder, int64_t limitBytes, WriteFunction write = nullptr);
@@ -52,8 +60,9 @@ class Recorder {
   const std::string& currentName() const { return current_; }
   // Why the latest recording could not be made or was cut short; empty when all went well.
   std::string failure() const;
-  // The recordings the size limit deleted since the last call.
-  std::vector<std::string> takeDeleted();
+  // Called on the writer thread with each recording the size limit deleted; set before
+  // the first recording starts.
+  void onDeleted(std::function<void(const std::string&)> deleted);
   // Until the writer has written everything handed to it. For tests and benchmarks.
   void waitIdle();
 
@@ -63,9 +72,15 @@ class Recorder {
     std::string name;              // kOpen
     std::vector<int16_t> samples;  // kSamples: at the capture's rate
     int rate = 0;                  // kSamples
+    int64_t leftOut = 0;           // kSamples, kClose: 16 kHz samples lost just before
   };
+  // Queues samples at `rate` for the recording, or leaves them out past the bound.
+  void queue(std::vector<int16_t> samples, int rate);
   void push(Job job);
   void run();
+  // Writes the job's silence for what was left out, then its samples resampled.
+  void writeSamples(const Job& job, RecordingLimit& limit, std::string& error,
+                    std::vector<std::string>& deleted);
 
   const std::string folder_;
   const int64_t limitBytes_;
@@ -73,21 +88,25 @@ class Recorder {
   int rate_ = 0;  // the capture's, of the samples in ring_
   SampleRing ring_{0};
   std::string current_;
+  int64_t leftOut_ = 0;  // 16 kHz samples of the recording not queued since the last job
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;
-  std::deque<Job> jobs_;              // guarded by mutex_
-  bool busy_ = false;                 // guarded: the writer is performing a job
-  bool quit_ = false;                 // guarded
-  std::string failure_;               // guarded
-  std::vector<std::string> deleted_;  // guarded
+  std::deque<Job> jobs_;                             // guarded by mutex_
+  int64_t queuedSamples_ = 0;                        // guarded: in jobs_, at their rates
+  bool busy_ = false;                                // guarded: the writer is performing a job
+  bool quit_ = false;                                // guarded
+  std::string failure_;                              // guarded
+  std::function<void(const std::string&)> deleted_;  // guarded
 
   // The writer thread's own.
   std::unique_ptr<FlacFile> file_;
   std::string fileName_;
   std::optional<Resampler> resampler_;
   std::vector<int16_t> resampled_;
+  std::string fileError_;  // the first failure of the file being written
+  int64_t leftOutMs_ = 0;  // of the file being written
   std::thread writer_;
 };
 

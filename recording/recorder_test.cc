@@ -8,9 +8,12 @@
 
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 namespace pr2250 {
 namespace {
@@ -98,12 +101,14 @@ TEST_F(RecorderTest, DeletesTheOldestPastTheLimit) {
   // The second before comes as 32 000 bytes of raw samples: room for them is made before
   // they are written, whatever FLAC then makes of a tone.
   Recorder r(dir_, 70000);
+  std::vector<std::string> deleted;
+  r.onDeleted([&](const std::string& name) { deleted.push_back(name); });
   feed(r, 16000, 1000);
   const std::string name = r.start(kStart, 1000, "AM");
   feed(r, 16000, 1000);
   r.stop();
   r.waitIdle();
-  EXPECT_EQ(r.takeDeleted(), std::vector<std::string>{old1});
+  EXPECT_EQ(deleted, std::vector<std::string>{old1});
   EXPECT_FALSE(fs::exists(dir_ / old1));
   EXPECT_TRUE(fs::exists(dir_ / old2));
   EXPECT_TRUE(fs::exists(dir_ / "notes.txt"));
@@ -138,6 +143,66 @@ TEST_F(RecorderTest, TellsAFullDiskAndRecordsAgainWhenThereIsRoom) {
   r.waitIdle();
   EXPECT_EQ(r.failure(), "");
   EXPECT_NEAR(double(framesIn(dir_ / second)), 24000, 200);
+}
+
+// A disk that stalls: writes wait while the gate is shut.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool shut = false;
+  bool waiting = false;
+} gate;
+
+ssize_t writeThroughGate(int fd, const void* data, size_t size) {
+  std::unique_lock lock(gate.mutex);
+  gate.waiting = gate.shut;
+  gate.changed.notify_all();
+  gate.changed.wait(lock, [] { return !gate.shut; });
+  gate.waiting = false;
+  return ::write(fd, data, size);
+}
+
+TEST_F(RecorderTest, AWriterThatFallsBehindNeverHoldsUpTheLoopAndLeavesSilenceInItsPlace) {
+  gate.shut = true;
+  Recorder r(dir_, 1 << 30, &writeThroughGate);
+  feed(r, 48000, 1000);
+  const std::string name = r.start(kStart, 1000, "AM");
+  {
+    std::unique_lock lock(gate.mutex);
+    gate.changed.wait(lock, [] { return gate.waiting; });
+  }
+  // 20 s while the disk stalls: 10 s are queued for the writer (the second before among
+  // them, unless the writer took it before it stalled), the other 10 or 11 s left out.
+  feed(r, 48000, 20'000);
+  {
+    std::lock_guard lock(gate.mutex);
+    gate.shut = false;
+  }
+  gate.changed.notify_all();
+  r.stop();
+  r.waitIdle();
+  double lostSeconds = 0;
+  ASSERT_EQ(std::sscanf(r.failure().c_str(),
+                        "20270104T031502Z_1000_AM.flac: %lf s left out as "
+                        "silence: the disk fell behind",
+                        &lostSeconds),
+            1)
+      << r.failure();
+  EXPECT_TRUE(lostSeconds == 10 || lostSeconds == 11) << lostSeconds;
+  SF_INFO info{};
+  SNDFILE* f = sf_open((dir_ / name).c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr);
+  std::vector<int16_t> samples(size_t(info.frames));
+  samples.resize(size_t(sf_read_short(f, samples.data(), info.frames)));
+  sf_close(f);
+  EXPECT_NEAR(double(samples.size()), 21 * 16000, 200) << "the recording keeps its length";
+  size_t run = 0, longest = 0, longestEnd = 0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    run = samples[i] == 0 ? run + 1 : 0;
+    if (run > longest) longest = run, longestEnd = i + 1;
+  }
+  EXPECT_NEAR(double(longest), lostSeconds * 16000, 50);
+  EXPECT_NEAR(double(longestEnd), 21 * 16000, 200) << "the silence where the loss was";
 }
 
 }  // namespace
