@@ -349,9 +349,15 @@ int main(int argc, char** argv) {
     }
     recorder = std::make_unique<pr2250::HoldRecorder>(folder, options.recordLimitMb << 20);
   }
-  // The log's row names the hold's recording.
+  // The log's row names the hold's recording and its folder (none: heard/ beside the log),
+  // and says so when the folder's size limit deleted it.
   if (heardLog != nullptr && recorder != nullptr) {
-    heardLog->setRecordingName([&recorder] { return recorder->recordingName(); });
+    std::optional<std::string> folder;
+    if (!options.recordDirectory->empty())
+      folder = std::filesystem::absolute(*options.recordDirectory).lexically_normal().string();
+    heardLog->setRecordings(folder, [&recorder] { return recorder->recordingName(); });
+    recorder->recorder().onDeleted(
+        [log = heardLog.get()](const std::string& name) { log->recordingRemoved(name); });
   }
 
   std::unique_ptr<platform::NcursesTerminal> terminal =

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -40,6 +41,7 @@
 #include "platform/system/translation.h"
 #include "platform/system/whole_file.h"
 #include "platform/terminal/utf8.h"
+#include "recording/recording_name.h"
 
 namespace pr2250::dbtool {
 namespace {
@@ -493,22 +495,40 @@ int deleteFrequencies(platform::DataDir& dir, const Options& o, std::ostream& ou
   return written.stage == DatabaseReplacement::Stage::kUnchanged ? kExitTrouble : kExitIndexLost;
 }
 
-// The recordings' folder beside the log, where a pruned row's recording is removed. Only a
-// plain file name is removed there: a name with a slash, from a log another program
-// changed, is left alone.
-int removeRecordings(const std::string& folder, const std::vector<std::string>& names) {
-  const int dir =
-      ::open((folder + "/heard").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (dir < 0) return 0;
+struct RecordingsRemoved {
   int removed = 0;
-  for (const std::string& name : names) {
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-        name.find('\0') != std::string::npos)
-      continue;
-    if (::unlinkat(dir, name.c_str(), 0) == 0) ++removed;
+  int missing = 0;  // named by a row but no longer there
+};
+
+// Removes the recordings of pruned rows from the folders the console made them in: heard/
+// in the data folder, or the absolute folder --record named. Only a name a recording of
+// ours has is removed, and only from inside its folder: unlinkat() takes the name as one
+// entry of the folder held open, and removes a link, never what it points to.
+RecordingsRemoved removeRecordings(const std::string& dataFolder,
+                                   const std::vector<HeardRecording>& recordings) {
+  std::map<std::optional<std::string>, std::vector<std::string>> byFolder;
+  for (const HeardRecording& r : recordings) byFolder[r.folder].push_back(r.name);
+  RecordingsRemoved result;
+  for (const auto& [folder, names] : byFolder) {
+    // The default folder lies inside the data folder and is never reached through a link;
+    // one --record named may be a link the operator made.
+    const int dir = folder ? (folder->starts_with('/')
+                                  ? ::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                  : -1)
+                           : ::open((dataFolder + "/heard").c_str(),
+                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    for (const std::string& name : names) {
+      if (dir < 0 || !recordingStart(name)) {
+        ++result.missing;
+      } else if (::unlinkat(dir, name.c_str(), 0) == 0) {
+        ++result.removed;
+      } else {
+        ++result.missing;
+      }
+    }
+    if (dir >= 0) ::close(dir);
   }
-  ::close(dir);
-  return removed;
+  return result;
 }
 
 int pruneHeard(platform::RealDataDir& folder, const Options& o, std::ostream& out,
@@ -526,17 +546,21 @@ int pruneHeard(platform::RealDataDir& folder, const Options& o, std::ostream& ou
     err << kProgram << ": " << TerminalSafe(path, o.charset) << ": " << reason << '\n';
     return kExitTrouble;
   }
-  std::vector<std::string> recordings;
+  std::vector<HeardRecording> recordings;
   int64_t removed = 0;
   if (!db->prune(*o.before, &recordings, &removed)) {
     err << kProgram << ": " << TerminalSafe(path, o.charset) << ": " << db->lastError()
         << "; nothing removed\n";
     return kExitTrouble;
   }
-  const int files = removeRecordings(folder.folder(), recordings);
-  out << "removed " << removed << (removed == 1 ? " entry" : " entries") << " and " << files
-      << (files == 1 ? " recording" : " recordings") << " heard before " << isoUtc(*o.before)
-      << '\n';
+  const RecordingsRemoved files = removeRecordings(folder.folder(), recordings);
+  out << "removed " << removed << (removed == 1 ? " entry" : " entries") << " and " << files.removed
+      << (files.removed == 1 ? " recording" : " recordings") << " heard before "
+      << isoUtc(*o.before);
+  if (files.missing > 0)
+    out << " (" << files.missing << (files.missing == 1 ? " recording was" : " recordings were")
+        << " not there)";
+  out << '\n';
   return kExitOk;
 }
 

@@ -69,7 +69,10 @@ nlohmann::json jsonOf(const HeardRow& row) {
           {"recording", row.recording ? nlohmann::json(*row.recording) : nlohmann::json()},
           {"locked_out", row.lockedOut},
           {"state", row.state},
-          {"ended", row.ended}};
+          {"ended", row.ended},
+          {"recording_folder",
+           row.recordingFolder ? nlohmann::json(*row.recordingFolder) : nlohmann::json()},
+          {"recording_removed", row.recordingRemoved}};
 }
 
 std::string dumped(const nlohmann::json& json) {
@@ -135,7 +138,7 @@ std::string FormatHeardRows(const std::vector<HeardRow>& rows, HeardFormat forma
   if (format == HeardFormat::kCsv) {
     out =
         "start_utc,end_utc,seconds,frequency_hz,mode,comment,peak_db,mean_db,floor_db,"
-        "recording,locked_out,state,ended\r\n";
+        "recording,locked_out,state,ended,recording_folder,recording_removed\r\n";
     for (const HeardRow& row : rows) {
       out += isoUtc(row.startUtcMs) + ',' + isoUtc(row.endUtcMs) + ',' +
              fixed(static_cast<double>(row.endUtcMs - row.startUtcMs) / 1000.0, 3) + ',' +
@@ -144,7 +147,9 @@ std::string FormatHeardRows(const std::vector<HeardRow>& rows, HeardFormat forma
              fixed(row.meanDb, 1) + ',' + fixed(row.floorDb, 1) + ',' +
              CsvField(TerminalSafe(row.recording.value_or(""), charset)) + ',' +
              (row.lockedOut ? "1" : "0") + ',' + CsvField(TerminalSafe(row.state, charset)) + ',' +
-             CsvField(TerminalSafe(row.ended, charset)) + "\r\n";
+             CsvField(TerminalSafe(row.ended, charset)) + ',' +
+             CsvField(TerminalSafe(row.recordingFolder.value_or(""), charset)) + ',' +
+             (row.recordingRemoved ? "1" : "0") + "\r\n";
     }
     return out;
   }
@@ -158,7 +163,9 @@ std::string FormatHeardRows(const std::vector<HeardRow>& rows, HeardFormat forma
         TerminalSafe(row.comment, charset);
     const std::string state = stateText(row);
     if (!state.empty()) line += " [" + TerminalSafe(state, charset) + "]";
-    if (row.recording) line += " <" + TerminalSafe(*row.recording, charset) + ">";
+    if (row.recording)
+      line += " <" + TerminalSafe(*row.recording, charset) +
+              (row.recordingRemoved ? ", removed>" : ">");
     out += line + "\n";
   }
   return out;

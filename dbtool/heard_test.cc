@@ -14,6 +14,9 @@ namespace {
 constexpr int64_t kJan4 = 1'799'020'800'000;  // 2027-01-04T00:00:00Z
 constexpr int64_t kHour = 3'600'000;
 
+constexpr const char* kFirst = "20270104T031500Z_8992000_USB.flac";
+constexpr const char* kLast = "20270104T220000Z_4583000_FAX.flac";
+
 class HeardToolTest : public DbToolTest {
  protected:
   void SetUp() override {
@@ -27,11 +30,13 @@ class HeardToolTest : public DbToolTest {
       const char* mode;
       const char* comment;
       const char* recording;
+      bool elsewhere;  // made with --record=DIR, not in heard/
     } holds[] = {
-        {kJan4 + 3 * kHour + 15 * 60'000, 12, 8'992'000, "USB", "Volmet, \"Shannon\"", "a.flac"},
-        {kJan4 + 3 * kHour + 59 * 60'000, 90, 8'992'000, "USB", "Volmet", nullptr},
-        {kJan4 + 14 * kHour, 5, 8'992'000, "USB", "", "../../etc/passwd"},
-        {kJan4 + 22 * kHour, 30, 4'583'000, "FAX", "DWD\x1b[2J", nullptr},
+        {kJan4 + 3 * kHour + 15 * 60'000, 12, 8'992'000, "USB", "Volmet, \"Shannon\"", kFirst,
+         false},
+        {kJan4 + 3 * kHour + 59 * 60'000, 90, 8'992'000, "USB", "Volmet", nullptr, false},
+        {kJan4 + 14 * kHour, 5, 8'992'000, "USB", "", "../passwd", false},
+        {kJan4 + 22 * kHour, 30, 4'583'000, "FAX", "DWD\x1b[2J", kLast, true},
     };
     for (const auto& h : holds) {
       HeardRow row;
@@ -41,6 +46,7 @@ class HeardToolTest : public DbToolTest {
       row.mode = h.mode;
       row.comment = h.comment;
       if (h.recording) row.recording = h.recording;
+      if (h.elsewhere) row.recordingFolder = temp.file("elsewhere");
       row.peakDb = 20;
       row.meanDb = 11.5;
       row.floorDb = -50;
@@ -52,28 +58,37 @@ class HeardToolTest : public DbToolTest {
 };
 
 TEST_F(HeardToolTest, ListsTheLogInEachFormatWithItsFilters) {
+  {
+    std::string reason;
+    auto db = HeardDb::open(temp.file(kHeardFileName), HeardDb::Access::kReadWrite, &reason);
+    ASSERT_TRUE(db && db->recordingRemoved({temp.file("elsewhere"), kLast})) << reason;
+  }
   ToolRun r = run({"heard"});
   EXPECT_EQ(r.status, kExitOk) << r.err;
   EXPECT_EQ(r.out,
             "START (UTC)            SECONDS      kHz  MODE      PEAK  MEAN  FLOOR  COMMENT\n"
             "2027-01-04T03:15:00Z     12.0   8992.000  USB       20.0  11.5  -50.0  Volmet, "
-            "\"Shannon\" <a.flac>\n"
+            "\"Shannon\" <20270104T031500Z_8992000_USB.flac>\n"
             "2027-01-04T03:59:00Z     90.0   8992.000  USB       20.0  11.5  -50.0  Volmet\n"
             "2027-01-04T14:00:00Z      5.0   8992.000  USB       20.0  11.5  -50.0   "
-            "<../../etc/passwd>\n"
-            "2027-01-04T22:00:00Z     30.0   4583.000  FAX       20.0  11.5  -50.0  DWD\\x1B[2J\n");
+            "<../passwd>\n"
+            "2027-01-04T22:00:00Z     30.0   4583.000  FAX       20.0  11.5  -50.0  DWD\\x1B[2J "
+            "<20270104T220000Z_4583000_FAX.flac, removed>\n");
   r = run({"heard", "--since", "2027-01-04T04:00", "--until", "2027-01-04T22:00Z", "--frequency",
            "8992", "--format", "csv"});
   EXPECT_EQ(r.out,
             "start_utc,end_utc,seconds,frequency_hz,mode,comment,peak_db,mean_db,floor_db,"
-            "recording,locked_out,state,ended\r\n"
+            "recording,locked_out,state,ended,recording_folder,recording_removed\r\n"
             "2027-01-04T03:59:00.000Z,2027-01-04T04:00:30.000Z,90.000,8992000,USB,Volmet,20.0,"
-            "11.5,-50.0,,0,done,quiet\r\n"
+            "11.5,-50.0,,0,done,quiet,,0\r\n"
             "2027-01-04T14:00:00.000Z,2027-01-04T14:00:05.000Z,5.000,8992000,USB,,20.0,11.5,-50.0,"
-            "../../etc/passwd,0,done,quiet\r\n");
+            "../passwd,0,done,quiet,,0\r\n");
   r = run({"heard", "--format=json", "--frequency=4583kHz"});
   EXPECT_NE(r.out.find("\"comment\": \"DWD\\u001b[2J\""), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\"recording\": null"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"recording_folder\": \"" + temp.file("elsewhere") + "\""),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\"recording_removed\": true"), std::string::npos) << r.out;
   for (const std::vector<std::string>& wrong :
        {std::vector<std::string>{"heard", "--since", "yesterday"},
         {"heard", "--format", "gqrx"},
@@ -98,10 +113,13 @@ TEST_F(HeardToolTest, TheSummaryGivesHoldsTimeFirstLastAndTheHoursOfTheDay) {
   EXPECT_EQ(HoursText(hours), "00-02 05 23");
 }
 
-TEST_F(HeardToolTest, PruneRemovesOldRowsAndOnlyTheirOwnRecordingsAndWaitsForNoConsole) {
+TEST_F(HeardToolTest, PruneRemovesOldRowsAndTheirRecordingsWhereverTheyWereMadeAndNothingElse) {
   std::filesystem::create_directory(temp.file("heard"));
-  temp.write("heard/a.flac", {1});
-  temp.write("heard/b.flac", {1});
+  std::filesystem::create_directory(temp.file("elsewhere"));
+  temp.write(std::string("heard/") + kFirst, {1});
+  temp.write("heard/20270105T000000Z_8992000_USB.flac", {1});
+  temp.write(std::string("elsewhere/") + kLast, {1});
+  temp.write("passwd", {1});
   {
     platform::DataFolderLock console;
     ASSERT_TRUE(platform::DataFolderLock::acquire(temp.path(), &console).ok());
@@ -114,12 +132,16 @@ TEST_F(HeardToolTest, PruneRemovesOldRowsAndOnlyTheirOwnRecordingsAndWaitsForNoC
   const ToolRun r = run({"heard", "--prune", "--before", "2027-01-04T12:00"});
   EXPECT_EQ(r.status, kExitOk) << r.err;
   EXPECT_EQ(r.out, "removed 2 entries and 1 recording heard before 2027-01-04T12:00:00.000Z\n");
-  EXPECT_FALSE(std::filesystem::exists(temp.file("heard/a.flac")));
-  EXPECT_TRUE(std::filesystem::exists(temp.file("heard/b.flac")));
+  EXPECT_FALSE(std::filesystem::exists(temp.file(std::string("heard/") + kFirst)));
+  EXPECT_TRUE(std::filesystem::exists(temp.file("heard/20270105T000000Z_8992000_USB.flac")));
   EXPECT_EQ(run({"heard", "--format", "csv"}).out.find("03:15"), std::string::npos);
-  // A row naming a file outside the folder removes nothing.
+  // The recording made with --record=DIR goes from there; a row naming a path out of its
+  // folder removes nothing.
   EXPECT_EQ(run({"heard", "--prune", "--before", "2028-01-01"}).out,
-            "removed 2 entries and 0 recordings heard before 2028-01-01T00:00:00.000Z\n");
+            "removed 2 entries and 1 recording heard before 2028-01-01T00:00:00.000Z (1 "
+            "recording was not there)\n");
+  EXPECT_FALSE(std::filesystem::exists(temp.file(std::string("elsewhere/") + kLast)));
+  EXPECT_TRUE(std::filesystem::exists(temp.file("passwd")));
 }
 
 TEST_F(HeardToolTest, AHostileLogIsRefusedWithOneLine) {

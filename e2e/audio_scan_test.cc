@@ -273,7 +273,7 @@ std::vector<std::vector<std::string>> heardRows(const std::string& dir) {
     std::istringstream split(line);
     for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
     if (line.back() == ',') fields.emplace_back();
-    if (fields.size() == 13) rows.push_back(fields);
+    if (fields.size() == 15) rows.push_back(fields);
   }
   return rows;
 }
@@ -312,10 +312,10 @@ TEST_F(AudioScanTest, EachHoldIsARowOfTheHeardLogListedWhileTheConsoleRunsAndAKi
   EXPECT_EQ(rows[0][kEnded], "quiet");
   EXPECT_EQ(rows[0][kMode], "AM");
   EXPECT_NE(entryAfter(std::stoi(rows[0][kHertz])), -1) << rows[0][kHertz];
-  // About 4 s of tone and the hang time of 5 s after it.
+  // The 4 s or more of tone, without the hang time of 5 s after it.
   const double heldSeconds = std::stod(rows[0][kSeconds]);
-  EXPECT_GE(heldSeconds, 8.5);
-  EXPECT_LE(heldSeconds, 16);
+  EXPECT_GE(heldSeconds, 3.5);
+  EXPECT_LE(heldSeconds, 11);
 
   // Killed 11 s into a hold: the row ends where its last update left it, and is cut.
   feed.tone = true;

@@ -37,15 +37,27 @@ constexpr const char* kCreateSchema =
     "recording TEXT,"
     "locked_out INTEGER NOT NULL,"
     "state TEXT NOT NULL,"
-    "ended TEXT);"
+    "ended TEXT,"
+    "recording_folder TEXT,"
+    "recording_removed INTEGER NOT NULL DEFAULT 0);"
     "CREATE INDEX heard_by_start ON heard(start_utc);"
     "PRAGMA application_id=1347564082;"
-    "PRAGMA user_version=1;";
+    "PRAGMA user_version=2;";
 static_assert(kApplicationId == 1347564082);
 
-constexpr std::array<const char*, 13> kColumns = {
-    "id",      "start_utc", "end_utc",   "frequency_hz", "mode",  "comment", "peak_db",
-    "mean_db", "floor_db",  "recording", "locked_out",   "state", "ended"};
+// Schema 1 to 2: the columns are added at the end, as a new file has them, so that a
+// reader that names its columns reads both alike.
+constexpr const char* kSchema1To2 =
+    "ALTER TABLE heard ADD COLUMN recording_folder TEXT;"
+    "ALTER TABLE heard ADD COLUMN recording_removed INTEGER NOT NULL DEFAULT 0;"
+    "PRAGMA user_version=2;";
+
+constexpr std::array<const char*, 15> kColumns = {
+    "id",         "start_utc", "end_utc", "frequency_hz",     "mode",
+    "comment",    "peak_db",   "mean_db", "floor_db",         "recording",
+    "locked_out", "state",     "ended",   "recording_folder", "recording_removed"};
+// The columns schema 1 has: the first ones of kColumns.
+constexpr size_t kSchema1Columns = 13;
 
 // A statement that finalizes itself.
 class Statement {
@@ -232,23 +244,25 @@ bool HeardDb::prepareSchema(bool writable, std::string* reason) {
       *reason = error_;
       return false;
     }
-  } else if (application != kApplicationId || version != kHeardSchemaVersion) {
+  } else if (application != kApplicationId || version < 1) {
     *reason = "another program's database";
     return false;
+  } else {
+    version_ = static_cast<int>(version);
   }
-  Statement columns(db_, "SELECT name FROM pragma_table_info('heard') ORDER BY cid");
-  size_t n = 0;
-  if (!columns.ok()) n = kColumns.size() + 1;
-  while (n <= kColumns.size() && columns.step() == SQLITE_ROW) {
-    if (n >= kColumns.size() || columnText(columns.get(), 0) != kColumns[n])
-      n = kColumns.size() + 1;
-    ++n;
-  }
-  if (n != kColumns.size()) {
+  if (!hasColumns(version_ == 1 ? kSchema1Columns : kColumns.size())) {
     *reason = "another schema";
     return false;
   }
   if (!writable) return true;
+  if (version_ == 1) {
+    if (!exec("BEGIN IMMEDIATE") || !exec(kSchema1To2) || !exec("COMMIT")) {
+      *reason = error_;
+      exec("ROLLBACK");
+      return false;
+    }
+    version_ = kHeardSchemaVersion;
+  }
   if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL") ||
       !exec("UPDATE heard SET state='cut' WHERE state='open'")) {
     *reason = error_;
@@ -258,10 +272,22 @@ bool HeardDb::prepareSchema(bool writable, std::string* reason) {
   return true;
 }
 
+bool HeardDb::hasColumns(size_t count) {
+  Statement columns(db_, "SELECT name FROM pragma_table_info('heard') ORDER BY cid");
+  if (!columns.ok()) return false;
+  size_t n = 0;
+  while (columns.step() == SQLITE_ROW) {
+    if (n >= count || columnText(columns.get(), 0) != kColumns[n]) return false;
+    ++n;
+  }
+  return n == count;
+}
+
 bool HeardDb::insert(HeardRow& row) {
   Statement s(db_,
               "INSERT INTO heard(start_utc,end_utc,frequency_hz,mode,comment,peak_db,mean_db,"
-              "floor_db,recording,locked_out,state,ended) VALUES(?,?,?,?,?,?,?,?,?,?,'open',NULL)");
+              "floor_db,recording,locked_out,state,ended,recording_folder) "
+              "VALUES(?,?,?,?,?,?,?,?,?,?,'open',NULL,?)");
   if (!s.ok()) return fail(s.code());
   s.text(1, isoUtc(row.startUtcMs));
   s.text(2, isoUtc(row.endUtcMs));
@@ -273,6 +299,7 @@ bool HeardDb::insert(HeardRow& row) {
   s.real(8, row.floorDb);
   if (row.recording) s.text(9, *row.recording);
   s.integer(10, row.lockedOut ? 1 : 0);
+  if (row.recordingFolder) s.text(11, *row.recordingFolder);
   if (s.step() != SQLITE_DONE) return fail(s.code());
   row.id = sqlite3_last_insert_rowid(db_);
   row.state = "open";
@@ -294,7 +321,7 @@ bool HeardDb::updateEnd(int64_t id, int64_t endUtcMs, double peakDb, double mean
 bool HeardDb::complete(const HeardRow& row) {
   Statement s(db_,
               "UPDATE heard SET end_utc=?,peak_db=?,mean_db=?,floor_db=?,locked_out=?,"
-              "recording=?,state='done',ended=? WHERE id=?");
+              "recording=?,state='done',ended=?,recording_folder=? WHERE id=?");
   if (!s.ok()) return fail(s.code());
   s.text(1, isoUtc(row.endUtcMs));
   s.real(2, row.peakDb);
@@ -303,15 +330,21 @@ bool HeardDb::complete(const HeardRow& row) {
   s.integer(5, row.lockedOut ? 1 : 0);
   if (row.recording) s.text(6, *row.recording);
   s.text(7, row.ended);
-  s.integer(8, row.id);
+  if (row.recordingFolder) s.text(8, *row.recordingFolder);
+  s.integer(9, row.id);
   return s.step() == SQLITE_DONE || fail(s.code());
 }
 
 bool HeardDb::list(const HeardFilter& filter, std::vector<HeardRow>* rows) {
-  Statement s(db_,
-              "SELECT id,start_utc,end_utc,frequency_hz,mode,comment,peak_db,mean_db,floor_db,"
-              "recording,locked_out,state,ended FROM heard WHERE end_utc>=?1 AND start_utc<?2 "
-              "AND (?3 IS NULL OR frequency_hz=?3) ORDER BY start_utc,id");
+  // Schema 1 read as it is: no recording was made elsewhere or removed then.
+  const std::string sql =
+      std::string(
+          "SELECT id,start_utc,end_utc,frequency_hz,mode,comment,peak_db,mean_db,"
+          "floor_db,recording,locked_out,state,ended,") +
+      (version_ == 1 ? "NULL,0" : "recording_folder,recording_removed") +
+      " FROM heard WHERE end_utc>=?1 AND start_utc<?2 AND (?3 IS NULL OR frequency_hz=?3) "
+      "ORDER BY start_utc,id";
+  Statement s(db_, sql.c_str());
   if (!s.ok()) return fail(s.code());
   s.text(1, filter.sinceUtcMs ? isoUtc(*filter.sinceUtcMs) : std::string());
   // Every ISO 8601 time sorts before a "9" in its year's first digit.
@@ -338,22 +371,41 @@ bool HeardDb::list(const HeardFilter& filter, std::vector<HeardRow>* rows) {
     row.lockedOut = sqlite3_column_int64(st, 10) != 0;
     row.state = columnText(st, 11);
     row.ended = columnText(st, 12);
+    if (sqlite3_column_type(st, 13) != SQLITE_NULL) row.recordingFolder = columnText(st, 13);
+    row.recordingRemoved = sqlite3_column_int64(st, 14) != 0;
     rows->push_back(std::move(row));
   }
   return s.code() == SQLITE_DONE || fail(s.code());
 }
 
-bool HeardDb::prune(int64_t beforeUtcMs, std::vector<std::string>* recordings, int64_t* removed) {
+bool HeardDb::recordingRemoved(const HeardRecording& recording) {
+  Statement s(db_,
+              "UPDATE heard SET recording_removed=1 WHERE recording=? AND recording_folder IS ? "
+              "AND recording_removed=0");
+  if (!s.ok()) return fail(s.code());
+  s.text(1, recording.name);
+  if (recording.folder) s.text(2, *recording.folder);
+  return s.step() == SQLITE_DONE || fail(s.code());
+}
+
+bool HeardDb::prune(int64_t beforeUtcMs, std::vector<HeardRecording>* recordings,
+                    int64_t* removed) {
   if (!exec("BEGIN IMMEDIATE")) return false;
   {
-    Statement s(db_, "SELECT recording FROM heard WHERE start_utc<? AND recording IS NOT NULL");
+    Statement s(db_,
+                "SELECT recording,recording_folder FROM heard WHERE start_utc<? AND "
+                "recording IS NOT NULL AND recording_removed=0");
     if (!s.ok()) {
       fail(s.code());
       exec("ROLLBACK");
       return false;
     }
     s.text(1, isoUtc(beforeUtcMs));
-    while (s.step() == SQLITE_ROW) recordings->push_back(columnText(s.get(), 0));
+    while (s.step() == SQLITE_ROW) {
+      HeardRecording r{std::nullopt, columnText(s.get(), 0)};
+      if (sqlite3_column_type(s.get(), 1) != SQLITE_NULL) r.folder = columnText(s.get(), 1);
+      recordings->push_back(std::move(r));
+    }
     Statement d(db_, "DELETE FROM heard WHERE start_utc<?");
     d.text(1, isoUtc(beforeUtcMs));
     if (!d.ok() || d.step() != SQLITE_DONE) {

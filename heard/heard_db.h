@@ -15,7 +15,7 @@ struct sqlite3;
 namespace pr2250 {
 
 inline constexpr const char* kHeardFileName = "heard.sqlite";
-inline constexpr int kHeardSchemaVersion = 1;
+inline constexpr int kHeardSchemaVersion = 2;
 
 // A row of the log. Times are milliseconds since 1970 UTC; the file keeps them as ISO 8601
 // text with a Z ("2027-01-04T03:15:02.120Z").
@@ -29,10 +29,21 @@ struct HeardRow {
   double peakDb = 0;    // above the floor
   double meanDb = 0;    // above the floor
   double floorDb = 0;
-  std::optional<std::string> recording;  // the file's name in the recordings' folder
+  std::optional<std::string> recording;  // the file's plain name in the recordings' folder
+  // Where the recording was made: an absolute folder given to --record, or none for the
+  // default folder heard/ beside the log.
+  std::optional<std::string> recordingFolder;
+  bool recordingRemoved = false;  // the folder's size limit deleted the recording
   bool lockedOut = false;
   std::string state;  // "open" while the hold lasts, "done", or "cut" by a kill
   std::string ended;  // why it ended: quiet, max-hold, left, locked-out, audio-lost; "" open
+};
+
+// A recording named by a row: its plain name in its folder.
+struct HeardRecording {
+  std::optional<std::string> folder;  // as HeardRow::recordingFolder
+  std::string name;
+  friend bool operator==(const HeardRecording&, const HeardRecording&) = default;
 };
 
 struct HeardFilter {
@@ -53,7 +64,8 @@ class HeardDb {
   // Opens or (read-write) creates the log at `path`. The file must be ours: a link that
   // fails the data files' test of owners, anything but a regular file, another schema or
   // a newer one are refused, and the reason is the one line to show. A read-write open
-  // completes rows a killed run left open ("cut").
+  // brings a log of an older schema up to this one and completes rows a killed run left
+  // open ("cut"); a read-only one reads the older schema as it is.
   static std::unique_ptr<HeardDb> open(const std::string& path, Access access, std::string* reason);
   ~HeardDb();
   HeardDb(const HeardDb&) = delete;
@@ -64,21 +76,28 @@ class HeardDb {
   bool updateEnd(int64_t id, int64_t endUtcMs, double peakDb, double meanDb, double floorDb);
   bool complete(const HeardRow& row);  // end, levels, locked out, ended; state "done"
   bool list(const HeardFilter& filter, std::vector<HeardRow>* rows);
-  // Removes the rows that started before; their recordings' names go to `recordings`.
-  bool prune(int64_t beforeUtcMs, std::vector<std::string>* recordings, int64_t* removed);
+  // The rows that name `recording` say it was removed.
+  bool recordingRemoved(const HeardRecording& recording);
+  // Removes the rows that started before; the recordings they name and that are still
+  // there go to `recordings`.
+  bool prune(int64_t beforeUtcMs, std::vector<HeardRecording>* recordings, int64_t* removed);
   // Why the last call failed, in a few words ("disk full", "locked by another program").
   const std::string& lastError() const { return error_; }
   int cutOnOpen() const { return cutOnOpen_; }
+  // The schema the file has: an older one only when opened read-only.
+  int schemaVersion() const { return version_; }
 
  private:
   explicit HeardDb(sqlite3* db) : db_(db) {}
   bool exec(const char* sql);
   bool fail(int code);
   bool prepareSchema(bool writable, std::string* reason);
+  bool hasColumns(size_t count);
 
   sqlite3* db_;
   std::string error_;
   int cutOnOpen_ = 0;
+  int version_ = kHeardSchemaVersion;
 };
 
 }  // namespace pr2250

@@ -154,9 +154,9 @@ TEST(HeardDbTest, AFileThatIsNotOurLogIsRefusedWithAReason) {
        "another program's database"},
       {"newer",
        [](const platform::TempDir& d) {
-         rawSql(d.file(kHeardFileName), "CREATE TABLE heard(x); PRAGMA user_version=2");
+         rawSql(d.file(kHeardFileName), "CREATE TABLE heard(x); PRAGMA user_version=3");
        },
-       "made by a newer version (schema 2)"},
+       "made by a newer version (schema 3)"},
       {"our id, other columns",
        [](const platform::TempDir& d) {
          rawSql(d.file(kHeardFileName),
@@ -218,11 +218,12 @@ TEST(HeardDbTest, RowsAnotherProgramWroteWronglyAreLeftOutNotMisread) {
     ASSERT_TRUE(db->insert(row));
   }
   rawSql(path,
-         "INSERT INTO heard VALUES(NULL,'yesterday','x',1,'USB','',0,0,0,NULL,0,'done','quiet');"
+         "INSERT INTO heard VALUES(NULL,'yesterday','x',1,'USB','',0,0,0,NULL,0,'done','quiet',"
+         "NULL,0);"
          "INSERT INTO heard VALUES(NULL,x'00ff','2027-01-04',1,5,x'c3','a','b','c',x'ff','yes',7,"
-         "NULL);"
+         "NULL,x'00',9);"
          "INSERT INTO heard VALUES(NULL,'2027-01-04T01:00:00.000Z','2027-01-03',99999999999,"
-         "x'ff00',x'c3',1e999,-1e999,0,NULL,0,'done',x'00')");
+         "x'ff00',x'c3',1e999,-1e999,0,NULL,0,'done',x'00',NULL,'x')");
   auto db = openLog(path, &reason, HeardDb::Access::kReadOnly);
   ASSERT_TRUE(db) << reason;
   std::vector<HeardRow> rows;
@@ -231,6 +232,98 @@ TEST(HeardDbTest, RowsAnotherProgramWroteWronglyAreLeftOutNotMisread) {
   EXPECT_EQ(rows[1].endUtcMs, rows[1].startUtcMs) << "an end before the start is the start";
   EXPECT_EQ(rows[1].frequencyHz, INT32_MAX);
   EXPECT_EQ(rows[1].mode, std::string("\xff\0", 2));
+}
+
+// Schema 1 as the first consoles made it.
+constexpr const char* kSchema1 =
+    "CREATE TABLE heard(id INTEGER PRIMARY KEY,start_utc TEXT NOT NULL,end_utc TEXT NOT NULL,"
+    "frequency_hz INTEGER NOT NULL,mode TEXT NOT NULL,comment TEXT NOT NULL,peak_db REAL NOT "
+    "NULL,mean_db REAL NOT NULL,floor_db REAL NOT NULL,recording TEXT,locked_out INTEGER NOT "
+    "NULL,state TEXT NOT NULL,ended TEXT);"
+    "CREATE INDEX heard_by_start ON heard(start_utc);"
+    "PRAGMA application_id=1347564082; PRAGMA user_version=1;"
+    "INSERT INTO heard VALUES(NULL,'2027-01-04T03:15:02.000Z','2027-01-04T03:15:14.000Z',"
+    "8992000,'USB','Volmet',20,11,-50,'20270104T031502Z_8992000_USB.flac',0,'done','quiet')";
+
+int64_t userVersion(const std::string& path) {
+  int64_t version = -1;
+  sqlite3* r = nullptr;
+  sqlite3_open(path.c_str(), &r);
+  sqlite3_exec(
+      r, "PRAGMA user_version",
+      [](void* out, int, char** v, char**) {
+        *static_cast<int64_t*>(out) = std::stoll(v[0]);
+        return 0;
+      },
+      &version, nullptr);
+  sqlite3_close(r);
+  return version;
+}
+
+TEST(HeardDbTest, ASchema1LogIsReadAsItIsAndBroughtToSchema2WhenWritten) {
+  platform::TempDir dir;
+  const std::string path = dir.file(kHeardFileName);
+  rawSql(path, kSchema1);
+  std::string reason;
+  {
+    auto reader = openLog(path, &reason, HeardDb::Access::kReadOnly);
+    ASSERT_TRUE(reader) << reason;
+    EXPECT_EQ(reader->schemaVersion(), 1);
+    std::vector<HeardRow> rows;
+    ASSERT_TRUE(reader->list({}, &rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].recording, "20270104T031502Z_8992000_USB.flac");
+    EXPECT_FALSE(rows[0].recordingFolder);
+    EXPECT_FALSE(rows[0].recordingRemoved);
+  }
+  EXPECT_EQ(userVersion(path), 1) << "reading changes nothing";
+  auto db = openLog(path, &reason);
+  ASSERT_TRUE(db) << reason;
+  EXPECT_EQ(db->schemaVersion(), 2);
+  EXPECT_EQ(userVersion(path), 2);
+  HeardRow row = aRow(kJan4 + 86'400'000);
+  row.recording = "20270105T000000Z_8992000_USB.flac";
+  row.recordingFolder = "/srv/recordings";
+  ASSERT_TRUE(db->insert(row));
+  std::vector<HeardRow> rows;
+  ASSERT_TRUE(db->list({}, &rows));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].comment, "Volmet") << "the old row kept";
+  EXPECT_EQ(rows[1].recordingFolder, "/srv/recordings");
+  db.reset();
+  EXPECT_TRUE(openLog(path, &reason, HeardDb::Access::kReadOnly)) << "schema 2 opens: " << reason;
+}
+
+TEST(HeardDbTest, ARemovedRecordingIsMarkedInItsRowsAndNotPrunedAgain) {
+  platform::TempDir dir;
+  std::string reason;
+  auto db = openLog(dir.file(kHeardFileName), &reason);
+  ASSERT_TRUE(db) << reason;
+  // The same name in the default folder and in another: only the one removed is marked.
+  const struct {
+    std::optional<std::string> folder;
+    const char* name;
+  } made[] = {{std::nullopt, "a.flac"}, {"/srv/r", "a.flac"}, {"/srv/r", "b.flac"}};
+  for (size_t i = 0; i < std::size(made); ++i) {
+    HeardRow row = aRow(kJan4 + int64_t(i) * 60'000);
+    row.recording = made[i].name;
+    row.recordingFolder = made[i].folder;
+    ASSERT_TRUE(db->insert(row));
+    ASSERT_TRUE(db->complete(row));
+  }
+  ASSERT_TRUE(db->recordingRemoved({"/srv/r", "a.flac"}));
+  std::vector<HeardRow> rows;
+  ASSERT_TRUE(db->list({}, &rows));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_FALSE(rows[0].recordingRemoved);
+  EXPECT_TRUE(rows[1].recordingRemoved);
+  EXPECT_EQ(rows[1].recording, "a.flac") << "the row still names it";
+  EXPECT_FALSE(rows[2].recordingRemoved);
+  std::vector<HeardRecording> pruned;
+  int64_t removed = 0;
+  ASSERT_TRUE(db->prune(kJan4 + 3 * 60'000, &pruned, &removed));
+  EXPECT_EQ(removed, 3);
+  EXPECT_EQ(pruned, (std::vector<HeardRecording>{{std::nullopt, "a.flac"}, {"/srv/r", "b.flac"}}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // The heard log's queue and its writing thread.
 #include "heard/heard_log.h"
 
+#include <algorithm>
+
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/utf8.h"
 
@@ -42,7 +44,7 @@ const char* endName(HoldEnd why) {
 HeardRow heardRowOf(const HoldInfo& hold) {
   HeardRow row;
   row.startUtcMs = hold.startUtcMs;
-  row.endUtcMs = hold.nowUtcMs;
+  row.endUtcMs = std::max(hold.startUtcMs, hold.lastSignalUtcMs);
   row.frequencyHz = hold.entry.frequency;
   row.mode = utf8FromCp437(hold.entry.mode);
   row.comment = utf8FromCp437(hold.comment);
@@ -71,6 +73,7 @@ void HeardLog::holdStarted(const HoldInfo& hold) {
   }
   HeardRow row = heardRowOf(hold);
   row.recording = recording_;
+  if (recording_) row.recordingFolder = recordingFolder_;
   push(Kind::kStart, std::move(row));
 }
 
@@ -85,7 +88,15 @@ void HeardLog::holdEnded(const HoldInfo& hold, HoldEnd why) {
   row.lockedOut = why == HoldEnd::LockedOut;
   row.ended = endName(why);
   row.recording = recording_;
+  if (recording_) row.recordingFolder = recordingFolder_;
   push(Kind::kEnd, std::move(row));
+}
+
+void HeardLog::recordingRemoved(const std::string& name) {
+  HeardRow row;
+  row.recording = name;
+  row.recordingFolder = recordingFolder_;
+  push(Kind::kRecordingRemoved, std::move(row));
 }
 
 void HeardLog::push(Kind kind, HeardRow row) {
@@ -141,6 +152,9 @@ void HeardLog::write(Job& job) {
         written = db_->complete(job.row);
       }
       openId_ = 0;
+      break;
+    case Kind::kRecordingRemoved:
+      written = db_->recordingRemoved({job.row.recordingFolder, *job.row.recording});
       break;
   }
   if (written) return;

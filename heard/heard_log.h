@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The heard log as the listening scan keeps it: each hold is a row written when it starts,
-// its end brought up to date every 10 s while it lasts and completed when it ends. The
+// its end brought up to date every 10 s while it lasts and completed when it ends. A row
+// spans the signal: from when it was first heard to when it was last heard, the hang
+// time after it not counted (the recording runs on to the hold's end). The
 // database is written by a thread of its own, so that a slow disk, a checkpoint's fsync or
 // another program's lock (SQLite waits up to 2 s for it) never holds up the event loop:
 // the loop only queues.
@@ -35,11 +37,16 @@ class HeardLog : public HoldListener {
   void holdGoesOn(const HoldInfo& hold) override;
   void holdEnded(const HoldInfo& hold, HoldEnd why) override;
 
-  // Where the row of a hold finds the name of its recording when the hold starts (empty:
-  // none is made). Called on the loop, in holdStarted.
-  void setRecordingName(std::function<std::string()> current) {
+  // Where the rows find their recordings: `folder` as HeardRow::recordingFolder, and
+  // `current`, called on the loop in holdStarted, the name of the hold's recording (empty:
+  // none is made). Set before the first hold.
+  void setRecordings(std::optional<std::string> folder, std::function<std::string()> current) {
+    recordingFolder_ = std::move(folder);
     recordingName_ = std::move(current);
   }
+  // The recording `name` in that folder was deleted to keep the folder's size limit: its
+  // row says so. Safe from any thread.
+  void recordingRemoved(const std::string& name);
 
   // Why the log stopped writing ("disk full"); empty while it writes.
   std::string offReason() const;
@@ -47,7 +54,7 @@ class HeardLog : public HoldListener {
   void flush();
 
  private:
-  enum class Kind { kStart, kUpdate, kEnd };
+  enum class Kind { kStart, kUpdate, kEnd, kRecordingRemoved };
   struct Job {
     Kind kind;
     HeardRow row;
@@ -59,6 +66,7 @@ class HeardLog : public HoldListener {
   std::unique_ptr<HeardDb> db_;  // the thread's alone
   int64_t openId_ = 0;           // the thread's: the row of the hold that lasts, 0 for none
   int64_t lastUpdateUtcMs_ = 0;  // the loop's: when the open row's end was last queued
+  std::optional<std::string> recordingFolder_;  // set before the first hold, then read only
   std::function<std::string()> recordingName_;
   std::optional<std::string> recording_;  // the loop's: the open hold's recording
   mutable std::mutex mutex_;
@@ -71,7 +79,8 @@ class HeardLog : public HoldListener {
   std::thread thread_;
 };
 
-// The row a hold gives, its texts in UTF-8 (the database's CP437 comment and mode).
+// The row a hold gives, its texts in UTF-8 (the database's CP437 comment and mode), ending
+// when the signal was last heard.
 HeardRow heardRowOf(const HoldInfo& hold);
 const char* endName(HoldEnd why);
 

@@ -31,11 +31,12 @@ struct LogRig {
     if (db) db->list({}, &out);
     return out;
   }
-  HoldInfo at(int64_t sinceStartMs) {
+  // The hold `sinceStartMs` after it started, its signal last heard `quietMs` before.
+  HoldInfo at(int64_t sinceStartMs, int64_t quietMs = 0) {
     HoldInfo hold{{7'000'000, "USB"},
                   "Pir\x82us",
                   kJan4,
-                  kJan4 + sinceStartMs,
+                  kJan4 + std::max<int64_t>(0, sinceStartMs - quietMs),
                   kJan4 + sinceStartMs,
                   0,
                   20,
@@ -51,7 +52,7 @@ struct LogRig {
 TEST(HeardLogTest, TheRowStartsWithTheHoldItsEndFollowsEvery10SAndItIsCompletedAtTheEnd) {
   LogRig rig;
   std::string recording = "20270104T000000Z_7000000_USB.flac";
-  rig.log->setRecordingName([&] { return recording; });
+  rig.log->setRecordings(std::nullopt, [&] { return recording; });
   rig.log->holdStarted(rig.at(0));
   recording.clear();  // the recorder's hold ended before the log hears of the end
   std::vector<HeardRow> rows = rig.rows();
@@ -61,8 +62,8 @@ TEST(HeardLogTest, TheRowStartsWithTheHoldItsEndFollowsEvery10SAndItIsCompletedA
   EXPECT_EQ(rows[0].comment, "Piréus") << "CP437 0x82 in UTF-8";
   rig.log->holdGoesOn(rig.at(9'990));
   EXPECT_EQ(rig.rows()[0].endUtcMs, kJan4);
-  rig.log->holdGoesOn(rig.at(10'000));
-  EXPECT_EQ(rig.rows()[0].endUtcMs, kJan4 + 10'000);
+  rig.log->holdGoesOn(rig.at(10'000, 200));
+  EXPECT_EQ(rig.rows()[0].endUtcMs, kJan4 + 9'800) << "when the signal was last heard";
   rig.log->holdGoesOn(rig.at(15'000));
   rig.log->holdEnded(rig.at(17'000), HoldEnd::LockedOut);
   rows = rig.rows();
@@ -73,6 +74,30 @@ TEST(HeardLogTest, TheRowStartsWithTheHoldItsEndFollowsEvery10SAndItIsCompletedA
   EXPECT_TRUE(rows[0].lockedOut);
   EXPECT_EQ(rows[0].recording, "20270104T000000Z_7000000_USB.flac");
   EXPECT_EQ(rig.log->offReason(), "");
+}
+
+TEST(HeardLogTest, TheRowEndsWhenTheSignalWasLastHeardNotAtTheHangTimesEnd) {
+  LogRig rig;
+  rig.log->holdStarted(rig.at(0));
+  // Heard for 2.5 s, then quiet through a hang time of 5 s.
+  rig.log->holdEnded(rig.at(7'500, 5'000), HoldEnd::Quiet);
+  const std::vector<HeardRow> rows = rig.rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].endUtcMs - rows[0].startUtcMs, 2'500);
+}
+
+TEST(HeardLogTest, ARecordingTheLimitDeletedIsMarkedInItsRowInItsFolder) {
+  LogRig rig;
+  const std::string name = "20270104T000000Z_7000000_USB.flac";
+  rig.log->setRecordings("/srv/recordings", [&] { return name; });
+  rig.log->holdStarted(rig.at(0));
+  rig.log->holdEnded(rig.at(3'000), HoldEnd::Quiet);
+  rig.log->recordingRemoved(name);
+  const std::vector<HeardRow> rows = rig.rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].recording, name);
+  EXPECT_EQ(rows[0].recordingFolder, "/srv/recordings");
+  EXPECT_TRUE(rows[0].recordingRemoved);
 }
 
 TEST(HeardLogTest, ALogThatFailsGoesOffWithItsReasonAndKeepsItsCompleteRows) {
