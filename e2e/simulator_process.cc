@@ -1,80 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Starting, signalling and reaping the simulator.
+// The simulator as a background program of its own terminal type.
 #include "e2e/simulator_process.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <string_view>
-#include <thread>
-
-extern char** environ;
-
 namespace e2e {
+namespace {
+
+std::vector<std::string> simulatorCommand(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"env", "TERM=xterm-256color", simulatorBinary()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+}  // namespace
 
 std::string simulatorBinary() { return PR2250RC_SIM_BINARY; }
 
 SimulatorProcess::SimulatorProcess(const std::vector<std::string>& args,
-                                   const std::string& outputFile) {
-  std::vector<std::string> argv{simulatorBinary()};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> pointers;
-  for (std::string& a : argv) pointers.push_back(a.data());
-  pointers.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<std::string> environment{"TERM=xterm-256color"};
-  for (char** e = environ; *e != nullptr; ++e)
-    if (!std::string_view(*e).starts_with("TERM=")) environment.emplace_back(*e);
-  std::vector<char*> envp;
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), envp.data()) == 0)
-    pid_ = pid;
-  posix_spawn_file_actions_destroy(&actions);
-}
-
-SimulatorProcess::~SimulatorProcess() {
-  if (pid_ < 0) return;
-  kill(pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
-}
-
-void SimulatorProcess::signal(int signalNumber) const {
-  if (pid_ > 0) kill(pid_, signalNumber);
-}
-
-std::optional<int> SimulatorProcess::waitForExit(std::chrono::milliseconds deadline) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  while (pid_ > 0 && std::chrono::steady_clock::now() < end) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      if (WIFEXITED(status)) return WEXITSTATUS(status);
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return std::nullopt;
-}
-
-bool waitForPath(const std::string& path, std::chrono::milliseconds deadline) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  for (;;) {
-    std::error_code error;
-    if (std::filesystem::exists(path, error)) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
+                                   const std::string& outputFile)
+    : BackgroundProcess(simulatorCommand(args), outputFile) {}
 
 }  // namespace e2e
