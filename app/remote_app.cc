@@ -104,10 +104,11 @@ RemoteApp::RemoteApp(toolkit::Environment env, AppServices services)
 
 void RemoteApp::takeRebuiltIndex() {
   // An empty record file loses nothing by a rebuild.
-  if (FrequencyIndex == nullptr || FrequencyIndex->count() == 0) return;
+  OpenDatabase& db = database();
+  if (db.FrequencyIndex == nullptr || db.FrequencyIndex->count() == 0) return;
   // The flags of the last scan start were those of the marked modes, which the kept state
   // holds: a rebuild that zeroed them would lose them for pr2250rc-db and the DOS program.
-  (void)FlagEntriesOfMarkedModes(FrequencyIndex.get(), database().ModeCatalogue.get());
+  (void)FlagEntriesOfMarkedModes(db.FrequencyIndex.get(), db.ModeCatalogue.get());
   rebuiltIndexShown_ = true;
 }
 
@@ -312,14 +313,15 @@ std::optional<NoticeOffer> RemoteApp::scanOffer() {
   const auto* scan = static_cast<ScanDialog*>(found);
   if (scan == nullptr || !(scan->stepping() || scan->paused())) return std::nullopt;
   const auto* database = dynamic_cast<const DatabaseDialog*>(databaseDialog_.view);
-  const int entries = FrequencyIndex == nullptr ? 0 : FrequencyIndex->count();
+  const LongKeyCollection* index = dataFiles_.database().FrequencyIndex.get();
+  const int entries = index == nullptr ? 0 : index->count();
   const int held =
       scan->stepsSinceStart() > 0 && database != nullptr ? database->scanHeldPosition : -1;
   ScanPlace& p = scanPlace_;
   if (p.steps != scan->stepsSinceStart() || p.heldPosition != held || p.entries != entries) {
     p = {scan->stepsSinceStart(), held, entries, 0, 0};
     for (int i = 0; i < entries; ++i) {
-      if (FrequencyIndex->itemAt(i)->ScanMark == 0) continue;
+      if (index->itemAt(i)->ScanMark == 0) continue;
       ++p.count;
       if (i <= held) ++p.place;
     }
@@ -328,7 +330,7 @@ std::optional<NoticeOffer> RemoteApp::scanOffer() {
   report.paused = !scan->stepping();
   report.count = p.count;
   if (held >= 0 && held < entries) {
-    const IndexEntry entry = *FrequencyIndex->itemAt(held);
+    const IndexEntry entry = *index->itemAt(held);
     report.held = p.place;
     report.frequency = entry.Frequency;
     report.mode = entry.modeName();

@@ -250,10 +250,10 @@ TEST_F(RemoteAppTest, ARebuiltIndexFlagsTheMarkedModesAgainAndIsSaidUntilAKey) {
   kept.folder = "/data";
   kept.scanModes = {"RTTY"};
   RemoteApp app({env.screen, env.input, env.clock}, {dir, link, nullptr, nullptr, &kept});
-  ASSERT_NE(FrequencyIndex, nullptr);
-  ASSERT_EQ(FrequencyIndex->count(), 2);
-  EXPECT_EQ(FrequencyIndex->itemAt(0)->ScanMark, 0);
-  EXPECT_EQ(FrequencyIndex->itemAt(1)->ScanMark, 1);
+  ASSERT_NE(app.database().FrequencyIndex, nullptr);
+  ASSERT_EQ(app.database().FrequencyIndex->count(), 2);
+  EXPECT_EQ(app.database().FrequencyIndex->itemAt(0)->ScanMark, 0);
+  EXPECT_EQ(app.database().FrequencyIndex->itemAt(1)->ScanMark, 1);
   app.processPendingInput();
   EXPECT_NE(env.screen.find("FREQLIST.NDX rebuilt"), std::nullopt) << env.screen.rowText(24);
   env.input.key(toolkit::kb::kDown);

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "bench/big_database.h"
@@ -51,20 +53,23 @@ int main() {
   const long baseKiB = peakKiB();
 
   int entries = 0;
+  // What a run made is dropped before the next, outside the time measured.
+  std::unique_ptr<pr2250::LongKeyCollection> index;
+  std::optional<pr2250::DataFiles> files;
   const double rebuildMs = medianMs(
-      kRuns, [] { pr2250::FrequencyIndex.reset(); },
+      kRuns, [&] { index.reset(); },
       [&] {
         std::unique_ptr<pr2250::FrequencyRecordFile> file;
         if (!pr2250::FrequencyRecordFile::open(dir, &file).ok()) return;
-        pr2250::FrequencyIndex = pr2250::RebuildIndex(*file);
-        entries = pr2250::FrequencyIndex->count();
+        index = pr2250::RebuildIndex(*file);
+        entries = index->count();
         file->close();
       });
   std::printf("rebuild of FREQLIST.NDX from 32767 records: %.2f ms (%d entries)\n", rebuildMs,
               entries);
 
   const double loadMs = medianMs(
-      kRuns, [] { pr2250::FrequencyIndex.reset(); },
+      kRuns, [] {},
       [&] {
         pr2250::ObjectStream s(dir, pr2250::kIndexFileName,
                                pr2250::ObjectStream::Mode::kOpenExisting);
@@ -78,15 +83,15 @@ int main() {
   const double startMs = medianMs(
       kRuns,
       [&] {
-        pr2250::FrequencyIndex.reset();
+        files.reset();
         temp.write(pr2250::kIndexFileName, indexFile);
       },
       [&] {
-        pr2250::DataFiles files(dir);
-        files.loadIndex();
-        if (!files.openRecordFile()) return;
-        rebuilt = files.indexRebuilt();
-        files.closeRecordFile();
+        files.emplace(dir);
+        files->loadIndex();
+        if (!files->openRecordFile()) return;
+        rebuilt = files->indexRebuilt();
+        files->closeRecordFile();
       });
   std::printf("index load, delete and check against 32767 records: %.2f ms (%s)\n", startMs,
               rebuilt ? "rebuilt" : "kept");
@@ -95,13 +100,13 @@ int main() {
   // rebuilt from it.
   int rebuiltEntries = 0;
   const double startWithRebuildMs = medianMs(
-      kRuns, [&] { pr2250::FrequencyIndex.reset(); },
+      kRuns, [&] { files.reset(); },
       [&] {
-        pr2250::DataFiles files(dir);
-        files.loadIndex();
-        if (!files.openRecordFile()) return;
-        rebuiltEntries = files.indexRebuilt() ? pr2250::FrequencyIndex->count() : -1;
-        files.closeRecordFile();
+        files.emplace(dir);
+        files->loadIndex();
+        if (!files->openRecordFile()) return;
+        rebuiltEntries = files->indexRebuilt() ? files->database().FrequencyIndex->count() : -1;
+        files->closeRecordFile();
       });
   std::printf(
       "start-up without FREQLIST.NDX, with the rebuild from 32767 records: %.2f ms "
@@ -114,16 +119,16 @@ int main() {
   const double startWithEmptyIndexMs = medianMs(
       kRuns,
       [&] {
-        pr2250::FrequencyIndex.reset();
+        files.reset();
         pr2250::ObjectStream s(dir, pr2250::kIndexFileName, pr2250::ObjectStream::Mode::kCreate);
         s.putObject(pr2250::NewFrequencyIndex().get());
       },
       [&] {
-        pr2250::DataFiles files(dir);
-        files.loadIndex();
-        if (!files.openRecordFile()) return;
-        addedEntries = files.indexRebuilt() ? -1 : pr2250::FrequencyIndex->count();
-        files.closeRecordFile();
+        files.emplace(dir);
+        files->loadIndex();
+        if (!files->openRecordFile()) return;
+        addedEntries = files->indexRebuilt() ? -1 : files->database().FrequencyIndex->count();
+        files->closeRecordFile();
       });
   std::printf(
       "start-up with an empty FREQLIST.NDX, the records' entries added: %.2f ms "

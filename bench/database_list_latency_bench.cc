@@ -78,7 +78,7 @@ int main() {
   pr2250::RemoteApp app(toolkit::Environment{*terminal, *terminal, clock}, {dir, link});
   auto* database = static_cast<pr2250::DatabaseDialog*>(app.databaseDialog());
   if (toolkit::Application::running() == nullptr || database == nullptr ||
-      pr2250::FrequencyIndex->count() != pr2250::kMaxCollectionSize) {
+      app.database().FrequencyIndex->count() != pr2250::kMaxCollectionSize) {
     terminal->restore();
     std::fprintf(stderr, "the console did not start on the full database\n");
     return 1;
@@ -147,7 +147,7 @@ int main() {
   terminal->restore();
 
   std::printf("FREQUENCY DATABASE list on %d entries (focus ended at %d)\n",
-              pr2250::FrequencyIndex->count(), focused);
+              app.database().FrequencyIndex->count(), focused);
   std::printf("80x25, 8 lines, no comments:\n");
   printFigures("Down, key to screen written:", small.down);
   printFigures("PgDn, key to screen written:", small.pageDown);

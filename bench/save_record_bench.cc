@@ -30,10 +30,10 @@ double medianMs(const std::function<bool(int)>& run, int* failures) {
   return pr2250::bench::medianMs(
       kRuns, [] {}, [&] { *failures += run(i++) ? 0 : 1; });
 }
-// A frequency the index does not hold yet, the i-th from the top of the range down.
-int32_t newFrequency(int i) {
+// A frequency `index` does not hold yet, the i-th from the top of the range down.
+int32_t newFrequency(const pr2250::LongKeyCollection& index, int i) {
   int32_t f = 29'999'990 - 10 * i;
-  while (pr2250::FrequencyIndex->find(f).found) f -= 7;
+  while (index.find(f).found) f -= 7;
   return f;
 }
 
@@ -44,12 +44,12 @@ int main() {
   platform::TempDir temp;
   platform::RealDataDir dir(temp.path());
   pr2250::bench::WriteBigDatabase(dir, kRecords, false, false);
-  if (!pr2250::FrequencyRecordFile::open(dir, &pr2250::RecordFile).ok()) {
+  pr2250::OpenDatabase db;
+  if (!pr2250::FrequencyRecordFile::open(dir, &db.RecordFile).ok()) {
     std::fprintf(stderr, "save_record_bench: cannot open %s\n", pr2250::kRecordFileName);
     return 1;
   }
-  pr2250::FrequencyIndex = pr2250::RebuildIndex(*pr2250::RecordFile);
-  pr2250::OpenDatabase db;
+  db.FrequencyIndex = pr2250::RebuildIndex(*db.RecordFile);
   db.ModeCatalogue = pr2250::BuildModeCatalogue(pr2250::bench::BigDatabaseModes());
 
   int failures = 0;
@@ -57,7 +57,7 @@ int main() {
       [&db](int i) {
         pr2250::EntryDialog dialog(db, nullptr, nullptr);
         pr2250::FrequencyRecord record;
-        record.setFrequency(newFrequency(i));
+        record.setFrequency(newFrequency(*db.FrequencyIndex, i));
         record.setModeName("CW");
         dialog.showNewRecord(record);
         return pr2250::SaveRecord(dialog, nullptr);
@@ -69,16 +69,16 @@ int main() {
   const double editMs = medianMs(
       [&db](int i) {
         pr2250::EntryDialog dialog(db, nullptr, nullptr);
-        const int position = (i * 761) % pr2250::FrequencyIndex->count();
-        const auto entry = *pr2250::FrequencyIndex->itemAt(position);
-        dialog.showRecord(pr2250::RecordFile->readRecord(entry.RecordNumber));
+        const int position = (i * 761) % db.FrequencyIndex->count();
+        const auto entry = *db.FrequencyIndex->itemAt(position);
+        dialog.showRecord(db.RecordFile->readRecord(entry.RecordNumber));
         dialog.commentMemo()->setText("edited " + std::to_string(i));
         return pr2250::SaveRecord(dialog, nullptr);
       },
       &failures);
   std::printf("save of an edited record (read, overwrite in place, sync): %.3f ms\n", editMs);
-  std::printf("records now: %d, entries: %d, refused saves: %d\n",
-              pr2250::RecordFile->recordCount(), pr2250::FrequencyIndex->count(), failures);
-  pr2250::RecordFile->close();
+  std::printf("records now: %d, entries: %d, refused saves: %d\n", db.RecordFile->recordCount(),
+              db.FrequencyIndex->count(), failures);
+  db.RecordFile->close();
   return failures == 0 ? 0 : 1;
 }

@@ -22,7 +22,7 @@ bool DataFiles::loadIndex() {
   std::unique_ptr<LongKeyCollection> index = ReadObjectOf<LongKeyCollection>(stream);
   if (index == nullptr || !IndexWellFormed(*index)) {
     rebuildPending_ = true;
-    FrequencyIndex.reset();
+    database_.FrequencyIndex.reset();
     return false;
   }
   if (platform::IoStatus s = dir_.remove(kIndexFileName); !s.ok() && !emptyIndexFile()) {
@@ -30,7 +30,7 @@ bool DataFiles::loadIndex() {
   }
   // An index that cannot grow would leave every new record out of it.
   if (index->delta() <= 0) index->setDelta(kIndexDelta);
-  FrequencyIndex = std::move(index);
+  database_.FrequencyIndex = std::move(index);
   return true;
 }
 
@@ -40,10 +40,11 @@ bool DataFiles::emptyIndexFile() {
 }
 
 bool DataFiles::openRecordFile() {
-  if (!FrequencyRecordFile::open(dir_, &RecordFile).ok()) return false;
-  RecordFolder = &dir_;
-  if (rebuildPending_ || !FrequencyIndex || !ReconcileIndex(*FrequencyIndex, *RecordFile)) {
-    FrequencyIndex = RebuildIndex(*RecordFile);
+  if (!FrequencyRecordFile::open(dir_, &database_.RecordFile).ok()) return false;
+  database_.RecordFolder = &dir_;
+  if (rebuildPending_ || !database_.FrequencyIndex ||
+      !ReconcileIndex(*database_.FrequencyIndex, *database_.RecordFile)) {
+    database_.FrequencyIndex = RebuildIndex(*database_.RecordFile);
     rebuilt_ = true;
   }
   rebuildPending_ = false;
@@ -51,12 +52,12 @@ bool DataFiles::openRecordFile() {
 }
 
 platform::IoStatus DataFiles::saveIndex() {
-  if (!FrequencyIndex) {
+  if (!database_.FrequencyIndex) {
     (void)dir_.remove(kIndexFileName);
     return {};
   }
   ObjectStream stream(dir_, kIndexFileName, ObjectStream::Mode::kCreate);
-  stream.putObject(FrequencyIndex.get());
+  stream.putObject(database_.FrequencyIndex.get());
   stream.close();
   if (stream.streamStatus() == kStreamOk) return {};
   return {stream.ioError() != 0 ? stream.ioError() : EIO};
@@ -68,9 +69,9 @@ std::string DescribeIndexSaveFailure(platform::IoStatus status) {
 }
 
 void DataFiles::closeRecordFile() {
-  if (!RecordFile) return;
-  RecordFolder = nullptr;
-  std::unique_ptr<FrequencyRecordFile> file = std::move(RecordFile);
+  if (!database_.RecordFile) return;
+  database_.RecordFolder = nullptr;
+  std::unique_ptr<FrequencyRecordFile> file = std::move(database_.RecordFile);
   file->close();
 }
 

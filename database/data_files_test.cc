@@ -23,17 +23,16 @@ using fixtures::Entry;
 using fixtures::Index;
 using fixtures::Record;
 
-std::vector<IndexEntry> entries() {
+std::vector<IndexEntry> entries(DataFiles& files) {
+  const LongKeyCollection& index = *files.database().FrequencyIndex;
   std::vector<IndexEntry> result;
-  for (int i = 0; i < FrequencyIndex->count(); ++i) {
-    result.push_back(*FrequencyIndex->itemAt(i));
-  }
+  for (int i = 0; i < index.count(); ++i) result.push_back(*index.itemAt(i));
   return result;
 }
 
-std::vector<std::pair<int32_t, int>> frequenciesAndRecords() {
+std::vector<std::pair<int32_t, int>> frequenciesAndRecords(DataFiles& files) {
   std::vector<std::pair<int32_t, int>> result;
-  for (const IndexEntry& e : entries()) result.emplace_back(e.Frequency, e.RecordNumber);
+  for (const IndexEntry& e : entries(files)) result.emplace_back(e.Frequency, e.RecordNumber);
   return result;
 }
 
@@ -42,14 +41,8 @@ class DataFilesTest : public ::testing::Test {
   void SetUp() override {
     RegisterCollectionTypes();
     platform::setIoFailureHandler([](const platform::IoFailure& f) { throw f; });
-    FrequencyIndex.reset();
-    RecordFile.reset();
   }
-  void TearDown() override {
-    RecordFile.reset();
-    FrequencyIndex.reset();
-    platform::setIoFailureHandler(nullptr);
-  }
+  void TearDown() override { platform::setIoFailureHandler(nullptr); }
 
   // Runs the database's part of start-up; true when the record file opened.
   bool startUp() {
@@ -81,9 +74,9 @@ TEST_F(DataFilesTest, ReadableIndexIsLoadedThenDeleted) {
   EXPECT_FALSE(memory.exists("FREQLIST.NDX"));
   ASSERT_TRUE(files.openRecordFile());
   EXPECT_FALSE(files.indexRebuilt());
-  EXPECT_EQ(frequenciesAndRecords(),
+  EXPECT_EQ(frequenciesAndRecords(files),
             (std::vector<std::pair<int32_t, int>>{{7000000, 0}, {14235670, 1}}));
-  EXPECT_EQ(entries()[0].ScanMark, 1);
+  EXPECT_EQ(entries(files)[0].ScanMark, 1);
 }
 
 // Given a folder that keeps its names, should load the index and empty its file, which
@@ -119,20 +112,20 @@ TEST_F(DataFilesTest, MissingIndexIsRebuiltFromTheRecords) {
   EXPECT_FALSE(files.loadIndex());
   ASSERT_TRUE(files.openRecordFile());
   EXPECT_TRUE(files.indexRebuilt());
-  EXPECT_EQ(frequenciesAndRecords(),
+  EXPECT_EQ(frequenciesAndRecords(files),
             (std::vector<std::pair<int32_t, int>>{{7000000, 0}, {14235670, 1}}));
-  const std::vector<IndexEntry> e = entries();
+  const std::vector<IndexEntry> e = entries(files);
   EXPECT_EQ(e[0].modeName(), "USB");
   EXPECT_EQ(e[1].ClassFlags, 1);
   EXPECT_EQ(e[1].ScanMark, 0);
-  EXPECT_EQ(FrequencyIndex->limit(), 1000);
-  EXPECT_EQ(FrequencyIndex->delta(), 200);
+  EXPECT_EQ(files.database().FrequencyIndex->limit(), 1000);
+  EXPECT_EQ(files.database().FrequencyIndex->delta(), 200);
 }
 
 TEST_F(DataFilesTest, EmptyRecordFileGivesAnEmptyIndex) {
   memory.put("LISTFREQ.HRD", {});
   ASSERT_TRUE(startUp());
-  EXPECT_EQ(FrequencyIndex->count(), 0);
+  EXPECT_EQ(files.database().FrequencyIndex->count(), 0);
 }
 
 // Given an index file that cannot stand, should leave it alone and rebuild.
@@ -163,8 +156,7 @@ TEST_F(DataFilesTest, UnreadableIndexIsLeftAloneAndRebuilt) {
     EXPECT_EQ(memory.contents("FREQLIST.NDX"), c.file);
     ASSERT_TRUE(fresh.openRecordFile());
     EXPECT_TRUE(fresh.indexRebuilt());
-    EXPECT_EQ(FrequencyIndex->count(), 2);
-    RecordFile.reset();
+    EXPECT_EQ(fresh.database().FrequencyIndex->count(), 2);
   }
 }
 
@@ -188,10 +180,9 @@ TEST_F(DataFilesTest, IndexThatDoesNotMatchTheRecordsIsRebuilt) {
     EXPECT_TRUE(fresh.loadIndex());
     ASSERT_TRUE(fresh.openRecordFile());
     EXPECT_TRUE(fresh.indexRebuilt());
-    EXPECT_EQ(frequenciesAndRecords(),
+    EXPECT_EQ(frequenciesAndRecords(fresh),
               (std::vector<std::pair<int32_t, int>>{{7000000, 0}, {14235670, 1}}));
-    EXPECT_EQ(entries()[0].ScanMark, 0);
-    RecordFile.reset();
+    EXPECT_EQ(entries(fresh)[0].ScanMark, 0);
   }
 }
 
@@ -202,10 +193,10 @@ TEST_F(DataFilesTest, RecordsMissingFromAMatchingIndexAreAdded) {
   memory.put("FREQLIST.NDX", goodIndex());
   ASSERT_TRUE(startUp());
   EXPECT_FALSE(files.indexRebuilt());
-  EXPECT_EQ(frequenciesAndRecords(),
+  EXPECT_EQ(frequenciesAndRecords(files),
             (std::vector<std::pair<int32_t, int>>{{5000000, 2}, {7000000, 0}, {14235670, 1}}));
-  EXPECT_EQ(entries()[0].modeName(), "AM");
-  EXPECT_EQ(entries()[1].ScanMark, 1);
+  EXPECT_EQ(entries(files)[0].modeName(), "AM");
+  EXPECT_EQ(entries(files)[1].ScanMark, 1);
 }
 
 TEST_F(DataFilesTest, RecordFileMissingOrReadOnlyIsAVitalFileMissing) {
@@ -213,8 +204,8 @@ TEST_F(DataFilesTest, RecordFileMissingOrReadOnlyIsAVitalFileMissing) {
   memory.put("LISTFREQ.HRD", Record(7000000, "USB"), /*readOnly=*/true);
   EXPECT_FALSE(files.loadIndex());
   EXPECT_FALSE(files.openRecordFile());
-  EXPECT_EQ(FrequencyIndex, nullptr);  // no rebuild attempted
-  EXPECT_EQ(RecordFile, nullptr);
+  EXPECT_EQ(files.database().FrequencyIndex, nullptr);  // no rebuild attempted
+  EXPECT_EQ(files.database().RecordFile, nullptr);
 }
 
 TEST_F(DataFilesTest, ReadErrorDuringRebuildIsARunTimeIoError) {
@@ -237,13 +228,13 @@ TEST_F(DataFilesTest, ShutdownWritesTheIndexThatTheNextStartLoads) {
   ASSERT_TRUE(startUp());
   EXPECT_TRUE(files.saveIndex().ok());
   files.closeRecordFile();
-  EXPECT_EQ(RecordFile, nullptr);
+  EXPECT_EQ(files.database().RecordFile, nullptr);
   EXPECT_EQ(memory.contents("FREQLIST.NDX"), goodIndex());
   DataFiles next(memory);
   EXPECT_TRUE(next.loadIndex());
   ASSERT_TRUE(next.openRecordFile());
   EXPECT_FALSE(next.indexRebuilt());
-  EXPECT_EQ(entries()[0].ScanMark, 1);
+  EXPECT_EQ(entries(next)[0].ScanMark, 1);
 }
 
 TEST_F(DataFilesTest, FailedIndexWriteLeavesTheOldFile) {
@@ -281,9 +272,9 @@ TEST_F(DataFilesTest, RebuildIndexesTheFirst16380DistinctFrequencies) {
   for (int32_t n = 0; n < 17000; ++n) records.push_back(Record(1000000 + 10 * (n % 16500), "CW"));
   memory.put("LISTFREQ.HRD", fixtures::Concat(records));
   ASSERT_TRUE(startUp());
-  ASSERT_EQ(FrequencyIndex->count(), kMaxCollectionSize);
-  EXPECT_TRUE(FrequencyIndex->find(1000000 + 10 * 16379).found);
-  EXPECT_FALSE(FrequencyIndex->find(1000000 + 10 * 16380).found);
+  ASSERT_EQ(files.database().FrequencyIndex->count(), kMaxCollectionSize);
+  EXPECT_TRUE(files.database().FrequencyIndex->find(1000000 + 10 * 16379).found);
+  EXPECT_FALSE(files.database().FrequencyIndex->find(1000000 + 10 * 16380).found);
   // A second start with this index finds it matching, though records are left out.
   EXPECT_TRUE(files.saveIndex().ok());
   files.closeRecordFile();
@@ -303,27 +294,27 @@ TEST_F(DataFilesTest, RecordsBeyondTheLastIndexableNumberAreLeftOut) {
   std::copy(beyond.begin(), beyond.end(), file.begin() + kMaxRecords * 121);
   memory.put("LISTFREQ.HRD", file);
   ASSERT_TRUE(startUp());
-  EXPECT_EQ(frequenciesAndRecords(),
+  EXPECT_EQ(frequenciesAndRecords(files),
             (std::vector<std::pair<int32_t, int>>{{0, 0}, {5000, kMaxRecords - 1}}));
-  EXPECT_EQ(RecordFile->append(FrequencyRecord{}), -1);
-  EXPECT_EQ(RecordFile->recordCount(), kMaxRecords + 1);
+  EXPECT_EQ(files.database().RecordFile->append(FrequencyRecord{}), -1);
+  EXPECT_EQ(files.database().RecordFile->recordCount(), kMaxRecords + 1);
 }
 
 TEST_F(DataFilesTest, RecordsAreReadWrittenAndAppendedByNumber) {
   putRecords();
   ASSERT_TRUE(startUp());
-  FrequencyRecord r = RecordFile->readRecord(1);
+  FrequencyRecord r = files.database().RecordFile->readRecord(1);
   EXPECT_EQ(r.frequency(), 14235670);
   r.setModeName("SITOR-B");
-  RecordFile->writeRecord(2, r);
-  EXPECT_EQ(RecordFile->append(r), 3);
+  files.database().RecordFile->writeRecord(2, r);
+  EXPECT_EQ(files.database().RecordFile->append(r), 3);
   const Bytes file = memory.contents("LISTFREQ.HRD");
   ASSERT_EQ(file.size(), 4u * 121);
   const auto written = r.encode();
   EXPECT_EQ(Bytes(file.begin() + 2 * 121, file.begin() + 3 * 121),
             Bytes(written.begin(), written.end()));
   try {
-    (void)RecordFile->readRecord(4);
+    (void)files.database().RecordFile->readRecord(4);
     FAIL() << "no I/O error";
   } catch (const platform::IoFailure& f) {
     EXPECT_EQ(f.code, platform::kShortRead);

@@ -16,9 +16,6 @@ inline constexpr const char* kIndexFileName = "FREQLIST.NDX";
 inline constexpr int kIndexInitialLimit = 1000;
 inline constexpr int kIndexDelta = 200;
 
-// The program-wide index; empty (nullptr) until it is loaded or rebuilt at start-up.
-inline std::unique_ptr<LongKeyCollection> FrequencyIndex;
-
 // A new empty index: limit 1000, delta 200, 31-byte items.
 std::unique_ptr<LongKeyCollection> NewFrequencyIndex();
 

@@ -60,10 +60,4 @@ class FrequencyRecordFile {
   std::unique_ptr<platform::FixedRecordFile> file_;
 };
 
-// The open record file (set at start-up).
-inline std::unique_ptr<FrequencyRecordFile> RecordFile;
-// The data folder RecordFile lies in, while it is open in the console (for deleting,
-// which replaces the file whole).
-inline platform::DataDir* RecordFolder = nullptr;
-
 }  // namespace pr2250

@@ -54,10 +54,11 @@ int RecordsOfFrequency(std::span<const FrequencyRecord> records, int32_t frequen
                     [&](const FrequencyRecord& r) { return r.frequency() == frequency; }));
 }
 
-std::string DeleteFrequencyFromOpenDatabase(platform::DataDir& dir, int32_t frequency) {
-  if (RecordFile == nullptr || FrequencyIndex == nullptr) return "no database is open";
+std::string DeleteFrequencyFromOpenDatabase(OpenDatabase& db, platform::DataDir& dir,
+                                            int32_t frequency) {
+  if (db.RecordFile == nullptr || db.FrequencyIndex == nullptr) return "no database is open";
   std::vector<uint8_t> bytes;
-  if (const platform::IoStatus s = RecordFile->tryReadAll(&bytes); !s.ok()) {
+  if (const platform::IoStatus s = db.RecordFile->tryReadAll(&bytes); !s.ok()) {
     return platform::describeIoFailure({kRecordFileName, s.code}) + "; nothing changed";
   }
   std::vector<FrequencyRecord> records;
@@ -67,18 +68,18 @@ std::string DeleteFrequencyFromOpenDatabase(platform::DataDir& dir, int32_t freq
         bytes.data() + at, FrequencyRecord::kSize)));
   }
   const int32_t frequencies[] = {frequency};
-  FrequencyRemoval removal = WithoutFrequencies(records, *FrequencyIndex, frequencies);
+  FrequencyRemoval removal = WithoutFrequencies(records, *db.FrequencyIndex, frequencies);
   const DatabaseReplacement written = ReplaceDatabaseFiles(dir, removal.records, *removal.index);
   if (written.stage == DatabaseReplacement::Stage::kUnchanged) {
     return DescribeDatabaseReplacement(written);
   }
   // The new records are in place; the index lives in memory until the exit writes it.
-  RecordFile->close();
-  RecordFile.reset();
-  if (const platform::IoStatus s = FrequencyRecordFile::open(dir, &RecordFile); !s.ok()) {
+  db.RecordFile->close();
+  db.RecordFile.reset();
+  if (const platform::IoStatus s = FrequencyRecordFile::open(dir, &db.RecordFile); !s.ok()) {
     platform::RaiseIoFailure({kRecordFileName, s.code});
   }
-  FrequencyIndex = std::move(removal.index);
+  db.FrequencyIndex = std::move(removal.index);
   (void)dir.remove(kIndexFileName);
   return "";
 }

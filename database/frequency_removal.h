@@ -11,6 +11,7 @@
 
 #include "database/frequency_record.h"
 #include "database/keyed_collection.h"
+#include "database/open_database.h"
 #include "platform/system/data_dir.h"
 
 namespace pr2250 {
@@ -33,12 +34,13 @@ FrequencyRemoval WithoutFrequencies(std::span<const FrequencyRecord> records,
 // How many records of `records` hold `frequency`.
 int RecordsOfFrequency(std::span<const FrequencyRecord> records, int32_t frequency);
 
-// Deletes every record of `frequency` from the database the console has open: RecordFile
-// over `dir`, FrequencyIndex. The remaining records become a complete new LISTFREQ.HRD,
-// synced and renamed over the old one (ReplaceDatabaseFiles); then RecordFile is the new
-// file, FrequencyIndex the renumbered index, and no FREQLIST.NDX is left on the disk, as
-// while the console runs. Returns "" then; otherwise one line saying why nothing changed.
-// A failure to open the new file is a run-time I/O error.
-std::string DeleteFrequencyFromOpenDatabase(platform::DataDir& dir, int32_t frequency);
+// Deletes every record of `frequency` from the database the console has open: `db`'s
+// RecordFile over `dir` and its FrequencyIndex. The remaining records become a complete
+// new LISTFREQ.HRD, synced and renamed over the old one (ReplaceDatabaseFiles); then
+// RecordFile is the new file, FrequencyIndex the renumbered index, and no FREQLIST.NDX is
+// left on the disk, as while the console runs. Returns "" then; otherwise one line saying
+// why nothing changed. A failure to open the new file is a run-time I/O error.
+std::string DeleteFrequencyFromOpenDatabase(OpenDatabase& db, platform::DataDir& dir,
+                                            int32_t frequency);
 
 }  // namespace pr2250

@@ -94,48 +94,45 @@ class DeleteFromOpenDatabaseTest : public FrequencyRemovalTest {
   void SetUp() override {
     FrequencyRemovalTest::SetUp();
     dir.put(kRecordFileName, fixtures::Concat(kRecords));
-    ASSERT_TRUE(FrequencyRecordFile::open(dir, &RecordFile).ok());
-    FrequencyIndex = std::move(index);
-  }
-  void TearDown() override {
-    RecordFile.reset();
-    FrequencyIndex.reset();
+    ASSERT_TRUE(FrequencyRecordFile::open(dir, &db.RecordFile).ok());
+    db.FrequencyIndex = std::move(index);
   }
   platform::MemoryDataDir dir;
+  OpenDatabase db;
 };
 
 TEST_F(DeleteFromOpenDatabaseTest, TheFileIsReplacedWholeAndTheOpenFileAndIndexAreTheNewOnes) {
   dir.put(kIndexFileName, {1, 2, 3});  // an unreadable index the start left alone
-  EXPECT_EQ(DeleteFrequencyFromOpenDatabase(dir, 7'000'000), "");
+  EXPECT_EQ(DeleteFrequencyFromOpenDatabase(db, dir, 7'000'000), "");
   EXPECT_EQ(dir.contents(kRecordFileName),
             fixtures::Concat({kRecords[1], kRecords[3], kRecords[4]}));
   EXPECT_FALSE(dir.exists(kIndexFileName)) << "the console writes the index at exit only";
   EXPECT_FALSE(dir.exists("LISTFREQ.HRD.new"));
-  ASSERT_EQ(RecordFile->recordCount(), 3);
-  EXPECT_EQ(RecordFile->readRecord(1).frequency(), 9'000'000);
-  ASSERT_EQ(FrequencyIndex->count(), 3);
-  EXPECT_EQ(FrequencyIndex->itemAt(1)->RecordNumber, 1);
-  const auto rebuilt = RebuildIndex(*RecordFile);
+  ASSERT_EQ(db.RecordFile->recordCount(), 3);
+  EXPECT_EQ(db.RecordFile->readRecord(1).frequency(), 9'000'000);
+  ASSERT_EQ(db.FrequencyIndex->count(), 3);
+  EXPECT_EQ(db.FrequencyIndex->itemAt(1)->RecordNumber, 1);
+  const auto rebuilt = RebuildIndex(*db.RecordFile);
   EXPECT_EQ(rebuilt->find(7'000'000).found, false) << "nothing comes back at a rebuild";
 }
 
 TEST_F(DeleteFromOpenDatabaseTest, AFailedReplacementChangesNothingAndSaysWhy) {
   platform::FaultyDataDir full(&dir);
   full.failOn(platform::FileOp::kWrite, ENOSPC, "");
-  const std::string error = DeleteFrequencyFromOpenDatabase(full, 7'000'000);
+  const std::string error = DeleteFrequencyFromOpenDatabase(db, full, 7'000'000);
   EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
   EXPECT_NE(error.find("nothing changed"), std::string::npos) << error;
   EXPECT_EQ(dir.contents(kRecordFileName), fixtures::Concat(kRecords));
-  EXPECT_EQ(FrequencyIndex->count(), 4);
-  EXPECT_EQ(RecordFile->recordCount(), 5);
+  EXPECT_EQ(db.FrequencyIndex->count(), 4);
+  EXPECT_EQ(db.RecordFile->recordCount(), 5);
 }
 
 TEST_F(DeleteFromOpenDatabaseTest, UnreadableRecordsAreNoFatalError) {
   platform::FaultyDataDir faulty(&dir);
-  RecordFile.reset();
-  ASSERT_TRUE(FrequencyRecordFile::open(faulty, &RecordFile).ok());
+  db.RecordFile.reset();
+  ASSERT_TRUE(FrequencyRecordFile::open(faulty, &db.RecordFile).ok());
   faulty.failOn(platform::FileOp::kRead, EIO, kRecordFileName);
-  EXPECT_EQ(DeleteFrequencyFromOpenDatabase(faulty, 7'000'000),
+  EXPECT_EQ(DeleteFrequencyFromOpenDatabase(db, faulty, 7'000'000),
             "LISTFREQ.HRD: I/O error 5 (Input/output error); nothing changed");
   EXPECT_EQ(dir.contents(kRecordFileName), fixtures::Concat(kRecords));
 }

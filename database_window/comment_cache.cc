@@ -25,9 +25,9 @@ const std::string& CommentCache::comment(int16_t recordNumber) {
   if (auto it = comments_.find(recordNumber); it != comments_.end()) return it->second;
   if (comments_.size() >= kCapacity) comments_.clear();
   std::string text;
-  if (RecordFile != nullptr) {
+  if (db_.RecordFile != nullptr) {
     ++reads_;
-    if (const std::optional<FrequencyRecord> record = RecordFile->tryReadRecord(recordNumber)) {
+    if (const std::optional<FrequencyRecord> record = db_.RecordFile->tryReadRecord(recordNumber)) {
       const size_t length = std::min<size_t>(record->CommentLength, kCommentCapacity);
       text.assign(record->CommentText.begin(), record->CommentText.begin() + length);
     }

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/open_database.h"
+
 namespace pr2250 {
 
 // The lines of a comment as the memo shows them: split at CR LF, a lone CR or a lone LF.
@@ -18,11 +20,15 @@ std::vector<std::string_view> CommentLines(std::string_view comment);
 
 class CommentCache {
  public:
+  // `db` is the database whose records' comments are read; borrowed, it must outlive the
+  // cache.
+  explicit CommentCache(const OpenDatabase& db) : db_(db) {}
+
   // More than any screen shows at once; when it is full it starts again empty.
   static constexpr size_t kCapacity = 512;
 
-  // The comment text (CommentLength bytes, at most 80) of record `recordNumber` of
-  // RecordFile; empty when there is no record file or the record cannot be read. The
+  // The comment text (CommentLength bytes, at most 80) of record `recordNumber` of the
+  // database's RecordFile; empty when there is no record file or the record cannot be read. The
   // reference is valid until the next call or clear().
   const std::string& comment(int16_t recordNumber);
   // Forgets every comment: a saved record may have a new one.
@@ -31,6 +37,7 @@ class CommentCache {
   size_t reads() const { return reads_; }
 
  private:
+  const OpenDatabase& db_;
   std::unordered_map<int16_t, std::string> comments_;
   size_t reads_ = 0;
 };

@@ -23,7 +23,8 @@ TEST(CommentLinesTest, SplitsAtCrLfALoneCrOrALoneLf) {
 }
 
 TEST(CommentCacheTest, WithoutARecordFileEveryCommentIsBlankAndNothingIsRead) {
-  CommentCache cache;
+  const OpenDatabase db;
+  CommentCache cache(db);
   EXPECT_EQ(cache.comment(3), "");
   EXPECT_EQ(cache.reads(), 0u);
 }

@@ -81,7 +81,7 @@ DatabaseDialog::DatabaseDialog(OpenDatabase& db, ScanState& scan, FrequencyRecor
   flags = toolkit::wfMove;
   setState(toolkit::sfShadow, false);
   auto* bar = insert(std::make_unique<toolkit::ScrollBar>(Rect{1, 1, 1, 1}));
-  list = insert(std::make_unique<DatabaseList>(Rect{2, 3, 35, 11}, bar));
+  list = insert(std::make_unique<DatabaseList>(Rect{2, 3, 35, 11}, bar, db_));
   insert(std::make_unique<toolkit::Label>(Rect{1, 2, 32, 3}, " Frequency   Transmission ", list));
   insert(std::make_unique<toolkit::Button>(Rect{2, 12, 26, 14}, "~A~dd Receiver Freq.",
                                            cmAddReceiverFrequency, toolkit::bfDefault));
@@ -125,7 +125,7 @@ void DatabaseDialog::changeBounds(const Rect& bounds) {
 }
 
 std::optional<IndexEntry> DatabaseDialog::stationEntry() const {
-  if (scan_.ScanActive && scanHeldPosition >= 0) return indexEntryAt(scanHeldPosition);
+  if (scan_.ScanActive && scanHeldPosition >= 0) return indexEntryAt(db_, scanHeldPosition);
   return list->focusedEntry();
 }
 
@@ -141,7 +141,7 @@ void DatabaseDialog::handleEvent(Event& event) {
         if (scanStep(event.message.command == cmScanNext)) clearEvent(event);
         break;
       case cmScanLockOut:
-        if (const std::optional<IndexEntry> held = indexEntryAt(scanHeldPosition)) {
+        if (const std::optional<IndexEntry> held = indexEntryAt(db_, scanHeldPosition)) {
           scan_.lockouts.insert(scanKey(*held));
           if (scan_.squelch != nullptr) scan_.squelch->lockedOut();
         }
@@ -228,21 +228,21 @@ bool DatabaseDialog::valid(uint16_t command) {
 }
 
 void DatabaseDialog::tuneTo(int position) {
-  const std::optional<IndexEntry> entry = indexEntryAt(position);
-  if (!entry || RecordFile == nullptr) return;
-  recordBuffer_ = RecordFile->readRecord(entry->RecordNumber);
+  const std::optional<IndexEntry> entry = indexEntryAt(db_, position);
+  if (!entry || db_.RecordFile == nullptr) return;
+  recordBuffer_ = db_.RecordFile->readRecord(entry->RecordNumber);
   toolkit::message(owner(), toolkit::evBroadcast, cmSetPanelData);
 }
 
 bool DatabaseDialog::scanStep(bool forward) {
-  const int count = indexEntryCount();
+  const int count = indexEntryCount(db_);
   if (count == 0) return false;
   // The index is walked as a ring: one past either end is the other end.
   int position = scanPosition;
   if (position >= count) position = 0;
   if (position < 0) position = count - 1;
   for (int tried = 0; tried < count; ++tried) {
-    const std::optional<IndexEntry> entry = indexEntryAt(position);
+    const std::optional<IndexEntry> entry = indexEntryAt(db_, position);
     // Lockouts belong to the scan that listens; a plain scan visits every flagged entry.
     const bool lockedOut = scan_.squelch != nullptr && scan_.lockouts.contains(scanKey(*entry));
     if (entry->ScanMark != 0 && !lockedOut) {
@@ -267,7 +267,7 @@ void DatabaseDialog::openEntry(EntryRecord record) {
   std::optional<IndexEntry> entry;
   if (record == EntryRecord::kFocused) {
     entry = list->focusedEntry();
-    if (!entry || RecordFile == nullptr) return;
+    if (!entry || db_.RecordFile == nullptr) return;
     if (toolkit::View* editor = FindEditor(*desktop, *entry)) {
       editor->select();
       return;
@@ -280,7 +280,7 @@ void DatabaseDialog::openEntry(EntryRecord record) {
     return;
   }
   if (record == EntryRecord::kFocused) {
-    dialog->showRecord(RecordFile->readRecord(entry->RecordNumber));
+    dialog->showRecord(db_.RecordFile->readRecord(entry->RecordNumber));
   } else {
     toolkit::message(desktop, toolkit::evBroadcast, cmGetPanelData);
     dialog->showNewRecord(recordBuffer_);
@@ -300,15 +300,15 @@ void DatabaseDialog::openFind() {
 
 void DatabaseDialog::findNext(const std::string& query) {
   const std::optional<FindQuery> find = ParseFindQuery(query);
-  if (!find || FrequencyIndex == nullptr) return;
+  if (!find || db_.FrequencyIndex == nullptr) return;
   lastQuery_ = query;
   if (find->isFrequency) {
-    if (const int p = NearestEntry(*FrequencyIndex, find->hertz); p >= 0) list->showPosition(p);
+    if (const int p = NearestEntry(*db_.FrequencyIndex, find->hertz); p >= 0) list->showPosition(p);
     return;
   }
   std::vector<uint8_t> records;
-  if (RecordFile != nullptr) {
-    if (const platform::IoStatus s = RecordFile->tryReadAll(&records); !s.ok()) {
+  if (db_.RecordFile != nullptr) {
+    if (const platform::IoStatus s = db_.RecordFile->tryReadAll(&records); !s.ok()) {
       // Translators: {reason} is the operating system's reason, e.g. "Input/output error".
       std::string text = platform::screenText("The comments could not be read ({reason});");
       fillIn(text, "{reason}", std::strerror(s.code == platform::kShortRead ? EIO : s.code));
@@ -317,7 +317,7 @@ void DatabaseDialog::findNext(const std::string& query) {
           toolkit::mfWarning | toolkit::mfOKButton);
     }
   }
-  const int p = FindTextMatch(*FrequencyIndex, records, list->focused, find->folded);
+  const int p = FindTextMatch(*db_.FrequencyIndex, records, list->focused, find->folded);
   if (p < 0) {
     // Translators: {query} is the text the operator looked for.
     std::string text = platform::screenText("No entry holds \"{query}\".");
@@ -351,17 +351,18 @@ std::string deleteQuestion(const IndexEntry& entry, const FrequencyRecord& recor
 }  // namespace
 
 void DatabaseDialog::deleteFrequency(int32_t hertz) {
-  if (FrequencyIndex == nullptr || RecordFile == nullptr || RecordFolder == nullptr) return;
-  const FindResult found = FrequencyIndex->find(hertz);
+  if (db_.FrequencyIndex == nullptr || db_.RecordFile == nullptr || db_.RecordFolder == nullptr)
+    return;
+  const FindResult found = db_.FrequencyIndex->find(hertz);
   if (!found.found) return;
-  const IndexEntry entry = *FrequencyIndex->itemAt(found.position);
-  const FrequencyRecord record = RecordFile->readRecord(entry.RecordNumber);
+  const IndexEntry entry = *db_.FrequencyIndex->itemAt(found.position);
+  const FrequencyRecord record = db_.RecordFile->readRecord(entry.RecordNumber);
   if (toolkit::messageBox(deleteQuestion(entry, record),
                           toolkit::mfConfirmation | toolkit::mfYesButton | toolkit::mfNoButton) !=
       toolkit::cmYes) {
     return;
   }
-  if (const std::string error = DeleteFrequencyFromOpenDatabase(*RecordFolder, hertz);
+  if (const std::string error = DeleteFrequencyFromOpenDatabase(db_, *db_.RecordFolder, hertz);
       !error.empty()) {
     toolkit::messageBox(
         "\x03" + platform::screenText("The record could not be deleted:") + "\r\x03" + error,
@@ -373,15 +374,15 @@ void DatabaseDialog::deleteFrequency(int32_t hertz) {
   }
   // The records behind the deleted one have new numbers.
   list->comments().clear();
-  const int count = indexEntryCount();
+  const int count = indexEntryCount(db_);
   list->setRange(count);
   list->showPosition(std::min(found.position, std::max(count - 1, 0)));
   list->drawView();
 }
 
 void DatabaseDialog::followFrequency() {
-  if (FrequencyIndex == nullptr) return;
-  list->showPosition(FrequencyIndex->find(recordBuffer_.frequency()).position);
+  if (db_.FrequencyIndex == nullptr) return;
+  list->showPosition(db_.FrequencyIndex->find(recordBuffer_.frequency()).position);
 }
 
 bool DatabaseDialog::tuningWhileScrolling() const {

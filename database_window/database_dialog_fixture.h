@@ -58,17 +58,11 @@ class DatabaseDialogTest : public PanelTest {
     openDatabase(20);
   }
 
-  void TearDown() override {
-    PanelTest::TearDown();
-    FrequencyIndex.reset();
-    RecordFile.reset();
-  }
-
   // A new database of `count` entries (count must be 0 or not a multiple of 7) and a
   // new database dialog over it, in front with the focus.
   void openDatabase(int count) {
     if (dialog != nullptr) (void)app->desktop()->remove(dialog);
-    RecordFile.reset();
+    db.RecordFile.reset();
     std::vector<uint8_t> bytes;
     for (int r = 0; r < count; ++r) {
       const int p = TestDatabase::positionOfRecord(r, count);
@@ -79,9 +73,9 @@ class DatabaseDialogTest : public PanelTest {
       bytes.insert(bytes.end(), encoded.begin(), encoded.end());
     }
     dir.put(kRecordFileName, bytes);
-    ASSERT_TRUE(FrequencyRecordFile::open(dir, &RecordFile).ok());
-    FrequencyIndex = RebuildIndex(*RecordFile);
-    ASSERT_EQ(FrequencyIndex->count(), count);
+    ASSERT_TRUE(FrequencyRecordFile::open(dir, &db.RecordFile).ok());
+    db.FrequencyIndex = RebuildIndex(*db.RecordFile);
+    ASSERT_EQ(db.FrequencyIndex->count(), count);
     lastSent = PanelData{};
     dialog = app->desktop()->insert(
         std::make_unique<DatabaseDialog>(db, scan, recordBuffer, databaseDialog));
@@ -92,7 +86,7 @@ class DatabaseDialogTest : public PanelTest {
 
   void markForScanning(const std::vector<int>& positions) {
     for (int p : positions) {
-      FrequencyIndex->itemAt(p)->ScanMark = 1;
+      db.FrequencyIndex->itemAt(p)->ScanMark = 1;
     }
   }
 

@@ -78,18 +78,18 @@ TEST_F(DatabaseDialogTest, ALineIsTheFrequencyTwoBlanksAndTheModeCutAtTheWidth) 
       {14'235'670, "STANAG-4285", 15, "14.235.670  STA"},
   };
   for (const auto& c : cases) {
-    FrequencyIndex = NewFrequencyIndex();
+    db.FrequencyIndex = NewFrequencyIndex();
     IndexEntry entry;
     entry.Frequency = c.hertz;
     SetLengthPrefixedText(entry.ModeName, c.mode);
-    ASSERT_TRUE(FrequencyIndex->insert(entry));
+    ASSERT_TRUE(db.FrequencyIndex->insert(entry));
     EXPECT_EQ(dialog->list->getText(0, c.maxChars), c.line);
   }
 }
 
 TEST_F(DatabaseDialogTest, TheListDrawsTheIndexAsItStandsNow) {
   // Given a mode renamed in the index itself, the next draw shows it.
-  SetLengthPrefixedText(FrequencyIndex->itemAt(1)->ModeName, "AM");
+  SetLengthPrefixedText(db.FrequencyIndex->itemAt(1)->ModeName, "AM");
   dialog->list->drawView();
   run();
   EXPECT_EQ(listLine(1).substr(0, 16), " 2.500.000  AM  ");

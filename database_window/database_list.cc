@@ -17,20 +17,23 @@ namespace pr2250 {
 using toolkit::Event;
 using toolkit::Rect;
 
-int indexEntryCount() { return FrequencyIndex == nullptr ? 0 : FrequencyIndex->count(); }
-
-std::optional<IndexEntry> indexEntryAt(int position) {
-  if (position < 0 || position >= indexEntryCount()) return std::nullopt;
-  return *FrequencyIndex->itemAt(position);
+int indexEntryCount(const OpenDatabase& db) {
+  return db.FrequencyIndex == nullptr ? 0 : db.FrequencyIndex->count();
 }
 
-DatabaseList::DatabaseList(const Rect& bounds, toolkit::ScrollBar* vScrollBar)
-    : ListBox(bounds, 1, vScrollBar) {
-  setRange(indexEntryCount());
+std::optional<IndexEntry> indexEntryAt(const OpenDatabase& db, int position) {
+  if (position < 0 || position >= indexEntryCount(db)) return std::nullopt;
+  return *db.FrequencyIndex->itemAt(position);
+}
+
+DatabaseList::DatabaseList(const Rect& bounds, toolkit::ScrollBar* vScrollBar,
+                           const OpenDatabase& db)
+    : ListBox(bounds, 1, vScrollBar), db_(db), comments_(db) {
+  setRange(indexEntryCount(db_));
 }
 
 std::string DatabaseList::getText(int item, int maxChars) {
-  const std::optional<IndexEntry> entry = indexEntryAt(item);
+  const std::optional<IndexEntry> entry = indexEntryAt(db_, item);
   if (!entry) return {};
   std::string line = FormatFrequency(entry->Frequency) + "  " + entry->modeName();
   if (showComments_) {
@@ -86,7 +89,7 @@ void DatabaseList::showPosition(int p) {
 
 std::optional<IndexEntry> DatabaseList::focusedEntry() const {
   if (focused >= range) return std::nullopt;
-  return indexEntryAt(focused);
+  return indexEntryAt(db_, focused);
 }
 
 void DatabaseList::redrawEntries() {
@@ -96,7 +99,7 @@ void DatabaseList::redrawEntries() {
 
 void DatabaseList::focusInsertedEntry(int position) {
   comments_.clear();
-  setRange(indexEntryCount());
+  setRange(indexEntryCount(db_));
   focusItem(position);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "database/frequency_record.h"
+#include "database/open_database.h"
 #include "database_window/comment_cache.h"
 #include "database_window/index_list_view.h"
 #include "platform/toolkit/list_viewer.h"
@@ -14,12 +15,12 @@
 
 namespace pr2250 {
 
-// The number of entries of FrequencyIndex; 0 while there is none.
-int indexEntryCount();
+// The number of entries of `db`'s FrequencyIndex; 0 while there is none.
+int indexEntryCount(const OpenDatabase& db);
 // The entry at an index position; none outside 0..count-1.
-std::optional<IndexEntry> indexEntryAt(int position);
+std::optional<IndexEntry> indexEntryAt(const OpenDatabase& db, int position);
 
-// The list of every entry of FrequencyIndex, read from the index itself at each draw:
+// The list of every entry of a database's FrequencyIndex, read from the index itself at each draw:
 // line i is FormatFrequency of entry i, two blanks and its mode name, cut at the width.
 // With comments shown, the mode takes a column of kModeColumn characters and the first
 // line of the record's comment follows two blanks later, cut with ".." where it does not
@@ -31,8 +32,9 @@ class DatabaseList : public toolkit::ListBox, public IndexListView {
   // Where the comment starts in a line: frequency, blanks, mode column, blanks.
   static constexpr int kCommentColumn = 10 + 2 + kModeColumn + 2;
 
-  // `vScrollBar` is borrowed, as for any list viewer.
-  DatabaseList(const toolkit::Rect& bounds, toolkit::ScrollBar* vScrollBar);
+  // `vScrollBar` is borrowed, as for any list viewer; `db`, the database shown, is
+  // borrowed and must outlive the list.
+  DatabaseList(const toolkit::Rect& bounds, toolkit::ScrollBar* vScrollBar, const OpenDatabase& db);
 
   std::string getText(int item, int maxChars) override;
   void handleEvent(toolkit::Event& event) override;
@@ -58,6 +60,7 @@ class DatabaseList : public toolkit::ListBox, public IndexListView {
   CommentCache& comments() { return comments_; }
 
  private:
+  const OpenDatabase& db_;
   bool showComments_ = false;
   CommentCache comments_;
 };

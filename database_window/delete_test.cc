@@ -17,11 +17,7 @@ class DeleteTest : public DatabaseDialogTest {
  protected:
   void SetUp() override {
     DatabaseDialogTest::SetUp();
-    RecordFolder = &dir;
-  }
-  void TearDown() override {
-    RecordFolder = nullptr;
-    DatabaseDialogTest::TearDown();
+    db.RecordFolder = &dir;
   }
   // Presses `keyCode` with the question answered by `answer` a second later; the line of
   // the question (found by `marker`), or "" when none came.
@@ -50,18 +46,18 @@ TEST_F(DeleteTest, DelAsksAndYesTakesTheFrequencyOutAndFocusesTheNext) {
   dialog->list->focusItem(5);
   const std::string question = pressAnswering(kb::kDel, 'y');
   EXPECT_NE(question.find("Delete 4.500.000 USB?"), std::string::npos) << question;
-  ASSERT_EQ(FrequencyIndex->count(), 19);
-  EXPECT_FALSE(FrequencyIndex->find(TestDatabase::hertzAt(5)).found);
-  EXPECT_EQ(RecordFile->recordCount(), 19);
+  ASSERT_EQ(db.FrequencyIndex->count(), 19);
+  EXPECT_FALSE(db.FrequencyIndex->find(TestDatabase::hertzAt(5)).found);
+  EXPECT_EQ(db.RecordFile->recordCount(), 19);
   EXPECT_EQ(dialog->list->range, 19);
   EXPECT_EQ(dialog->list->focused, 5);
   EXPECT_EQ(dialog->list->focusedEntry()->Frequency, TestDatabase::hertzAt(6));
   EXPECT_EQ(listLine(dialog->list->focused - dialog->list->topItem).substr(0, 16),
             " 5.000.000  RTTY");
   // Every remaining entry still leads to its own record.
-  for (int i = 0; i < FrequencyIndex->count(); ++i) {
-    const IndexEntry e = *FrequencyIndex->itemAt(i);
-    EXPECT_EQ(RecordFile->readRecord(e.RecordNumber).frequency(), e.Frequency);
+  for (int i = 0; i < db.FrequencyIndex->count(); ++i) {
+    const IndexEntry e = *db.FrequencyIndex->itemAt(i);
+    EXPECT_EQ(db.RecordFile->readRecord(e.RecordNumber).frequency(), e.Frequency);
   }
   EXPECT_TRUE(frames().empty()) << "deleting tunes nothing";
 }
@@ -72,24 +68,24 @@ TEST_F(DeleteTest, TheQuestionComesInTheOperatorsLanguage) {
   dialog->list->focusItem(2);
   const std::string question = pressAnswering(kb::kDel, 'n', "verwijderen");
   EXPECT_NE(question.find("3.000.000 FAX verwijderen ?"), std::string::npos) << question;
-  EXPECT_EQ(FrequencyIndex->count(), 20);
+  EXPECT_EQ(db.FrequencyIndex->count(), 20);
 }
 
 TEST_F(DeleteTest, TheCommentsShownAfterADeleteAreTheRenumberedRecordsOwn) {
   // Given every record's comment naming its frequency, shown in a wide list.
-  for (int n = 0; n < RecordFile->recordCount(); ++n) {
-    FrequencyRecord record = RecordFile->readRecord(n);
+  for (int n = 0; n < db.RecordFile->recordCount(); ++n) {
+    FrequencyRecord record = db.RecordFile->readRecord(n);
     const std::string comment = std::to_string(record.frequency());
     std::copy(comment.begin(), comment.end(), record.CommentText.begin());
     record.CommentLength = static_cast<uint16_t>(comment.size());
-    RecordFile->writeRecord(n, record);
+    db.RecordFile->writeRecord(n, record);
   }
   dialog->changeBounds({0, 0, 70, 23});
   run();
   dialog->list->focusItem(2);
   pressAnswering(kb::kDel, 'y');
-  for (int i = 0; i < FrequencyIndex->count(); ++i) {
-    const IndexEntry e = *FrequencyIndex->itemAt(i);
+  for (int i = 0; i < db.FrequencyIndex->count(); ++i) {
+    const IndexEntry e = *db.FrequencyIndex->itemAt(i);
     EXPECT_EQ(dialog->list->commentOf(e), std::to_string(e.Frequency)) << i;
   }
 }
@@ -99,7 +95,7 @@ TEST_F(DeleteTest, NoKeepsEverythingAndTheLastEntryHandsTheFocusBack) {
   dialog->list->focusItem(19);
   pressAnswering(kb::kDel, 'n');
   EXPECT_EQ(dir.contents(kRecordFileName), before);
-  EXPECT_EQ(FrequencyIndex->count(), 20);
+  EXPECT_EQ(db.FrequencyIndex->count(), 20);
   pressAnswering(kb::kDel, 'y');
   EXPECT_EQ(dialog->list->focused, 18) << "the one before, as nothing comes after";
   EXPECT_EQ(dir.contents(kRecordFileName).size(), 19u * FrequencyRecord::kSize);
@@ -119,7 +115,7 @@ TEST_F(DeleteTest, DeleteInTheEntryDialogClosesItAndOnlyItsFrequencyGoes) {
   EXPECT_NE(question.find("Delete 6.000.000 SITOR-B?"), std::string::npos) << question;
   ASSERT_EQ(editors().size(), 1u) << "the dialog on the deleted record closed";
   EXPECT_EQ(editors().front()->sourceRecord->frequency(), TestDatabase::hertzAt(3));
-  EXPECT_FALSE(FrequencyIndex->find(TestDatabase::hertzAt(8)).found);
+  EXPECT_FALSE(db.FrequencyIndex->find(TestDatabase::hertzAt(8)).found);
   EXPECT_EQ(dialog->list->focusedEntry()->Frequency, TestDatabase::hertzAt(9));
 }
 
@@ -128,10 +124,10 @@ TEST_F(DeleteTest, ANewRecordHasNoDeleteAndDelOnAnEmptyDatabaseDoesNothing) {
   ASSERT_EQ(editors().size(), 1u);
   EXPECT_FALSE(editors().front()->deleteButton()->getState(toolkit::sfVisible));
   key(toolkit::altCode('D'));
-  EXPECT_EQ(FrequencyIndex->count(), 20);
+  EXPECT_EQ(db.FrequencyIndex->count(), 20);
   key(kb::kEsc);
   openDatabase(0);
-  RecordFolder = &dir;
+  db.RecordFolder = &dir;
   EXPECT_EQ(pressAnswering(kb::kDel, 'y'), "");
 }
 

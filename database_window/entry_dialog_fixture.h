@@ -44,26 +44,22 @@ class EntryDialogTest : public ::testing::Test {
     RegisterCollectionTypes();
     db.ModeCatalogue = BuildModeCatalogue({"AM", "CW", "FAX", "LSB", "RTTY", "UNKNOWN", "USB"});
   }
-  ~EntryDialogTest() override {
-    FrequencyIndex.reset();
-    RecordFile.reset();
-    platform::setIoFailureHandler(nullptr);
-  }
+  ~EntryDialogTest() override { platform::setIoFailureHandler(nullptr); }
 
   // LISTFREQ.HRD holding `records`, opened, and the index rebuilt from it; entries at
   // the positions in `marked` get a scan mark.
   void useRecords(const std::vector<Bytes>& records, const std::vector<int>& marked = {}) {
     memory.put(kRecordFileName, fixtures::Concat(records));
-    ASSERT_TRUE(FrequencyRecordFile::open(faulty, &RecordFile).ok());
-    FrequencyIndex = RebuildIndex(*RecordFile);
-    for (int p : marked) FrequencyIndex->itemAt(p)->ScanMark = 7;
+    ASSERT_TRUE(FrequencyRecordFile::open(faulty, &db.RecordFile).ok());
+    db.FrequencyIndex = RebuildIndex(*db.RecordFile);
+    for (int p : marked) db.FrequencyIndex->itemAt(p)->ScanMark = 7;
   }
   Bytes file() const { return memory.contents(kRecordFileName); }
   Bytes recordInFile(int n) const {
     const Bytes f = file();
     return Bytes(f.begin() + 121 * n, f.begin() + 121 * (n + 1));
   }
-  IndexEntry entry(int position) const { return *FrequencyIndex->itemAt(position); }
+  IndexEntry entry(int position) const { return *db.FrequencyIndex->itemAt(position); }
   static FrequencyRecord decoded(const Bytes& bytes) {
     return FrequencyRecord::decode(std::span<const uint8_t, 121>(bytes.data(), 121));
   }
@@ -77,7 +73,7 @@ class EntryDialogTest : public ::testing::Test {
   }
   EntryDialog* openRecord(int n) {
     auto d = EntryDialog::create(db, &list, &databaseDialog);
-    d->showRecord(RecordFile->readRecord(n));
+    d->showRecord(db.RecordFile->readRecord(n));
     return app.desktop()->insert(std::move(d));
   }
   bool isOpen(const EntryDialog* d) const { return app.desktop()->contains(d); }

@@ -276,7 +276,7 @@ TEST_F(EntryDialogTest, SaveOnANewRecordWithAnEmptyModeIsRefusedByTheModeCheck) 
   EXPECT_TRUE(isOpen(d));
   EXPECT_EQ(d->current(), d->modeLine()) << "the mode field takes the focus";
   EXPECT_EQ(file(), before);
-  EXPECT_EQ(FrequencyIndex->count(), 1);
+  EXPECT_EQ(db.FrequencyIndex->count(), 1);
 }
 
 TEST_F(EntryDialogTest, WhoEditsEntryNamesTheEditorOfThatFrequency) {

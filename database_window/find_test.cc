@@ -16,11 +16,11 @@ class FindTest : public DatabaseDialogTest {
  protected:
   // Gives the record at index position `position` a comment.
   void setComment(int position, const std::string& comment) {
-    const int16_t n = FrequencyIndex->itemAt(position)->RecordNumber;
-    FrequencyRecord record = RecordFile->readRecord(n);
+    const int16_t n = db.FrequencyIndex->itemAt(position)->RecordNumber;
+    FrequencyRecord record = db.RecordFile->readRecord(n);
     record.CommentLength = static_cast<uint16_t>(comment.size());
     std::copy(comment.begin(), comment.end(), record.CommentText.begin());
-    RecordFile->writeRecord(n, record);
+    db.RecordFile->writeRecord(n, record);
   }
   // Ctrl+F, the query typed, Enter `enters` times, then Esc.
   void find(const std::string& query, int enters = 1) {
@@ -106,8 +106,8 @@ TEST_F(FindTest, UnreadableCommentsAreNoFatalErrorTheModesAreStillSearched) {
   // search and find by mode all the same.
   platform::FaultyDataDir faulty(&dir);
   faulty.failOn(platform::FileOp::kRead, EIO, kRecordFileName);
-  RecordFile.reset();
-  ASSERT_TRUE(FrequencyRecordFile::open(faulty, &RecordFile).ok());
+  db.RecordFile.reset();
+  ASSERT_TRUE(FrequencyRecordFile::open(faulty, &db.RecordFile).ok());
   const std::string box = findAnsweringTheBox("sitor");
   EXPECT_NE(box.find("The comments could not be read (Input/output error);"), std::string::npos)
       << box;

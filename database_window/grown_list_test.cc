@@ -43,12 +43,12 @@ class GrownDatabaseDialogTest : public DatabaseDialogTest {
 
   // Gives the record of the entry at `position` the comment `text`.
   void setComment(int position, const std::string& text) {
-    const int16_t n = FrequencyIndex->itemAt(position)->RecordNumber;
-    FrequencyRecord record = RecordFile->readRecord(n);
+    const int16_t n = db.FrequencyIndex->itemAt(position)->RecordNumber;
+    FrequencyRecord record = db.RecordFile->readRecord(n);
     record.CommentText = {};
     std::copy(text.begin(), text.end(), record.CommentText.begin());
     record.CommentLength = static_cast<uint16_t>(text.size());
-    RecordFile->writeRecord(n, record);
+    db.RecordFile->writeRecord(n, record);
   }
 
   void growTo(int width, int height) {
@@ -104,7 +104,7 @@ TEST_F(GrownDatabaseDialogTest, FromSixtyColumnsALineShowsTheFirstCommentLineCut
   EXPECT_EQ(dialog->list->getText(3, 64), " 3.500.000  SITOR-B       ");
   EXPECT_EQ(screen.text(3, 4, 62), dialog->list->getText(0, 64) + std::string(23, ' '));
   // A mode name longer than its column pushes the comment along.
-  SetLengthPrefixedText(FrequencyIndex->itemAt(0)->ModeName, "ABCDEFGHIJKLMNOPQRST");
+  SetLengthPrefixedText(db.FrequencyIndex->itemAt(0)->ModeName, "ABCDEFGHIJKLMNOPQRST");
   EXPECT_EQ(dialog->list->getText(0, 64), " 2.000.000  ABCDEFGHIJKLMNOPQRST  DWD Pinneberg");
   growTo(59, 23);
   EXPECT_FALSE(dialog->list->commentsShown());
@@ -127,7 +127,7 @@ TEST_F(GrownDatabaseDialogTest, CommentsAreReadOncePerRecordUntilARecordIsSaved)
 
 TEST_F(GrownDatabaseDialogTest, ARecordThatCannotBeReadShowsABlankCommentNotAnIoError) {
   // Given an entry whose record lies past the end of the file (a short read).
-  FrequencyIndex->itemAt(4)->RecordNumber = 0x7F00;
+  db.FrequencyIndex->itemAt(4)->RecordNumber = 0x7F00;
   growTo(70, 23);
   EXPECT_EQ(dialog->list->getText(4, 64), " 4.000.000  CW            ");
   EXPECT_THROW(dialog->tuneTo(4), platform::IoFailure) << "tuning still needs the record";

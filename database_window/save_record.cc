@@ -59,38 +59,39 @@ std::string FrequencyOutOfRangeText(int32_t hertz) {
 
 namespace {
 
-IndexEntry entryAt(int position) { return *FrequencyIndex->itemAt(position); }
+IndexEntry entryAt(const OpenDatabase& db, int position) {
+  return *db.FrequencyIndex->itemAt(position);
+}
 
 // A frequency already in the index, edited or added again: the record is written over
 // the entry's record; the entry takes the new mode and keeps the rest.
-bool overwrite(int position, const FrequencyRecord& record, IndexListView* list) {
-  IndexEntry entry = entryAt(position);
+bool overwrite(OpenDatabase& db, int position, const FrequencyRecord& record, IndexListView* list) {
+  IndexEntry entry = entryAt(db, position);
   SetLengthPrefixedText(entry.ModeName, record.modeName());
-  RecordFile->writeRecord(entry.RecordNumber, record);
-  *FrequencyIndex->itemAt(position) = entry;
+  db.RecordFile->writeRecord(entry.RecordNumber, record);
+  *db.FrequencyIndex->itemAt(position) = entry;
   if (list != nullptr) list->redrawEntries();
   return true;
 }
 
 // The edited record's frequency is no longer the one it was read with: its record is
 // written over and its entry replaced by one for the new frequency.
-bool replaceEdited(const FrequencyRecord& source, IndexEntry entry, const FrequencyRecord& record,
-                   IndexListView* list) {
-  const FindResult old = FrequencyIndex->find(source.frequency());
+bool replaceEdited(OpenDatabase& db, const FrequencyRecord& source, IndexEntry entry,
+                   const FrequencyRecord& record, IndexListView* list) {
+  const FindResult old = db.FrequencyIndex->find(source.frequency());
   if (!old.found) return false;
-  entry.RecordNumber = entryAt(old.position).RecordNumber;
-  RecordFile->writeRecord(entry.RecordNumber, record);
-  FrequencyIndex->removeAt(old.position);
+  entry.RecordNumber = entryAt(db, old.position).RecordNumber;
+  db.RecordFile->writeRecord(entry.RecordNumber, record);
+  db.FrequencyIndex->removeAt(old.position);
   // The removal made room and the new frequency is not in the index: the insertion holds.
-  (void)FrequencyIndex->insert(entry);
+  (void)db.FrequencyIndex->insert(entry);
   if (list != nullptr) list->redrawEntries();
   return true;
 }
 
 // Room for one more entry, checked before anything is written so that a record is never
 // appended without an entry that reaches it.
-bool indexHasRoom() {
-  LongKeyCollection& index = *FrequencyIndex;
+bool indexHasRoom(LongKeyCollection& index) {
   if (index.count() >= kMaxCollectionSize) {
     refuse(centred(platform::screenText("The database is full: 16,380 frequencies.")));
     return false;
@@ -104,17 +105,18 @@ bool indexHasRoom() {
 }
 
 // A new frequency: the record is appended and its entry inserted in frequency order.
-bool append(IndexEntry entry, const FrequencyRecord& record, IndexListView* list) {
-  if (!indexHasRoom()) return false;
-  const int32_t number = RecordFile->recordCount();
+bool append(OpenDatabase& db, IndexEntry entry, const FrequencyRecord& record,
+            IndexListView* list) {
+  if (!indexHasRoom(*db.FrequencyIndex)) return false;
+  const int32_t number = db.RecordFile->recordCount();
   if (number >= kMaxRecords) {
     refuse(centred(platform::screenText("The record file is full: 32,768 records.")));
     return false;
   }
   entry.RecordNumber = static_cast<int16_t>(number);
-  RecordFile->writeRecord(number, record);
-  const int position = FrequencyIndex->find(entry.Frequency).position;
-  if (!FrequencyIndex->insertAt(position, entry)) return false;
+  db.RecordFile->writeRecord(number, record);
+  const int position = db.FrequencyIndex->find(entry.Frequency).position;
+  if (!db.FrequencyIndex->insertAt(position, entry)) return false;
   if (list != nullptr) list->focusInsertedEntry(position);
   return true;
 }
@@ -122,12 +124,13 @@ bool append(IndexEntry entry, const FrequencyRecord& record, IndexListView* list
 }  // namespace
 
 bool SaveRecord(EntryDialog& dialog, IndexListView* list) {
+  OpenDatabase& db = dialog.db();
   if (!dialog.valid(cmValidateEntry)) return false;
   if (!platform::mayAllocate(FrequencyRecord::kSize + IndexEntry::kSize)) {
     notifyOutOfMemory();
     return false;
   }
-  if (RecordFile == nullptr || FrequencyIndex == nullptr) return false;
+  if (db.RecordFile == nullptr || db.FrequencyIndex == nullptr) return false;
   std::array<uint8_t, FrequencyRecord::kSize> bytes{};
   dialog.getData(bytes);
   FrequencyRecord record = FrequencyRecord::decode(bytes);
@@ -142,19 +145,19 @@ bool SaveRecord(EntryDialog& dialog, IndexListView* list) {
   SetLengthPrefixedText(entry.ModeName, record.modeName());
   entry.ClassFlags = record.ClassFlags;
 
-  const FindResult found = FrequencyIndex->find(entry.Frequency);
+  const FindResult found = db.FrequencyIndex->find(entry.Frequency);
   if (found.found && dialog.sourceRecord == nullptr) {
     if (!askYesNo(FrequencyExistsText(), toolkit::mfWarning)) return false;
     if (askYesNo(KeepOldCommentText(), toolkit::mfConfirmation)) {
-      dialog.fileCopy = RecordFile->readRecord(entryAt(found.position).RecordNumber);
+      dialog.fileCopy = db.RecordFile->readRecord(entryAt(db, found.position).RecordNumber);
       record.CommentLength = dialog.fileCopy.CommentLength;
       record.CommentText = dialog.fileCopy.CommentText;
     }
   }
-  if (found.found) return overwrite(found.position, record, list);
+  if (found.found) return overwrite(db, found.position, record, list);
   if (dialog.sourceRecord != nullptr)
-    return replaceEdited(*dialog.sourceRecord, entry, record, list);
-  return append(entry, record, list);
+    return replaceEdited(db, *dialog.sourceRecord, entry, record, list);
+  return append(db, entry, record, list);
 }
 
 }  // namespace pr2250

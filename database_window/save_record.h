@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// SaveRecord: stores an entry dialog's record in LISTFREQ.HRD and FrequencyIndex, as a
+// SaveRecord: stores an entry dialog's record in its database's LISTFREQ.HRD and index, as a
 // new frequency appended in frequency order, over the record of a frequency already in
 // the database (after asking), or over the record being edited.
 #pragma once
@@ -23,7 +23,7 @@ std::string FrequencyOutOfRangeText(int32_t hertz);
 // unchanged, when a control refuses cmValidateEntry, a new record's frequency is outside
 // what the receiver takes, memory is short, the operator
 // declines to overwrite, the edited record's entry is gone, or a new frequency has no
-// place in the index or the record file. Needs RecordFile and FrequencyIndex; `list`
+// place in the index or the record file. Needs the dialog's database open; `list`
 // (may be nullptr) is redrawn or refocused. A failing disk is a run-time I/O error.
 [[nodiscard]] bool SaveRecord(EntryDialog& dialog, IndexListView* list);
 

@@ -133,11 +133,11 @@ TEST_F(SaveRecordTest, EditedRecordIsOverwrittenInPlace) {
   input.key(kb::kEnd);
   input.type("!");
   run();
-  const IndexEntry indexBefore = *FrequencyIndex->itemAt(1);
+  const IndexEntry indexBefore = *db.FrequencyIndex->itemAt(1);
   EXPECT_TRUE(save(d));
   EXPECT_EQ(recordInFile(1), Record(14'235'670, "USB", 1, "old comment!"));
   EXPECT_EQ(file().size(), 3u * 121);
-  EXPECT_EQ(*FrequencyIndex->itemAt(1), indexBefore);
+  EXPECT_EQ(*db.FrequencyIndex->itemAt(1), indexBefore);
   EXPECT_EQ(list.redraws, 1);
 }
 
@@ -162,7 +162,7 @@ TEST_F(SaveRecordTest, EditedRecordWithAnotherFrequencyReplacesItsEntry) {
   d->setData(Record(9'000'000, "FAX"));
   EXPECT_TRUE(SaveRecord(*d, &list));
   EXPECT_EQ(recordInFile(0), Record(9'000'000, "FAX"));
-  ASSERT_EQ(FrequencyIndex->count(), 3);
+  ASSERT_EQ(db.FrequencyIndex->count(), 3);
   EXPECT_EQ(entry(0).Frequency, 9'000'000);
   EXPECT_EQ(entry(0).RecordNumber, 0);
   EXPECT_EQ(entry(1).Frequency, 14'235'670);
@@ -174,7 +174,7 @@ TEST_F(SaveRecordTest, EditedRecordWhoseEntryIsGoneIsNotWritten) {
   const Bytes before = file();
   EXPECT_FALSE(SaveRecord(*d, &list));
   EXPECT_EQ(file(), before);
-  EXPECT_EQ(FrequencyIndex->count(), 3);
+  EXPECT_EQ(db.FrequencyIndex->count(), 3);
 }
 
 TEST_F(SaveRecordTest, NewFrequencyIsAppendedAndFocusedInFrequencyOrder) {
@@ -184,7 +184,7 @@ TEST_F(SaveRecordTest, NewFrequencyIsAppendedAndFocusedInFrequencyOrder) {
   EXPECT_FALSE(seen("De frequentie komt in het bestand reeds voor."));
   ASSERT_EQ(file().size(), 4u * 121);
   EXPECT_EQ(recordInFile(3), fresh);
-  ASSERT_EQ(FrequencyIndex->count(), 4);
+  ASSERT_EQ(db.FrequencyIndex->count(), 4);
   const IndexEntry e = entry(1);
   EXPECT_EQ(e.Frequency, 10'000'000);
   EXPECT_EQ(e.modeName(), "FAX");
@@ -238,13 +238,13 @@ TEST_F(SaveRecordTest, ANewFrequencyTheReceiverCannotTakeIsRefusedAndTheDialogKe
       app.desktop()->destroy(d);
     }
   }
-  EXPECT_TRUE(FrequencyIndex->find(29'999'990).found);
-  EXPECT_FALSE(FrequencyIndex->find(99'999'000).found);
+  EXPECT_TRUE(db.FrequencyIndex->find(29'999'990).found);
+  EXPECT_FALSE(db.FrequencyIndex->find(99'999'000).found);
 }
 
 TEST_F(SaveRecordTest, AnEditedRecordKeepsItsFrequencyFromTheFile) {
   // A record already in the file on a frequency the receiver refuses may still be edited.
-  RecordFile.reset();
+  db.RecordFile.reset();
   useRecords({Record(99'999'000, "CW", 0, "old")});
   EntryDialog* d = openRecord(0);
   d->commentMemo()->setText("new");
@@ -261,13 +261,13 @@ TEST_F(SaveRecordTest, FullIndexRefusesANewFrequencyBeforeWriting) {
     e.RecordNumber = static_cast<int16_t>(i % 3);
     ASSERT_TRUE(full->insertAt(i, e));
   }
-  FrequencyIndex = std::move(full);
+  db.FrequencyIndex = std::move(full);
   const Bytes before = file();
   EntryDialog* d = openNew(Record(29'000'000, "FAX"));
   EXPECT_FALSE(save(d, {kb::kEnter}));
   EXPECT_TRUE(seen("The database is full: 16,380 frequencies."));
   EXPECT_EQ(file(), before);
-  EXPECT_EQ(FrequencyIndex->count(), kMaxCollectionSize);
+  EXPECT_EQ(db.FrequencyIndex->count(), kMaxCollectionSize);
   EXPECT_EQ(faulty.calls(platform::FileOp::kWrite), 0);
 }
 
@@ -279,29 +279,29 @@ TEST_F(SaveRecordTest, FullRecordFileRefusesANewFrequencyBeforeWriting) {
     const Bytes r = Record(1'000 + 10 * (i % 3), "CW");
     many.insert(many.end(), r.begin(), r.end());
   }
-  RecordFile.reset();
+  db.RecordFile.reset();
   memory.put(kRecordFileName, many);
-  ASSERT_TRUE(FrequencyRecordFile::open(faulty, &RecordFile).ok());
-  const int entries = FrequencyIndex->count();
+  ASSERT_TRUE(FrequencyRecordFile::open(faulty, &db.RecordFile).ok());
+  const int entries = db.FrequencyIndex->count();
   EntryDialog* d = openNew(Record(10'000'000, "FAX"));
   EXPECT_FALSE(save(d, {kb::kEnter}));
   EXPECT_TRUE(seen("The record file is full: 32,768 records."));
   EXPECT_EQ(file().size(), 121u * kMaxRecords);
-  EXPECT_EQ(FrequencyIndex->count(), entries);
+  EXPECT_EQ(db.FrequencyIndex->count(), entries);
   EXPECT_EQ(faulty.calls(platform::FileOp::kWrite), 0);
 }
 
 TEST_F(SaveRecordTest, IndexThatCannotGrowRefusesBeforeWriting) {
   // Given an index at its capacity and no memory to grow it, nothing should be written.
-  FrequencyIndex->setCapacity(FrequencyIndex->count());
-  ASSERT_EQ(FrequencyIndex->limit(), 3);
+  db.FrequencyIndex->setCapacity(db.FrequencyIndex->count());
+  ASSERT_EQ(db.FrequencyIndex->limit(), 3);
   EntryDialog* d = openNew(Record(10'000'000, "FAX"));
   platform::setLowMemoryReserve(platform::freeHeapBytes() - 100);
   const bool saved = SaveRecord(*d, &list);
   platform::setLowMemoryReserve(platform::kDefaultLowMemoryReserve);
   EXPECT_FALSE(saved);
   EXPECT_EQ(file().size(), 3u * 121);
-  EXPECT_EQ(FrequencyIndex->count(), 3);
+  EXPECT_EQ(db.FrequencyIndex->count(), 3);
 }
 
 TEST_F(SaveRecordTest, ShortMemoryRefusesWithoutWriting) {

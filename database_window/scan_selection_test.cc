@@ -34,9 +34,9 @@ TEST_F(ScanSelectionTest, RunsTheScanDialogOnThisDialogsScanPositionAndDestroysI
 
   EXPECT_EQ(dialog->scanPosition, 0);
   EXPECT_FALSE(scan.ScanActive);
-  for (int p = 0; p < FrequencyIndex->count(); ++p) {
+  for (int p = 0; p < db.FrequencyIndex->count(); ++p) {
     const bool cw = TestDatabase::modeAt(p) == "CW";
-    EXPECT_EQ(FrequencyIndex->itemAt(p)->ScanMark, cw ? 1 : 0) << p;
+    EXPECT_EQ(db.FrequencyIndex->itemAt(p)->ScanMark, cw ? 1 : 0) << p;
   }
   for (const auto& view : app->desktop()->subviews()) {
     EXPECT_EQ(dynamic_cast<ScanDialog*>(view.get()), nullptr);

@@ -18,8 +18,8 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-std::vector<uint8_t> indexBytes(platform::MemoryDataDir& dir) {
-  pr2250::DataFiles files(dir);
+// What `files` writes as FREQLIST.NDX at the shutdown.
+std::vector<uint8_t> indexBytes(pr2250::DataFiles& files, platform::MemoryDataDir& dir) {
   check(files.saveIndex().ok());
   return dir.contents(pr2250::kIndexFileName);
 }
@@ -39,29 +39,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pr2250::DataFiles files(dir);
   files.loadIndex();
   check(files.openRecordFile());
-  pr2250::LongKeyCollection& index = *pr2250::FrequencyIndex;
+  pr2250::OpenDatabase& db = files.database();
+  pr2250::LongKeyCollection& index = *db.FrequencyIndex;
   check(pr2250::IndexWellFormed(index));
-  const int32_t records = pr2250::RecordFile->recordCount();
+  const int32_t records = db.RecordFile->recordCount();
   for (int i = 0; i < index.count(); ++i) {
     const pr2250::IndexEntry e = *index.itemAt(i);
     check(e.RecordNumber >= 0 && e.RecordNumber < records);
-    const pr2250::FrequencyRecord r = pr2250::RecordFile->readRecord(e.RecordNumber);
+    const pr2250::FrequencyRecord r = db.RecordFile->readRecord(e.RecordNumber);
     check(r.frequency() == e.Frequency);
     check(pr2250::FrequencyRecord::decode(r.encode()) == r);
   }
   for (int32_t n = 0; n < records; ++n) {
-    check(index.find(pr2250::RecordFile->readRecord(n).frequency()).found);
+    check(index.find(db.RecordFile->readRecord(n).frequency()).found);
   }
 
   // Shut down and start again: the index written must load as it was, without a rebuild.
-  const std::vector<uint8_t> saved = indexBytes(dir);
+  const std::vector<uint8_t> saved = indexBytes(files, dir);
   files.closeRecordFile();
   pr2250::DataFiles again(dir);
   check(again.loadIndex());
   check(again.openRecordFile());
   check(!again.indexRebuilt());
-  check(indexBytes(dir) == saved);
+  check(indexBytes(again, dir) == saved);
   again.closeRecordFile();
-  pr2250::FrequencyIndex.reset();
   return 0;
 }

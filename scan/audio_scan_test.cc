@@ -80,14 +80,11 @@ struct Rig {
   Rig() {
     RegisterCollectionTypes();
     db.ModeCatalogue = BuildModeCatalogue(kModes);
-    FrequencyIndex = MakeIndex({{7'000'000, "USB", 1}, {8'000'000, "AM", 1}});
+    db.FrequencyIndex = MakeIndex({{7'000'000, "USB", 1}, {8'000'000, "AM", 1}});
     scan.squelch = &squelch;
     app = std::make_unique<AudioScanApp>(toolkit::Environment{screen, script, clock}, log, squelch);
   }
-  ~Rig() {
-    app.reset();
-    FrequencyIndex.reset();
-  }
+  ~Rig() { app.reset(); }
 
   // Audio from `fromMs` to `toMs` in slices of 100 ms: noise, or a tone 12 dB above it.
   void feed(int64_t fromMs, int64_t toMs, bool tone) {

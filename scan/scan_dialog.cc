@@ -188,7 +188,7 @@ void ScanDialog::pauseOrResume() {
 }
 
 void ScanDialog::MarkEntries() {
-  anyFound_ = FlagEntriesOfMarkedModes(FrequencyIndex.get(), db_.ModeCatalogue.get());
+  anyFound_ = FlagEntriesOfMarkedModes(db_.FrequencyIndex.get(), db_.ModeCatalogue.get());
   if (anyFound_) return;
   // A start reaching the hidden dialog after the marks were cleared: the tick must not
   // step over an index without flagged entries, so the scan ends as by Esc, and the

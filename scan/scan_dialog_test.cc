@@ -66,15 +66,12 @@ class ScanDialogTest : public ::testing::Test {
   void SetUp() override {
     RegisterCollectionTypes();
     db.ModeCatalogue = BuildModeCatalogue(kModes);
-    FrequencyIndex = MakeIndex(
+    db.FrequencyIndex = MakeIndex(
         {{7'000'000, "USB", 1}, {8'000'000, "AM", 1}, {9'000'000, "USB"}, {10'000'000, "CW", 1}});
     app = std::make_unique<ScanTestApp>(toolkit::Environment{screen, script, clock}, log);
     database.scanPosition = 7;
   }
-  void TearDown() override {
-    app.reset();
-    FrequencyIndex.reset();
-  }
+  void TearDown() override { app.reset(); }
 
   // Builds the dialog as the database dialog does and runs it until it ends.
   uint16_t runDialog() {
@@ -156,7 +153,7 @@ TEST_F(ScanDialogTest, RunsPausesResumesReversesAndStops) {
     EXPECT_TRUE(scan.ScanActive);
     EXPECT_TRUE(dialog->forward());
     EXPECT_TRUE(dialog->anyFound());
-    EXPECT_EQ(ScanMarks(*FrequencyIndex), (std::vector<uint16_t>{1, 0, 1, 0}));
+    EXPECT_EQ(ScanMarks(*db.FrequencyIndex), (std::vector<uint16_t>{1, 0, 1, 0}));
   });
   script.keyAt(2500, kb::kUp);
   script.keyAt(3500, kb::kSpace);
@@ -210,7 +207,7 @@ TEST_F(ScanDialogTest, SpaceWithoutAStartedScanDoesNothing) {
                           "10:00:02 timer off", "10:00:05 timer 1", "10:00:05 next 0",
                           "10:00:05 timer off"}));
   // CW joined USB in the second flagging.
-  EXPECT_EQ(ScanMarks(*FrequencyIndex), (std::vector<uint16_t>{1, 0, 1, 1}));
+  EXPECT_EQ(ScanMarks(*db.FrequencyIndex), (std::vector<uint16_t>{1, 0, 1, 1}));
 }
 
 TEST_F(ScanDialogTest, AStartThatFlagsNothingSaysSoAndStaysSelecting) {
@@ -231,7 +228,7 @@ TEST_F(ScanDialogTest, AStartThatFlagsNothingSaysSoAndStaysSelecting) {
   });
   script.keyAt(5000, kb::kEsc);
   EXPECT_EQ(runDialog(), toolkit::cmCancel);
-  EXPECT_EQ(ScanMarks(*FrequencyIndex), (std::vector<uint16_t>{0, 0, 0, 0}));
+  EXPECT_EQ(ScanMarks(*db.FrequencyIndex), (std::vector<uint16_t>{0, 0, 0, 0}));
   EXPECT_EQ(database.scanPosition, 7) << "a failed start must not move the scan position";
   EXPECT_EQ(log, ScanLog({"10:00:05 timer off"}));
 }
@@ -260,7 +257,7 @@ TEST_F(ScanDialogTest, AStartFlaggingNothingWhileRunningStopsTheScan) {
   EXPECT_EQ(runDialog(), toolkit::cmCancel);
   EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:01 next 1",
                           "10:00:02 next 2", "10:00:02 timer off", "10:00:09 timer off"}));
-  EXPECT_EQ(ScanMarks(*FrequencyIndex), (std::vector<uint16_t>{0, 0, 0, 0}));
+  EXPECT_EQ(ScanMarks(*db.FrequencyIndex), (std::vector<uint16_t>{0, 0, 0, 0}));
 }
 
 TEST_F(ScanDialogTest, ClearAllSelectedUnmarksAndLeavesTheRunningTickAlone) {
@@ -284,7 +281,7 @@ TEST_F(ScanDialogTest, ClearAllSelectedUnmarksAndLeavesTheRunningTickAlone) {
   EXPECT_EQ(runDialog(), toolkit::cmCancel);
   EXPECT_EQ(log, ScanLog({"10:00:00 timer 1", "10:00:00 next 0", "10:00:01 next 1",
                           "10:00:02 next 2", "10:00:02 timer off", "10:00:04 timer off"}));
-  EXPECT_EQ(ScanMarks(*FrequencyIndex), (std::vector<uint16_t>{1, 1, 1, 0}));
+  EXPECT_EQ(ScanMarks(*db.FrequencyIndex), (std::vector<uint16_t>{1, 1, 1, 0}));
 }
 
 TEST_F(ScanDialogTest, PlainLettersFindModesAndPressNoButton) {
