@@ -2,6 +2,8 @@
 // Back-to-front composition into the screen buffer.
 #include "platform/toolkit/canvas.h"
 
+#include <algorithm>
+
 #include "platform/toolkit/view.h"
 
 namespace toolkit {
@@ -45,12 +47,15 @@ void Canvas::shade(const Rect& area, const Rect& clip) {
 void Canvas::put(const View& view, int x, int y, const Cell* cells, int count) {
   const int sy = origin_.y + y;
   if (sy < clip_.top || sy >= clip_.bottom) return;
-  for (int k = 0; k < count; ++k) {
-    const int sx = origin_.x + x + k;
-    if (sx < clip_.left || sx >= clip_.right) continue;
-    buffer_.at(sx, sy) = cells[k];
-    owners_[static_cast<size_t>(sy) * buffer_.width() + sx] = &view;
-  }
+  const int first = std::max(origin_.x + x, clip_.left);
+  const int end = std::min(origin_.x + x + count, clip_.right);
+  if (first >= end) return;
+  buffer_.damage(first, sy, end - first);
+  const Cell* from = cells + (first - origin_.x - x);
+  std::copy(from, from + (end - first), &buffer_.cellAt(first, sy));
+  const size_t row = static_cast<size_t>(sy) * buffer_.width();
+  std::fill(owners_.begin() + static_cast<std::ptrdiff_t>(row + first),
+            owners_.begin() + static_cast<std::ptrdiff_t>(row + end), &view);
 }
 
 const View* Canvas::ownerAt(Point p) const {

@@ -11,6 +11,10 @@ Cell& DrawBuffer::at(int i) {
   return cells_[static_cast<size_t>(i)];
 }
 
+void DrawBuffer::reach(int end) {
+  if (end > 0 && static_cast<size_t>(end) > cells_.size()) cells_.resize(static_cast<size_t>(end));
+}
+
 const Cell* DrawBuffer::row(int width) const {
   if (width > 0 && static_cast<size_t>(width) > cells_.size()) {
     cells_.resize(static_cast<size_t>(width));
@@ -19,6 +23,7 @@ const Cell* DrawBuffer::row(int width) const {
 }
 
 void DrawBuffer::moveChar(int indent, uint8_t ch, uint8_t attr, int count) {
+  reach(indent + count);
   for (int i = std::max(indent, 0); i < indent + count; ++i) {
     Cell& cell = at(i);
     if (ch != 0) cell.ch = ch;
@@ -27,6 +32,8 @@ void DrawBuffer::moveChar(int indent, uint8_t ch, uint8_t attr, int count) {
 }
 
 int DrawBuffer::moveStr(int indent, std::string_view text, uint8_t attr, int maxWidth) {
+  reach(indent + static_cast<int>(
+                     std::min<size_t>(text.size(), static_cast<size_t>(std::max(maxWidth, 0)))));
   int n = 0;
   for (char c : text) {
     if (n >= maxWidth) break;
@@ -42,6 +49,7 @@ int DrawBuffer::moveStr(int indent, std::string_view text, uint8_t attr, int max
 }
 
 int DrawBuffer::moveCStr(int indent, std::string_view text, uint16_t attrs) {
+  reach(indent + cstrLen(text));
   bool high = false;
   int n = 0;
   for (char c : text) {
@@ -58,6 +66,7 @@ int DrawBuffer::moveCStr(int indent, std::string_view text, uint16_t attrs) {
 }
 
 void DrawBuffer::moveBuf(int indent, const Cell* cells, int count) {
+  reach(indent + count);
   for (int k = 0; k < count; ++k) {
     if (indent + k >= 0) at(indent + k) = cells[k];
   }

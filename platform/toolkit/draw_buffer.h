@@ -31,6 +31,8 @@ class DrawBuffer {
 
  private:
   Cell& at(int i);
+  // Grows the row to hold cell `end - 1`.
+  void reach(int end);
 
   // Unwritten cells are blanks, so growing the row on a read changes nothing seen.
   mutable std::vector<Cell> cells_;

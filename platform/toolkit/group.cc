@@ -172,9 +172,14 @@ View* Group::firstThat(const std::function<bool(View&)>& test) const {
 
 void Group::forEach(const std::function<void(View&)>& action) const {
   std::vector<View*> snapshot;
+  snapshot.reserve(views_.size());
   for (auto it = views_.rbegin(); it != views_.rend(); ++it) snapshot.push_back(it->get());
-  for (View* v : snapshot) {
-    if (contains(v)) action(*v);
+  for (size_t i = 0; i < snapshot.size(); ++i) {
+    // Unless an action inserted or removed views, each is still where it was.
+    View* v = snapshot[i];
+    const size_t at = snapshot.size() - 1 - i;
+    const bool inPlace = snapshot.size() == views_.size() && views_[at].get() == v;
+    if (inPlace || contains(v)) action(*v);
   }
 }
 
@@ -198,24 +203,27 @@ void Group::draw() {
 }
 
 void Group::deliver(View* view, Event& event) {
-  if (view == nullptr || !contains(view)) return;
-  if (view->getState(sfDisabled) && (event.what & (kPositionalEvents | kFocusedEvents)) != 0) {
+  if (view != nullptr && contains(view)) deliverToMember(*view, event);
+}
+
+void Group::deliverToMember(View& view, Event& event) {
+  if (view.getState(sfDisabled) && (event.what & (kPositionalEvents | kFocusedEvents)) != 0) {
     return;
   }
-  if (phase_ == Phase::kPreProcess && (view->options & ofPreProcess) == 0) return;
-  if (phase_ == Phase::kPostProcess && (view->options & ofPostProcess) == 0) return;
-  if ((event.what & view->eventMask) != 0) view->handleEvent(event);
+  if (phase_ == Phase::kPreProcess && (view.options & ofPreProcess) == 0) return;
+  if (phase_ == Phase::kPostProcess && (view.options & ofPostProcess) == 0) return;
+  if ((event.what & view.eventMask) != 0) view.handleEvent(event);
 }
 
 void Group::handleEvent(Event& event) {
   View::handleEvent(event);
   if ((event.what & kFocusedEvents) != 0) {
     phase_ = Phase::kPreProcess;
-    forEach([&](View& v) { deliver(&v, event); });
+    forEach([&](View& v) { deliverToMember(v, event); });
     phase_ = Phase::kFocused;
     deliver(current_, event);
     phase_ = Phase::kPostProcess;
-    forEach([&](View& v) { deliver(&v, event); });
+    forEach([&](View& v) { deliverToMember(v, event); });
     phase_ = Phase::kFocused;
   } else if ((event.what & kPositionalEvents) != 0) {
     // A hidden group (a modal dialog hidden while it keeps the keyboard) shows nothing
@@ -225,7 +233,7 @@ void Group::handleEvent(Event& event) {
     deliver(firstThat([&](View& v) { return v.containsMouse(event); }), event);
   } else if (event.what != evNothing) {
     phase_ = Phase::kFocused;
-    forEach([&](View& v) { deliver(&v, event); });
+    forEach([&](View& v) { deliverToMember(v, event); });
   }
 }
 

@@ -88,7 +88,10 @@ class Group : public View {
 
  private:
   uint16_t execOwned(std::unique_ptr<View>& view);
+  // Hands the event to `view` if it is one of ours and takes it in this phase.
   void deliver(View* view, Event& event);
+  // The same for a view known to be ours.
+  void deliverToMember(View& view, Event& event);
   View* findNext(bool backwards) const;
 
   std::vector<std::unique_ptr<View>> views_;

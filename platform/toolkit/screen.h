@@ -47,6 +47,8 @@ class ScreenBuffer {
     return cells_[static_cast<size_t>(y) * width_ + x];
   }
   const Cell& at(int x, int y) const { return cells_[static_cast<size_t>(y) * width_ + x]; }
+  // The cell, not counted as damaged: whoever writes through it counts it with damage().
+  Cell& cellAt(int x, int y) { return cells_[static_cast<size_t>(y) * width_ + x]; }
   bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
   // Counts `count` cells of row y from x as damaged.
