@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/serial/own_terminal.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/headless.h"
+#include "platform/toolkit/status_line.h"
 
 namespace pr2250 {
 namespace {
@@ -169,6 +173,48 @@ TEST(ScanNoticeTest, AListeningScanShowsTheLevelBarAndWhyItHolds) {
   paused.paused = true;
   EXPECT_EQ(fitNotice(scanNotice(paused, held).notice, 80),
             "SCAN paused 3/12 8.456.500 FAX  Space=resume Esc=stop");
+}
+
+// Given a listening scan's notice on the status line, a change of the level should damage
+// only the bar's cells that changed, and the screen should show what a whole composition
+// shows.
+TEST(ScanNoticeTest, ALevelChangeDamagesOnlyTheBarsCells) {
+  toolkit::HeadlessEnvironment env;
+  toolkit::Application app({env.screen, env.input, env.clock});
+  toolkit::StatusLine& line = *app.statusLine();
+  const ScanReport running{false, 3, 12, 8'456'500, "FAX"};
+  const auto show = [&](std::optional<double> level) {
+    AudioReport audio;
+    audio.aboveFloorDb = level;
+    line.setNotice(fitNotice(scanNotice(running, audio).notice, 60), NoticeTone::kQuiet);
+    app.flushScreen();
+  };
+  show(3);
+  const int bar = line.noticeColumn() + static_cast<int>(std::strlen("SCAN 3/12 8.456.500 FAX"));
+  const int row = env.screen.size().y - 1;
+  // After the bar's blank: three cells, the threshold mark, seven cells, 2 dB a cell.
+  struct Case {
+    std::optional<double> level;
+    int first;  // the first and past the last damaged cell, counted from the blank
+    int end;
+  };
+  const Case cases[] = {
+      {9.5, 2, 6},           // three cells more filled; the mark between them unchanged
+      {std::nullopt, 1, 6},  // all four empty again
+      {3, 1, 2},             // the first filled again
+      {40, 2, 12},           // all filled
+  };
+  using Damage = std::vector<toolkit::HeadlessScreen::DamagedRow>;
+  for (const Case& c : cases) {
+    show(c.level);
+    EXPECT_EQ(env.screen.lastDamage(), (Damage{{row, {bar + c.first, bar + c.end}}}))
+        << c.level.value_or(-1);
+    const std::string partial = env.screen.rowText(row);
+    toolkit::requestScreenUpdate();
+    app.flushScreen();
+    EXPECT_EQ(env.screen.rowText(row), partial);
+    EXPECT_NE(partial.find(" " + levelBar(c.level, 6)), std::string::npos);
+  }
 }
 
 }  // namespace

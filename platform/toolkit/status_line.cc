@@ -2,6 +2,9 @@
 // Drawing and key translation of the status line.
 #include "platform/toolkit/status_line.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/toolkit/keys.h"
 #include "platform/toolkit/palette.h"
 
@@ -58,9 +61,26 @@ int StatusLine::noticeColumn() const {
 
 void StatusLine::setNotice(std::string text, NoticeTone tone) {
   if (text == notice_ && tone == noticeTone_) return;
-  notice_ = std::move(text);
+  const bool onlyText = tone == noticeTone_ && !text.empty() && !notice_.empty();
+  const std::string old = std::exchange(notice_, std::move(text));
   noticeTone_ = tone;
-  drawView();
+  if (!onlyText) {
+    drawView();
+    return;
+  }
+  // A level bar that moves, or a count that ticks, redraws its own cells only: from the
+  // first character that changed to the last, and through the blank after the longer
+  // text when the length changed.
+  const size_t common = std::min(old.size(), notice_.size());
+  size_t first = 0;
+  while (first < common && old[first] == notice_[first]) ++first;
+  size_t end = std::max(old.size(), notice_.size()) + 1;
+  if (old.size() == notice_.size()) {
+    end = old.size();
+    while (end > first && old[end - 1] == notice_[end - 1]) --end;
+  }
+  const int column = noticeColumn();
+  drawPart({column + static_cast<int>(first), 0, column + static_cast<int>(end), 1});
 }
 
 const StatusItem* StatusLine::itemAt(int x) const {

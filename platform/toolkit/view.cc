@@ -112,11 +112,13 @@ void View::draw() {
   writeLine(0, 0, size().x, size().y, b);
 }
 
-void View::drawView() {
+void View::drawView() { drawPart(getExtent()); }
+
+void View::drawPart(const Rect& area) {
   ++drawRequests;
   if (!exposed()) return;
   const Point at = makeGlobal({0, 0});
-  damageScreenArea({at.x, at.y, at.x + size().x, at.y + size().y});
+  damageScreenArea(area.intersected(getExtent()).moved(at.x, at.y));
 }
 
 bool View::exposed() const {

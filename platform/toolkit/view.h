@@ -74,9 +74,11 @@ class View {
   bool containsMouse(const Event& event) const;
 
   // Drawing. draw() is called by the toolkit while it composes the screen; a view
-  // that changed calls drawView() to have the screen composed again.
+  // that changed calls drawView() to have the screen composed again, or drawPart() with
+  // the area (in its own coordinates) that changed.
   virtual void draw();
   void drawView();
+  void drawPart(const Rect& area);
   bool exposed() const;
   virtual Palette getPalette() const { return {}; }
   uint8_t getColor(uint8_t index) const;
