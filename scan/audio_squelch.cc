@@ -59,12 +59,13 @@ void AudioSquelch::judge(const BandBlock& block, int64_t nowMs) {
     hold_->peakAboveFloorDb = std::max(hold_->peakAboveFloorDb, *aboveFloor_);
     levelSumDb_ += *aboveFloor_;
     ++levelBlocks_;
-    hold_->meanAboveFloorDb = levelSumDb_ / static_cast<double>(levelBlocks_);
     hold_->floorDb = v.floorDb;
   }
   if (!entry_ || !v.signal) return;
   if (!firstSignalMs_) firstSignalMs_ = nowMs;
   lastSignalMs_ = nowMs;
+  // The mean of the signal heard: the noise of the hang time after it is left out.
+  if (hold_) hold_->meanAboveFloorDb = levelSumDb_ / static_cast<double>(levelBlocks_);
 }
 
 void AudioSquelch::keepFloor() {

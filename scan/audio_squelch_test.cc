@@ -219,7 +219,7 @@ TEST(AudioSquelchTest, TheListenerIsToldOfEachHoldItsTimesLevelsAndWhyItEnded) {
     EXPECT_NEAR(end.nowUtcMs, expectedEnd, 30);
     EXPECT_NEAR(end.lastSignalUtcMs, std::min(end.nowUtcMs, toneUtc + toneMs), 300);
     EXPECT_GE(end.peakAboveFloorDb, 15);
-    EXPECT_GT(end.meanAboveFloorDb, 6);
+    EXPECT_GT(end.meanAboveFloorDb, 15) << "the tone's level, not the noise of the hang after it";
     EXPECT_LE(end.meanAboveFloorDb, end.peakAboveFloorDb);
     EXPECT_NEAR(end.floorDb, start.floorDb, 3);
     EXPECT_EQ(log.started.size(), 1u) << "no second hold from the noise after";

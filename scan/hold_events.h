@@ -12,7 +12,8 @@
 
 namespace pr2250 {
 
-// One hold as far as it has gone. Levels are of the blocks judged since it started.
+// One hold as far as it has gone. Levels are of the blocks judged from its start to the
+// signal last heard.
 struct HoldInfo {
   ScanEntryKey entry;
   std::string comment;          // the record's first comment line, as the scan gave it
