@@ -26,6 +26,7 @@
 #include "database/database_fixtures.h"
 #include "e2e/console.h"
 #include "e2e/frames.h"
+#include "e2e/listening_console.h"
 #include "scan/synthetic_audio.h"
 
 namespace e2e {
@@ -257,39 +258,8 @@ TEST_F(AudioScanTest, ADeviceThatCannotBeOpenedIsOneLineAtStart) {
       << text;
 }
 
-// The heard log's rows as pr2250rc-db heard --format csv gives them, split into fields
-// (the test's comments hold no commas).
-std::vector<std::vector<std::string>> heardRows(const std::string& dir) {
-  const ProcessResult listed =
-      runProcess({PR2250RC_DB_BINARY, "-C", dir, "heard", "--format", "csv"});
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(listed.output);
-  std::string line;
-  std::getline(lines, line);  // the header
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    std::vector<std::string> fields;
-    std::istringstream split(line);
-    for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
-    if (line.back() == ',') fields.emplace_back();
-    if (fields.size() == 15) rows.push_back(fields);
-  }
-  return rows;
-}
-
-constexpr size_t kSeconds = 2, kHertz = 3, kMode = 4, kState = 11, kEnded = 12;
-
-// Polls the listing until `done` holds for it; false when kHeard passes.
-bool waitForRows(const std::string& dir,
-                 const std::function<bool(const std::vector<std::vector<std::string>>&)>& done) {
-  const auto end = Clock::now() + kHeard;
-  while (Clock::now() < end) {
-    if (done(heardRows(dir))) return true;
-    std::this_thread::sleep_for(milliseconds(200));
-  }
-  return false;
-}
+constexpr size_t kSeconds = HeardCsv::kSeconds, kHertz = HeardCsv::kHertz, kMode = HeardCsv::kMode,
+                 kState = HeardCsv::kState, kEnded = HeardCsv::kEnded;
 
 TEST_F(AudioScanTest, EachHoldIsARowOfTheHeardLogListedWhileTheConsoleRunsAndAKillLeavesItCut) {
   AudioFeed feed(fifo_);

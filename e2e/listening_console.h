@@ -127,7 +127,7 @@ struct ListenedEntry {
 // (the tests' comments hold no commas).
 struct HeardCsv {
   static constexpr size_t kStart = 0, kEnd = 1, kSeconds = 2, kHertz = 3, kMode = 4, kPeak = 6,
-                          kMean = 7, kRecording = 9, kState = 11, kEnded = 12, kFields = 13;
+                          kMean = 7, kRecording = 9, kState = 11, kEnded = 12, kFields = 15;
 };
 using HeardRows = std::vector<std::vector<std::string>>;
 
