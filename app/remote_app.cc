@@ -350,6 +350,12 @@ std::optional<AudioReport> RemoteApp::audioReport() const {
   audio.heldSeconds = static_cast<int>(squelch_->heldForMs().value_or(0) / 1000);
   audio.logOff =
       services_.heardLog != nullptr ? services_.heardLog->offReason() : services_.heardLogOff;
+  if (services_.recorder != nullptr) {
+    // "NAME: why": the status line has room for the why.
+    const std::string failure = services_.recorder->failure();
+    const size_t colon = failure.find(": ");
+    audio.recordingFailed = colon == std::string::npos ? failure : failure.substr(colon + 2);
+  }
   return audio;
 }
 

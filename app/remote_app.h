@@ -20,6 +20,7 @@
 #include "platform/net/tcp_server.h"
 #include "platform/system/data_dir.h"
 #include "platform/toolkit/application.h"
+#include "recording/hold_recorder.h"
 #include "scan/hold_events.h"
 #include "scan/scan_state.h"
 
@@ -62,7 +63,7 @@ struct AppServices {
   // Why there is no heard log (a refused or unreadable heard.sqlite); the status line says so.
   std::string heardLogOff = {};
   // With audioSource: told of the holds and given the squelch's audio, to record them.
-  HoldListener* recorder = nullptr;
+  HoldRecorder* recorder = nullptr;
 };
 
 // What the application owns and lends its windows. A base laid before the toolkit's

@@ -68,6 +68,7 @@ constexpr const char* kListening = " listening";
 constexpr const char* kAudioLost = " audio lost";
 constexpr const char* kDwellStepping = ": dwell stepping";
 constexpr const char* kLogOff = " log off";
+constexpr const char* kRecordingFailed = " recording failed";
 constexpr double kDbPerCell = 2;
 constexpr char kCellFilled = '\xDB';
 constexpr char kCellEmpty = '\xFA';
@@ -147,6 +148,10 @@ void addAudioParts(const AudioReport& audio, StatusNotice& notice) {
   if (!audio.logOff.empty()) {
     notice.parts.push_back({kLogOff, kRankPosition});
     notice.parts.push_back({" (" + audio.logOff + ")", kRankMode, Shrink::kCutRight});
+  }
+  if (!audio.recordingFailed.empty()) {
+    notice.parts.push_back({kRecordingFailed, kRankPosition});
+    notice.parts.push_back({" (" + audio.recordingFailed + ")", kRankMode, Shrink::kCutRight});
   }
 }
 

@@ -32,6 +32,8 @@ struct AudioReport {
   bool held = false;    // a signal keeps the scan on the entry
   int heldSeconds = 0;  // while held: whole seconds since the signal was first heard
   std::string logOff;   // why the heard log writes nothing, in a few words; empty while it does
+  // Why the latest recording could not be made or was cut short; empty while all goes well.
+  std::string recordingFailed;
 };
 
 // Where a scan stands, as the status line tells it.

@@ -144,6 +144,8 @@ TEST(ScanNoticeTest, AListeningScanShowsTheLevelBarAndWhyItHolds) {
   lost.lostReason = "No such device";
   AudioReport logOff = held;
   logOff.logOff = "disk full";
+  AudioReport recordingFailed = held;
+  recordingFailed.recordingFailed = "No space left on device";
   const std::string bar = " " + levelBar(9.5, 6);
   const std::string emptyBar = " " + levelBar(std::nullopt, 6);
   struct Case {
@@ -165,6 +167,9 @@ TEST(ScanNoticeTest, AListeningScanShowsTheLevelBarAndWhyItHolds) {
       {lost, 40, "SCAN 3/12 audio lost: dwell stepping"},
       {logOff, 80, "SCAN 3/12 8.456.500 FAX" + bar + " held 12 s log off (disk full)  Space=pause"},
       {logOff, 50, "SCAN 3/12 8.456.500 FAX" + bar + " held log off"},
+      {recordingFailed, 90,
+       "SCAN 3/12 8.456.500 FAX" + bar + " held 12 s recording failed (No space left on device)"},
+      {recordingFailed, 58, "SCAN 3/12 8.456.500 FAX" + bar + " held recording failed"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fitNotice(scanNotice(running, c.audio).notice, c.room), c.text) << c.room;
