@@ -138,7 +138,10 @@ void DatabaseDialog::handleEvent(Event& event) {
     switch (event.message.command) {
       case cmScanNext:
       case cmScanPrevious:
-        if (scanStep(event.message.command == cmScanNext)) clearEvent(event);
+        if (scanStep(event.message.command == cmScanNext ? StepDirection::kForward
+                                                         : StepDirection::kBackward)) {
+          clearEvent(event);
+        }
         break;
       case cmScanLockOut:
         if (const std::optional<IndexEntry> held = indexEntryAt(db_, scanHeldPosition)) {
@@ -234,7 +237,8 @@ void DatabaseDialog::tuneTo(int position) {
   toolkit::message(owner(), toolkit::evBroadcast, cmSetPanelData);
 }
 
-bool DatabaseDialog::scanStep(bool forward) {
+bool DatabaseDialog::scanStep(StepDirection direction) {
+  const bool forward = direction == StepDirection::kForward;
   const int count = indexEntryCount(db_);
   if (count == 0) return false;
   // The index is walked as a ring: one past either end is the other end.

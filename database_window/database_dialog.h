@@ -52,10 +52,12 @@ class DatabaseDialog : public toolkit::Dialog {
   // control panel to take it (cmSetPanelData to the desktop). Nothing for a position
   // that holds no entry.
   void tuneTo(int position);
-  // One scan step from scanPosition to the next entry with a scan mark, forwards or
-  // backwards, wrapping round the index; shows and tunes it. False, with nothing
-  // changed, when no entry is marked.
-  bool scanStep(bool forward);
+  // Which way a scan step goes through the index.
+  enum class StepDirection { kForward, kBackward };
+  // One scan step from scanPosition to the next entry with a scan mark in `direction`,
+  // wrapping round the index; shows and tunes it. False, with nothing changed, when no
+  // entry is marked.
+  bool scanStep(StepDirection direction);
   // Which record an entry dialog opens on.
   enum class EntryRecord { kNewAtReceiverSetting, kFocused };
   // Opens an entry dialog on the desktop: for a new record at the receiver's current
