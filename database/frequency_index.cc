@@ -15,6 +15,8 @@ std::unique_ptr<LongKeyCollection> NewFrequencyIndex() {
 
 namespace {
 
+using RecordBytes = std::span<const uint8_t, FrequencyRecord::kSize>;
+
 // The frequencies a rebuild has indexed so far: open addressing in a table at most half
 // full, so that a look-up costs one or two probes.
 class FrequencySet {
@@ -56,15 +58,18 @@ std::unique_ptr<LongKeyCollection> RebuildIndex(FrequencyRecordFile& file) {
   std::unique_ptr<LongKeyCollection> index = NewFrequencyIndex();
   const int32_t records = std::min(file.recordCount(), kMaxRecords);
   // The first record of each frequency, in record order; no more than a full index
-  // holds, since the next would be refused all the same.
+  // holds, since the next would be refused all the same, so reading stops there.
   const size_t most = static_cast<size_t>(std::min<int32_t>(records, kMaxCollectionSize));
   std::vector<IndexEntry> firsts;
   firsts.reserve(most);
   FrequencySet seen(most);
-  file.forEachRecord(records, [&](int32_t n, const FrequencyRecord& record) {
-    if (firsts.size() == most || seen.contains(record.frequency())) return;
-    seen.insert(record.frequency());
-    firsts.push_back(IndexEntry::fromRecord(record, static_cast<int16_t>(n)));
+  file.forEachRecordBytes(records, [&](int32_t n, RecordBytes record) {
+    const int32_t frequency = FrequencyRecord::frequencyIn(record);
+    if (!seen.contains(frequency)) {
+      seen.insert(frequency);
+      firsts.push_back(IndexEntry::fromRecordBytes(record, static_cast<int16_t>(n)));
+    }
+    return firsts.size() < most;
   });
   AddEntries(*index, firsts);
   return index;
@@ -102,33 +107,48 @@ IndexReview ReviewIndex(const LongKeyCollection& index, FrequencyRecordFile& fil
   review.wellFormed = IndexWellFormed(index);
   if (!review.wellFormed) return review;
   const int32_t records = std::min(file.recordCount(), kMaxRecords);
-  // One pass gathers each record as an entry would copy it, for the check, and the
-  // records the index lacks.
-  const size_t room = static_cast<size_t>(std::max(kMaxCollectionSize - index.count(), 0));
-  std::vector<IndexEntry> copies;
-  copies.reserve(static_cast<size_t>(records));
-  std::vector<IndexEntry>& missing = review.missing;
-  FrequencySet added(std::min(room, static_cast<size_t>(records)));
-  file.forEachRecord(records, [&](int32_t n, const FrequencyRecord& record) {
-    const int32_t f = record.frequency();
-    copies.push_back(IndexEntry::fromRecord(record, static_cast<int16_t>(n)));
-    if (missing.size() == room || added.contains(f) || index.find(f).found) return;
-    added.insert(f);
-    missing.push_back(copies.back());
-  });
-  for (int i = 0; i < index.count(); ++i) {
+  std::vector<IndexFinding>& findings = review.findings;
+  // The entries that point at each record, chained in index order (-1 ends a chain), so
+  // that one pass over the records checks every entry; and how far that pass must go.
+  std::vector<int16_t> firstEntry(static_cast<size_t>(records), -1);
+  std::vector<int16_t> nextEntry(static_cast<size_t>(index.count()), -1);
+  int32_t entriesReach = 0;
+  for (int i = index.count() - 1; i >= 0; --i) {
     const IndexEntry& e = *index.itemAt(i);
     if (e.RecordNumber < 0 || e.RecordNumber >= records) {
-      review.findings.push_back({IndexFinding::Kind::kPastEnd, i, e, {}});
+      findings.push_back({IndexFinding::Kind::kPastEnd, i, e, {}});
       continue;
     }
-    const IndexEntry& copy = copies[static_cast<size_t>(e.RecordNumber)];
-    if (copy.Frequency != e.Frequency) {
-      review.findings.push_back({IndexFinding::Kind::kOtherFrequency, i, e, copy});
-    } else if (copy.modeName() != e.modeName()) {
-      review.findings.push_back({IndexFinding::Kind::kOtherMode, i, e, copy});
-    }
+    const auto n = static_cast<size_t>(e.RecordNumber);
+    nextEntry[static_cast<size_t>(i)] = firstEntry[n];
+    firstEntry[n] = static_cast<int16_t>(i);
+    entriesReach = std::max<int32_t>(entriesReach, e.RecordNumber + 1);
   }
+  // The records the index lacks are looked for in every record, while it has room.
+  const size_t room = static_cast<size_t>(std::max(kMaxCollectionSize - index.count(), 0));
+  std::vector<IndexEntry>& missing = review.missing;
+  FrequencySet added(std::min(room, static_cast<size_t>(records)));
+  file.forEachRecordBytes(room > 0 ? records : entriesReach, [&](int32_t n, RecordBytes record) {
+    const int32_t f = FrequencyRecord::frequencyIn(record);
+    for (int i = firstEntry[static_cast<size_t>(n)]; i >= 0;
+         i = nextEntry[static_cast<size_t>(i)]) {
+      const IndexEntry& e = *index.itemAt(i);
+      if (f != e.Frequency) {
+        findings.push_back({IndexFinding::Kind::kOtherFrequency, i, e,
+                            IndexEntry::fromRecordBytes(record, static_cast<int16_t>(n))});
+      } else if (FrequencyRecord::modeNameIn(record) != LengthPrefixedView(e.ModeName)) {
+        findings.push_back({IndexFinding::Kind::kOtherMode, i, e,
+                            IndexEntry::fromRecordBytes(record, static_cast<int16_t>(n))});
+      }
+    }
+    if (missing.size() < room && !added.contains(f) && !index.find(f).found) {
+      added.insert(f);
+      missing.push_back(IndexEntry::fromRecordBytes(record, static_cast<int16_t>(n)));
+    }
+    return n + 1 < entriesReach || missing.size() < room;
+  });
+  std::sort(findings.begin(), findings.end(),
+            [](const IndexFinding& a, const IndexFinding& b) { return a.position < b.position; });
   return review;
 }
 

@@ -44,9 +44,11 @@ enum class IndexRemedy {
 };
 IndexRemedy RemedyFor(IndexFinding::Kind kind);
 
-// What is wrong with an index beside the record file, read in one sequential pass: an
-// index that is not well formed is rebuilt whatever else holds; otherwise every entry
-// must point at an existing record holding the entry's frequency. The records the index
+// What is wrong with an index beside the record file, read in one sequential pass that
+// goes as far as the checks ask (to the last record an entry points at, or to the end
+// while the index has room for records it lacks): an index that is not well formed is
+// rebuilt whatever else holds; otherwise every entry must point at an existing record
+// holding the entry's frequency. The records the index
 // lacks (added while the index file was out of date) are the first of each frequency it
 // does not hold, in record order, as many as would make it full; the console adds their
 // entries as a rebuild would give them.

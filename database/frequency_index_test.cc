@@ -191,12 +191,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The reserve lets the array grow to 5,000 slots but not to 5,200.
         IndexCase{"ReserveStopsTheGrowth",
                   [] { return RecordFile(12'000, [](int32_t n) { return Scrambled(n, 9'000); }); },
-                  5'000, 5'000 * static_cast<int64_t>(sizeof(Item))},
+                  5'000, 5'000 * static_cast<int64_t>(LongKeyCollection::kSlotBytes)},
         // Not even the first array of 1,000 slots: the index grows from none, 200 at a
         // time, to 800.
         IndexCase{"ReserveRefusesTheFirstArray",
                   [] { return RecordFile(2'000, [](int32_t n) { return Scrambled(n, 1'500); }); },
-                  800, 999 * static_cast<int64_t>(sizeof(Item))}),
+                  800, 999 * static_cast<int64_t>(LongKeyCollection::kSlotBytes)}),
     [](const ::testing::TestParamInfo<IndexCase>& info) { return std::string(info.param.name); });
 
 // Given an index file that names an older mode than its record (the record was saved
@@ -219,6 +219,50 @@ TEST(ReconcileStaleModeTest, AnEntryTakesItsRecordsModeAndKeepsItsScanMark) {
   expected.ScanMark = 1;
   EXPECT_EQ(*index->itemAt(0), expected);
   EXPECT_EQ(index->itemAt(1)->modeName(), "CW");
+}
+
+// Given entries that point past the end, at another frequency's record, at a record of
+// another mode, and two at one record, should name each in index order with the record
+// as an entry would copy it.
+TEST(ReviewIndexTest, FindingsComeInIndexOrderWithTheirRecords) {
+  RegisterCollectionTypes();
+  platform::MemoryDataDir dir;
+  dir.put(kRecordFileName,
+          fixtures::Concat({fixtures::Record(1000, "USB", 1), fixtures::Record(2000, "CW", 2),
+                            fixtures::Record(3000, "AM", 3)}));
+  std::unique_ptr<FrequencyRecordFile> file;
+  ASSERT_TRUE(FrequencyRecordFile::open(dir, &file).ok());
+  const auto entry = [](int32_t frequency, const char* mode, int16_t record) {
+    IndexEntry e;
+    e.Frequency = frequency;
+    SetLengthPrefixedText(e.ModeName, mode);
+    e.RecordNumber = record;
+    return e;
+  };
+  LongKeyCollection index(10, 10);
+  for (const IndexEntry& e : {entry(1000, "USB", 0), entry(1500, "USB", 0), entry(2000, "LSB", 1),
+                              entry(2500, "AM", 7), entry(3000, "AM", 2), entry(3500, "CW", -1)}) {
+    ASSERT_TRUE(index.insert(e));
+  }
+  const IndexReview review = ReviewIndex(index, *file);
+  ASSERT_TRUE(review.wellFormed);
+  using Kind = IndexFinding::Kind;
+  const std::vector<std::pair<Kind, int>> expected = {
+      {Kind::kOtherFrequency, 1}, {Kind::kOtherMode, 2}, {Kind::kPastEnd, 3}, {Kind::kPastEnd, 5}};
+  ASSERT_EQ(review.findings.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const IndexFinding& f = review.findings[i];
+    EXPECT_EQ(f.kind, expected[i].first) << i;
+    EXPECT_EQ(f.position, expected[i].second) << i;
+    EXPECT_EQ(f.entry, *index.itemAt(f.position)) << i;
+    if (f.kind != Kind::kPastEnd) {
+      EXPECT_EQ(f.record, IndexEntry::fromRecord(file->readRecord(f.entry.RecordNumber),
+                                                 f.entry.RecordNumber))
+          << i;
+    }
+  }
+  EXPECT_TRUE(review.missing.empty());
+  EXPECT_TRUE(review.mustRebuild());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kMaxCollectionSize, 0, 10'000},
         IndexCase{"ReserveStopsTheGrowth",
                   [] { return RecordFile(12'000, [](int32_t n) { return Scrambled(n, 9'000); }); },
-                  5'000, 5'000 * static_cast<int64_t>(sizeof(Item)), 3'000}),
+                  5'000, 5'000 * static_cast<int64_t>(LongKeyCollection::kSlotBytes), 3'000}),
     [](const ::testing::TestParamInfo<IndexCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

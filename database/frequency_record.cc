@@ -9,10 +9,14 @@
 
 namespace pr2250 {
 
-std::string LengthPrefixedText(std::span<const uint8_t> field) {
+std::string_view LengthPrefixedView(std::span<const uint8_t> field) {
   if (field.empty()) return {};
   const size_t length = std::min<size_t>(field[0], field.size() - 1);
   return {reinterpret_cast<const char*>(field.data() + 1), length};
+}
+
+std::string LengthPrefixedText(std::span<const uint8_t> field) {
+  return std::string(LengthPrefixedView(field));
 }
 
 void SetLengthPrefixedText(std::span<uint8_t> field, std::string_view text) {
@@ -54,12 +58,30 @@ FrequencyRecord FrequencyRecord::decode(std::span<const uint8_t, kSize> in) {
   return r;
 }
 
+int32_t FrequencyRecord::frequencyIn(std::span<const uint8_t, kSize> in) {
+  return GetI32(in.data() + file_layout::record::kPanel);
+}
+
+std::string_view FrequencyRecord::modeNameIn(std::span<const uint8_t, kSize> in) {
+  return LengthPrefixedView(in.subspan<file_layout::record::kModeName, kModeNameBytes>());
+}
+
 IndexEntry IndexEntry::fromRecord(const FrequencyRecord& record, int16_t recordNumber) {
   IndexEntry e;
   e.Frequency = record.frequency();
   // At most 20 characters, the rest zero: stale bytes of the record are not copied.
-  SetLengthPrefixedText(e.ModeName, record.modeName());
+  SetLengthPrefixedText(e.ModeName, LengthPrefixedView(record.ModeName));
   e.ClassFlags = record.ClassFlags;
+  e.RecordNumber = recordNumber;
+  return e;
+}
+
+IndexEntry IndexEntry::fromRecordBytes(std::span<const uint8_t, FrequencyRecord::kSize> record,
+                                       int16_t recordNumber) {
+  IndexEntry e;
+  e.Frequency = FrequencyRecord::frequencyIn(record);
+  SetLengthPrefixedText(e.ModeName, FrequencyRecord::modeNameIn(record));
+  e.ClassFlags = GetU16(record.data() + file_layout::record::kClassFlags);
   e.RecordNumber = recordNumber;
   return e;
 }

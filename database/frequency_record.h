@@ -18,6 +18,8 @@ namespace pr2250 {
 // A length-prefixed text field (one length byte, then the characters). The text is cut
 // at the field's end whatever the length byte says.
 std::string LengthPrefixedText(std::span<const uint8_t> field);
+// The same text, viewed in the field.
+std::string_view LengthPrefixedView(std::span<const uint8_t> field);
 // Stores `text`, cut to the field's capacity, and zeros the bytes after it.
 void SetLengthPrefixedText(std::span<uint8_t> field, std::string_view text);
 
@@ -49,6 +51,9 @@ struct FrequencyRecord {
   void encode(std::span<uint8_t, kSize> out) const;
   std::array<uint8_t, kSize> encode() const;
   static FrequencyRecord decode(std::span<const uint8_t, kSize> in);
+  // The frequency and the mode name of a record's bytes, without decoding the rest.
+  static int32_t frequencyIn(std::span<const uint8_t, kSize> in);
+  static std::string_view modeNameIn(std::span<const uint8_t, kSize> in);
 
   bool operator==(const FrequencyRecord&) const = default;
 };
@@ -71,6 +76,9 @@ struct IndexEntry {
   // The entry for record `recordNumber`: its frequency, mode name and class flags, and
   // no scan mark.
   static IndexEntry fromRecord(const FrequencyRecord& record, int16_t recordNumber);
+  // The same from the record's bytes in the file.
+  static IndexEntry fromRecordBytes(std::span<const uint8_t, FrequencyRecord::kSize> record,
+                                    int16_t recordNumber);
 
   void encode(std::span<uint8_t, kSize> out) const;
   static IndexEntry decode(std::span<const uint8_t, kSize> in);

@@ -49,6 +49,10 @@ class FrequencyRecordFile {
   // Reads records 0..count-1 in order through one large buffer.
   void forEachRecord(int32_t count,
                      const std::function<void(int32_t n, const FrequencyRecord&)>& each);
+  // Reads records 0..count-1 in order as forEachRecord does, but hands `each(n, bytes)`
+  // each record's bytes in the file, undecoded, and stops reading when it returns false.
+  template <typename Each>
+  void forEachRecordBytes(int32_t count, Each&& each);
   // Every record's bytes, in record order, or why they could not be read; never a
   // run-time I/O error.
   [[nodiscard]] platform::IoStatus tryReadAll(std::vector<uint8_t>* records);
@@ -59,5 +63,16 @@ class FrequencyRecordFile {
       : file_(std::move(file)) {}
   std::unique_ptr<platform::FixedRecordFile> file_;
 };
+
+template <typename Each>
+void FrequencyRecordFile::forEachRecordBytes(int32_t count, Each&& each) {
+  file_->readRuns(0, count, [&](int64_t first, std::span<const uint8_t> records) {
+    auto n = static_cast<int32_t>(first);
+    for (size_t at = 0; at < records.size(); at += FrequencyRecord::kSize, ++n) {
+      if (!each(n, records.subspan(at).first<FrequencyRecord::kSize>())) return false;
+    }
+    return true;
+  });
+}
 
 }  // namespace pr2250

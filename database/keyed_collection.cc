@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The keyed collections: sorted insertion over an array of item pointers, growth that
-// respects the low-memory reserve, and the collection record of the object streams.
+// The keyed collections: sorted insertion over an array of slots, growth that respects
+// the low-memory reserve, and the collection record of the object streams.
 #include "database/keyed_collection.h"
 
 #include <algorithm>
@@ -35,35 +35,21 @@ template <typename Slot>
 KeyedCollection<Slot>::~KeyedCollection() = default;
 
 template <typename Slot>
-auto KeyedCollection<Slot>::itemAt(int position) -> Element* {
-  return const_cast<Element*>(std::as_const(*this).itemAt(position));
-}
-
-template <typename Slot>
-auto KeyedCollection<Slot>::itemAt(int position) const -> const Element* {
-  if (position < 0 || position >= count_) {
-    lastError_ = kErrorOutOfRange;
-    return nullptr;
-  }
-  return items_[position].get();
-}
-
-template <typename Slot>
-Slot KeyedCollection<Slot>::insertAt(int position, Slot item) {
+bool KeyedCollection<Slot>::insertSlot(int position, Slot& item) {
   if (position < 0 || position > count_) {
     lastError_ = kErrorOutOfRange;
-    return item;
+    return false;
   }
   if (count_ == limit_) setCapacity(grownCapacity(count_));
   if (count_ == limit_) {
     lastError_ = kErrorNoRoom;
-    return item;
+    return false;
   }
   Slot* a = items_.get();
   std::move_backward(a + position, a + count_, a + count_ + 1);
   a[position] = std::move(item);
   ++count_;
-  return nullptr;
+  return true;
 }
 
 template <typename Slot>
@@ -73,8 +59,8 @@ void KeyedCollection<Slot>::removeAt(int position) {
     return;
   }
   Slot* a = items_.get();
-  Slot removed = std::move(a[position]);
   std::move(a + position + 1, a + count_, a + position);
+  a[count_ - 1] = Slot{};  // the removed item, or the last one's moved-from slot
   --count_;
 }
 
@@ -116,7 +102,7 @@ void KeyedCollection<Slot>::store(ObjectStream& stream) const {
   stream.writeInt16(count_);
   stream.writeInt16(limit_);
   stream.writeInt16(delta_);
-  for (int i = 0; i < count_; ++i) storeItem(stream, items_[i].get());
+  for (int i = 0; i < count_; ++i) storeItem(stream, ElementOf(items_[i]));
   stream.writeByte(duplicates_);
 }
 
@@ -134,7 +120,8 @@ bool KeyedCollection<Slot>::loadCollection(ObjectStream& stream, size_t minItemS
     return false;
   }
   // The whole item area is asked for at once, before anything is read.
-  const size_t itemBytes = static_cast<size_t>(count) * (itemSize_ + sizeof(Slot));
+  const size_t heldBytes = kItemsInArray ? sizeof(Slot) : itemSize_ + sizeof(Slot);
+  const size_t itemBytes = static_cast<size_t>(count) * heldBytes;
   if (!platform::mayAllocate(itemBytes)) {
     stream.error(kStreamNoMemory);
     return false;
@@ -144,8 +131,9 @@ bool KeyedCollection<Slot>::loadCollection(ObjectStream& stream, size_t minItemS
     stream.error(kStreamNoMemory);
     return false;
   }
+  std::vector<uint8_t> scratch(itemSize_);
   for (int i = 0; i < count; ++i) {
-    items_[i] = loadItem(stream);
+    items_[i] = decodeItem(stream.readView(itemSize_, scratch));
     count_ = static_cast<int16_t>(i + 1);
     if (stream.streamStatus() != kStreamOk) return true;
   }
@@ -155,7 +143,7 @@ bool KeyedCollection<Slot>::loadCollection(ObjectStream& stream, size_t minItemS
 }
 
 template class KeyedCollection<Item>;
-template class KeyedCollection<std::unique_ptr<IndexEntry>>;
+template class KeyedCollection<IndexEntry>;
 
 // LongKeyCollection
 
@@ -168,10 +156,8 @@ void LongKeyCollection::storeItem(ObjectStream& stream, const IndexEntry* item) 
   stream.write(bytes);
 }
 
-std::unique_ptr<IndexEntry> LongKeyCollection::loadItem(ObjectStream& stream) const {
-  std::array<uint8_t, IndexEntry::kSize> bytes;
-  stream.read(bytes);
-  return std::make_unique<IndexEntry>(IndexEntry::decode(bytes));
+IndexEntry LongKeyCollection::decodeItem(std::span<const uint8_t> bytes) const {
+  return IndexEntry::decode(bytes.first<IndexEntry::kSize>());
 }
 
 int LongKeyCollection::compareKeys(int32_t key1, int32_t key2) {
@@ -183,7 +169,8 @@ FindResult LongKeyCollection::find(int32_t key) const {
 }
 
 bool LongKeyCollection::insertAt(int position, const IndexEntry& entry) {
-  return KeyedCollection::insertAt(position, std::make_unique<IndexEntry>(entry)) == nullptr;
+  IndexEntry slot = entry;
+  return insertSlot(position, slot);
 }
 
 bool LongKeyCollection::insert(const IndexEntry& entry) {
@@ -193,18 +180,18 @@ bool LongKeyCollection::insert(const IndexEntry& entry) {
 }
 
 void LongKeyCollection::sortByKey() {
-  const std::span<std::unique_ptr<IndexEntry>> slots = filledSlots();
-  // (key, position) pairs sort without reaching into the item blocks, and the position
-  // keeps equal keys in order; the key is biased so that it sorts as unsigned.
+  const std::span<IndexEntry> slots = filledSlots();
+  // (key, position) pairs sort without moving the entries at every step, and the
+  // position keeps equal keys in order; the key is biased so that it sorts as unsigned.
   std::vector<uint64_t> order(slots.size());
   for (size_t i = 0; i < slots.size(); ++i) {
-    const uint32_t biased = static_cast<uint32_t>(slots[i]->Frequency) ^ 0x80000000u;
+    const uint32_t biased = static_cast<uint32_t>(slots[i].Frequency) ^ 0x80000000u;
     order[i] = (static_cast<uint64_t>(biased) << 32) | i;
   }
   std::sort(order.begin(), order.end());
-  std::vector<std::unique_ptr<IndexEntry>> sorted(slots.size());
-  for (size_t i = 0; i < order.size(); ++i) sorted[i] = std::move(slots[order[i] & 0xFFFFFFFFu]);
-  std::move(sorted.begin(), sorted.end(), slots.begin());
+  std::vector<IndexEntry> sorted(slots.size());
+  for (size_t i = 0; i < order.size(); ++i) sorted[i] = slots[order[i] & 0xFFFFFFFFu];
+  std::copy(sorted.begin(), sorted.end(), slots.begin());
 }
 
 std::unique_ptr<LongKeyCollection> LongKeyCollection::load(ObjectStream& stream) {
@@ -222,9 +209,9 @@ void StringKeyCollection::storeItem(ObjectStream& stream, const uint8_t* item) c
   stream.write(std::span(item, itemSize()));
 }
 
-Item StringKeyCollection::loadItem(ObjectStream& stream) const {
+Item StringKeyCollection::decodeItem(std::span<const uint8_t> bytes) const {
   Item item = NewItem(itemSize());
-  stream.read(std::span(item.get(), itemSize()));
+  std::copy(bytes.begin(), bytes.end(), item.get());
   return item;
 }
 
@@ -248,6 +235,11 @@ Item StringKeyCollection::insert(Item item) {
   const FindResult r = find(keyOf(item.get()));
   if (r.found && !duplicates()) return item;
   return insertAt(r.position, std::move(item));
+}
+
+Item StringKeyCollection::insertAt(int position, Item item) {
+  if (insertSlot(position, item)) return nullptr;
+  return item;
 }
 
 std::unique_ptr<StringKeyCollection> StringKeyCollection::load(ObjectStream& stream) {

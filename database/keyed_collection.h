@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sorted keyed collections as the data files store them: the frequency index
 // (LongKeyCollection, IndexEntry values keyed by their frequency) and the mode catalogue
-// (StringKeyCollection, fixed-size raw items keyed by a length-prefixed string). Items
-// are separate heap blocks owned by the collection and moved only as pointers. Errors
-// never stop the program; they land in lastError().
+// (StringKeyCollection, fixed-size raw items keyed by a length-prefixed string). The
+// index keeps its entries in one array; the catalogue's items are heap blocks of their
+// own, moved as pointers. Errors never stop the program; they land in lastError().
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,8 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "database/frequency_record.h"
 #include "database/object_stream.h"
@@ -41,11 +43,20 @@ void RegisterCollectionTypes();
 // A zero-filled item block of `bytes` bytes.
 Item NewItem(size_t bytes);
 
-// `Slot` owns one item: std::unique_ptr to an item block or to a typed entry.
+// The item a slot holds: the block an Item points to, or the entry held in place.
+inline uint8_t* ElementOf(const Item& slot) { return slot.get(); }
+inline IndexEntry* ElementOf(IndexEntry& slot) { return &slot; }
+inline const IndexEntry* ElementOf(const IndexEntry& slot) { return &slot; }
+
+// `Slot` holds one item: an Item (a block of its own) or an IndexEntry (in the array).
 template <typename Slot>
 class KeyedCollection : public Streamable {
  public:
-  using Element = typename Slot::element_type;
+  using Element = std::remove_pointer_t<decltype(ElementOf(std::declval<Slot&>()))>;
+  // Whether the items are held in the slot array itself rather than as blocks of their own.
+  static constexpr bool kItemsInArray = std::is_same_v<Slot, IndexEntry>;
+  // The bytes one slot of the array takes, which growth asks of the low-memory reserve.
+  static constexpr size_t kSlotBytes = sizeof(Slot);
 
   ~KeyedCollection() override;
   KeyedCollection(const KeyedCollection&) = delete;
@@ -58,15 +69,19 @@ class KeyedCollection : public Streamable {
   uint16_t itemSize() const { return itemSize_; }
   int lastError() const { return lastError_; }
 
-  // The item at `position` (borrowed; valid until it is removed), or nullptr with
-  // lastError() kErrorOutOfRange.
-  Element* itemAt(int position);
-  const Element* itemAt(int position) const;
+  // The item at `position` (borrowed; valid until the collection changes), or nullptr
+  // with lastError() kErrorOutOfRange.
+  Element* itemAt(int position) {
+    return const_cast<Element*>(std::as_const(*this).itemAt(position));
+  }
+  const Element* itemAt(int position) const {
+    if (position < 0 || position >= count_) {
+      lastError_ = kErrorOutOfRange;
+      return nullptr;
+    }
+    return ElementOf(items_[position]);
+  }
 
-  // Stores `item` at `position`, moving the following items up. Returns nullptr when
-  // stored; when refused (position out of range: kErrorOutOfRange; the collection
-  // cannot grow: kErrorNoRoom) hands the item back.
-  [[nodiscard]] Slot insertAt(int position, Slot item);
   // Removes and releases the item at `position`; out of range: kErrorOutOfRange.
   void removeAt(int position);
   // Sets the capacity to `n`, kept between count() and kMaxCollectionSize. When the
@@ -99,13 +114,18 @@ class KeyedCollection : public Streamable {
   template <typename Compare>
   FindResult search(Compare cmp) const;
 
+  // Stores `item` at `position`, moving the following items up; true when stored (`item`
+  // is then moved from). Refused: position out of range (kErrorOutOfRange), or the
+  // collection cannot grow (kErrorNoRoom).
+  bool insertSlot(int position, Slot& item);
+
   // The slots that hold items, 0..count()-1, for reordering them.
   std::span<Slot> filledSlots() { return {items_.get(), static_cast<size_t>(count_)}; }
 
  private:
   // One item's itemSize() bytes in the file, written and read.
   virtual void storeItem(ObjectStream& stream, const Element* item) const = 0;
-  virtual Slot loadItem(ObjectStream& stream) const = 0;
+  virtual Slot decodeItem(std::span<const uint8_t> bytes) const = 0;
 
   // The capacity that a full collection of `capacity` items grows to for one insertion.
   int grownCapacity(int capacity) const;
@@ -120,9 +140,9 @@ class KeyedCollection : public Streamable {
 };
 
 extern template class KeyedCollection<Item>;
-extern template class KeyedCollection<std::unique_ptr<IndexEntry>>;
+extern template class KeyedCollection<IndexEntry>;
 
-class LongKeyCollection : public KeyedCollection<std::unique_ptr<IndexEntry>> {
+class LongKeyCollection : public KeyedCollection<IndexEntry> {
  public:
   // An empty collection of IndexEntry::kSize-byte items, duplicates 0, its capacity set
   // through setCapacity(limit).
@@ -131,7 +151,8 @@ class LongKeyCollection : public KeyedCollection<std::unique_ptr<IndexEntry>> {
   static int compareKeys(int32_t key1, int32_t key2);
 
   FindResult find(int32_t key) const;
-  // Stores `entry` at `position` as insertAt does; false when refused.
+  // Stores `entry` at `position`, moving the following entries up; false when refused
+  // (position out of range: kErrorOutOfRange; the index cannot grow: kErrorNoRoom).
   [[nodiscard]] bool insertAt(int position, const IndexEntry& entry);
   // Sorted insertion by the frequency. False when the frequency is already present
   // (duplicates 0) or there is no room.
@@ -150,7 +171,7 @@ class LongKeyCollection : public KeyedCollection<std::unique_ptr<IndexEntry>> {
   // Each item is one IndexEntry's 31 bytes; a file with items of another size does not
   // load (kStreamMalformed).
   void storeItem(ObjectStream& stream, const IndexEntry* item) const override;
-  std::unique_ptr<IndexEntry> loadItem(ObjectStream& stream) const override;
+  IndexEntry decodeItem(std::span<const uint8_t> bytes) const override;
 };
 
 class StringKeyCollection : public KeyedCollection<Item> {
@@ -164,13 +185,17 @@ class StringKeyCollection : public KeyedCollection<Item> {
 
   FindResult find(std::string_view key) const;
   [[nodiscard]] Item insert(Item item);
+  // Stores `item` at `position`, moving the following items up. Returns nullptr when
+  // stored; when refused (position out of range: kErrorOutOfRange; the collection
+  // cannot grow: kErrorNoRoom) hands the item back.
+  [[nodiscard]] Item insertAt(int position, Item item);
 
   static std::unique_ptr<StringKeyCollection> load(ObjectStream& stream);
 
  private:
   StringKeyCollection() = default;
   void storeItem(ObjectStream& stream, const uint8_t* item) const override;
-  Item loadItem(ObjectStream& stream) const override;
+  Item decodeItem(std::span<const uint8_t> bytes) const override;
 };
 
 template <typename Slot>
@@ -182,7 +207,7 @@ FindResult KeyedCollection<Slot>::search(Compare cmp) const {
   while (low <= high) {
     const int mid =
         static_cast<int>((static_cast<unsigned>(low) + static_cast<unsigned>(high)) >> 1);
-    const int c = cmp(items_[mid].get());
+    const int c = cmp(ElementOf(items_[mid]));
     if (c < 0) {
       low = mid + 1;
     } else {

@@ -82,14 +82,19 @@ TEST_F(KeyedCollectionTest, InsertKeepsKeyOrderAndHandsBackADuplicate) {
   EXPECT_EQ(c.itemAt(2)->ClassFlags, 0);
 }
 
-TEST_F(KeyedCollectionTest, ItemsMoveAsReferences) {
-  LongKeyCollection c(10, 10);
-  ASSERT_TRUE(c.insert(longEntry(20)));
-  const IndexEntry* block = c.itemAt(0);
-  ASSERT_TRUE(c.insert(longEntry(10)));
-  EXPECT_EQ(c.itemAt(1), block);
-  c.removeAt(0);
-  EXPECT_EQ(c.itemAt(0), block);
+TEST_F(KeyedCollectionTest, EntriesAreHeldInOneArrayAndItemBlocksMoveAsReferences) {
+  LongKeyCollection entries(10, 10);
+  for (int32_t k : {30, 10, 20}) ASSERT_TRUE(entries.insert(longEntry(k)));
+  EXPECT_EQ(entries.itemAt(1), entries.itemAt(0) + 1);
+  EXPECT_EQ(entries.itemAt(2), entries.itemAt(0) + 2);
+
+  StringKeyCollection items(10, 10, 23);
+  ASSERT_EQ(items.insert(stringItem("USB")), nullptr);
+  const uint8_t* block = items.itemAt(0);
+  ASSERT_EQ(items.insert(stringItem("AM")), nullptr);
+  EXPECT_EQ(items.itemAt(1), block);
+  items.removeAt(0);
+  EXPECT_EQ(items.itemAt(0), block);
 }
 
 TEST_F(KeyedCollectionTest, PositionsOutOfRangeSetLastError) {
@@ -133,11 +138,11 @@ TEST_F(KeyedCollectionTest, FullCollectionRefusesFurtherItems) {
 TEST_F(KeyedCollectionTest, GrowthStopsWhenMemoryIsShort) {
   LongKeyCollection c(1, 1000);
   ASSERT_TRUE(c.insert(longEntry(1)));
-  gauge.setFreeBytes(1024 + 1000 * sizeof(Item) - 1);  // one byte short of the new array
+  gauge.setFreeBytes(1024 + 1000 * LongKeyCollection::kSlotBytes - 1);  // one byte short
   EXPECT_FALSE(c.insert(longEntry(2)));
   EXPECT_EQ(c.lastError(), kErrorNoRoom);
   EXPECT_EQ(c.limit(), 1);
-  gauge.setFreeBytes(1024 + 1001 * sizeof(Item));
+  gauge.setFreeBytes(1024 + 1001 * LongKeyCollection::kSlotBytes);
   EXPECT_TRUE(c.insert(longEntry(2)));
   EXPECT_EQ(c.limit(), 1001);
 }

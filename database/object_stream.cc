@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The object stream: a 1024-byte buffer over a data file, the type registry, and the
-// little-endian words that object records are made of.
+// The object stream: a buffer over a data file that takes it whole, the type registry,
+// and the little-endian words that object records are made of.
 #include "database/object_stream.h"
 
 #include <algorithm>
@@ -34,9 +34,7 @@ bool registerStreamType(uint16_t typeId, std::type_index cls, StreamLoader loade
   return true;
 }
 
-ObjectStream::ObjectStream(platform::DataDir& dir, const std::string& name, Mode mode,
-                           size_t bufferSize)
-    : buffer_(std::max<size_t>(bufferSize, 1)) {
+ObjectStream::ObjectStream(platform::DataDir& dir, const std::string& name, Mode mode) {
   if (const platform::IoStatus opened = open(dir, name, mode); !opened.ok()) {
     fileError(kStreamOpenFailed, opened);
   }
@@ -65,23 +63,51 @@ void ObjectStream::fileError(int status, platform::IoStatus cause) {
   error(status);
 }
 
+bool ObjectStream::refill() {
+  filePos_ += static_cast<int64_t>(bufferLen_);
+  bufferPos_ = bufferLen_ = 0;
+  int64_t size = 0;
+  if (const platform::IoStatus s = file_->size(&size); !s.ok()) {
+    fileError(kStreamReadError, s);
+    return false;
+  }
+  if (size <= filePos_) {
+    error(kStreamReadError);
+    return false;
+  }
+  const auto want = static_cast<size_t>(std::min<int64_t>(size - filePos_, kBufferLimit));
+  if (want > bufferSize_) {
+    buffer_.reset(new uint8_t[want]);  // left uninitialized: the read fills it
+    bufferSize_ = want;
+  }
+  if (const platform::IoStatus s = file_->readAt(filePos_, {buffer_.get(), want}, &bufferLen_);
+      !s.ok()) {
+    fileError(kStreamReadError, s);
+    return false;
+  }
+  if (bufferLen_ == 0) {
+    error(kStreamReadError);
+    return false;
+  }
+  return true;
+}
+
+std::span<const uint8_t> ObjectStream::readView(size_t n, std::span<uint8_t> scratch) {
+  if (status_ == kStreamOk && bufferLen_ - bufferPos_ >= n) {
+    const std::span<const uint8_t> view(buffer_.get() + bufferPos_, n);
+    bufferPos_ += n;
+    return view;
+  }
+  read(scratch.first(n));
+  return scratch.first(n);
+}
+
 void ObjectStream::read(std::span<uint8_t> out) {
   size_t done = 0;
   while (done < out.size() && status_ == kStreamOk && file_) {
-    if (bufferPos_ == bufferLen_) {
-      filePos_ += static_cast<int64_t>(bufferLen_);
-      bufferPos_ = bufferLen_ = 0;
-      if (const platform::IoStatus s = file_->readAt(filePos_, buffer_, &bufferLen_); !s.ok()) {
-        fileError(kStreamReadError, s);
-        break;
-      }
-      if (bufferLen_ == 0) {
-        error(kStreamReadError);
-        break;
-      }
-    }
+    if (bufferPos_ == bufferLen_ && !refill()) break;
     const size_t n = std::min(out.size() - done, bufferLen_ - bufferPos_);
-    std::memcpy(out.data() + done, buffer_.data() + bufferPos_, n);
+    std::memcpy(out.data() + done, buffer_.get() + bufferPos_, n);
     bufferPos_ += n;
     done += n;
   }
@@ -93,20 +119,24 @@ void ObjectStream::read(std::span<uint8_t> out) {
 
 void ObjectStream::write(std::span<const uint8_t> data) {
   if (!newFile_) fileError(kStreamWriteError, {platform::kNotOpenForWriting});
+  if (bufferSize_ < kBufferLimit && status_ == kStreamOk) {
+    buffer_.reset(new uint8_t[kBufferLimit]);  // pages untouched until written
+    bufferSize_ = kBufferLimit;
+  }
   size_t done = 0;
   while (done < data.size() && status_ == kStreamOk) {
-    const size_t n = std::min(data.size() - done, buffer_.size() - bufferPos_);
-    std::memcpy(buffer_.data() + bufferPos_, data.data() + done, n);
+    const size_t n = std::min(data.size() - done, kBufferLimit - bufferPos_);
+    std::memcpy(buffer_.get() + bufferPos_, data.data() + done, n);
     bufferPos_ += n;
     done += n;
-    if (bufferPos_ == buffer_.size()) flush();
+    if (bufferPos_ == kBufferLimit) flush();
   }
 }
 
 void ObjectStream::flush() {
   if (!newFile_ || bufferPos_ == 0 || status_ != kStreamOk) return;
   if (const platform::IoStatus s =
-          newFile_->writeAt(filePos_, std::span(buffer_).first(bufferPos_));
+          newFile_->writeAt(filePos_, std::span<const uint8_t>(buffer_.get(), bufferPos_));
       !s.ok()) {
     fileError(kStreamWriteError, s);
   }

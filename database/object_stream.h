@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Buffered files of typed objects: FREQLIST.NDX and TRANSMIS.MOD each hold one object
-// record, a 16-bit type id followed by what the object's class stores. Classes take part
-// by registering a type id and a loader once at start-up.
+// Files of typed objects: FREQLIST.NDX and TRANSMIS.MOD each hold one object record, a
+// 16-bit type id followed by what the object's class stores. Classes take part by
+// registering a type id and a loader once at start-up. A data file is read, and written,
+// in one system call: the stream reads ahead the whole file and keeps what is written
+// until it is closed, up to kBufferLimit bytes at a time (more than a full index takes).
 #pragma once
 
 #include <cstddef>
@@ -52,12 +54,11 @@ class ObjectStream {
     kReadOnly,      // an existing file, read-only ones too, opened for reading only
     kCreate,        // a new file that replaces an old one whole when the stream is closed
   };
-  static constexpr size_t kBufferSize = 1024;
+  static constexpr size_t kBufferLimit = 1 << 20;
 
   // Opens the stream; a failure shows as streamStatus() kStreamOpenFailed. `dir` must
   // outlive the stream.
-  ObjectStream(platform::DataDir& dir, const std::string& name, Mode mode,
-               size_t bufferSize = kBufferSize);
+  ObjectStream(platform::DataDir& dir, const std::string& name, Mode mode);
   // Closes the stream if close() was not called.
   ~ObjectStream();
   ObjectStream(const ObjectStream&) = delete;
@@ -86,6 +87,9 @@ class ObjectStream {
   // and writes are dropped; a read that runs past the end delivers the bytes that were
   // there and zeros for the rest.
   void read(std::span<uint8_t> out);
+  // The next n bytes as read() gives them: in the stream's buffer where it holds them all,
+  // otherwise read into `scratch` (at least n bytes). Valid until the next read.
+  std::span<const uint8_t> readView(size_t n, std::span<uint8_t> scratch);
   void write(std::span<const uint8_t> data);
   uint8_t readByte();
   uint16_t readWord();
@@ -96,13 +100,17 @@ class ObjectStream {
 
  private:
   platform::IoStatus open(platform::DataDir& dir, const std::string& name, Mode mode);
+  // Reads what follows the buffer, as much of the rest of the file as kBufferLimit allows;
+  // false, with the status set, at the end of the file or on a failure.
+  bool refill();
   void flush();
   // Records a failed file operation and why it failed.
   void fileError(int status, platform::IoStatus cause);
 
   std::unique_ptr<platform::File> file_;              // kOpenExisting, kReadOnly
   std::unique_ptr<platform::ReplacingFile> newFile_;  // kCreate
-  std::vector<uint8_t> buffer_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t bufferSize_ = 0;
   size_t bufferPos_ = 0;  // next byte to read, or bytes waiting to be written
   size_t bufferLen_ = 0;  // bytes read into the buffer
   int64_t filePos_ = 0;   // file offset of the buffer's start

@@ -137,7 +137,7 @@ TEST_F(ObjectStreamTest, FileCutShortReadsZerosAndSetsReadError) {
 
 TEST_F(ObjectStreamTest, ReadsPastTheEndDeliverWhatIsThereThenZeros) {
   dir.put("FILE", {0x11, 0x22, 0x33});
-  ObjectStream s(dir, "FILE", ObjectStream::Mode::kOpenExisting, 2);
+  ObjectStream s(dir, "FILE", ObjectStream::Mode::kOpenExisting);
   EXPECT_EQ(s.readWord(), 0x2211);
   EXPECT_EQ(s.readWord(), 0x0033);
   EXPECT_EQ(s.streamStatus(), kStreamReadError);
@@ -235,13 +235,13 @@ TEST_F(ObjectStreamTest, HugeHeaderOverATinyFileIsRefusedBeforeAllocating) {
   platform::installHeapGauge(nullptr);
 }
 
-TEST_F(ObjectStreamTest, BigCollectionCrossesManyBuffers) {
-  LongKeyCollection c(100, 10);
-  for (int32_t k = 0; k < 100; ++k) {
+TEST_F(ObjectStreamTest, AFullIndexIsWrittenAndReadInOneCallEach) {
+  LongKeyCollection c(kMaxCollectionSize, 10);
+  for (int32_t k = 0; k < kMaxCollectionSize; ++k) {
     IndexEntry e;
     e.Frequency = k;
     e.ScanMark = 0x5A00;
-    ASSERT_TRUE(c.insert(e));
+    ASSERT_TRUE(c.insertAt(k, e));
   }
   platform::FaultyDataDir counting(&dir);
   {
@@ -249,12 +249,39 @@ TEST_F(ObjectStreamTest, BigCollectionCrossesManyBuffers) {
     out.putObject(&c);
   }
   const Bytes file = dir.contents("BIG");
-  ASSERT_EQ(file.size(), 11u + 100 * 31);
-  EXPECT_EQ(counting.calls(platform::FileOp::kWrite), 4);  // 1024-byte pieces
+  ASSERT_EQ(file.size(), 11u + kMaxCollectionSize * 31);
+  EXPECT_EQ(counting.calls(platform::FileOp::kWrite), 1);
   ObjectStream in(counting, "BIG", ObjectStream::Mode::kOpenExisting);
   auto object = in.getObject();
   EXPECT_EQ(in.streamStatus(), kStreamOk);
-  EXPECT_EQ(counting.calls(platform::FileOp::kRead), 4);
+  EXPECT_EQ(counting.calls(platform::FileOp::kRead), 1);
+  EXPECT_EQ(store(object.get()), file);
+}
+
+TEST_F(ObjectStreamTest, AFileBeyondTheBufferGoesInPieces) {
+  constexpr uint16_t kItemBytes = 1000;
+  constexpr int kItems = 1100;  // 1.1 MB: two pieces each way
+  StringKeyCollection c(kItems, 10, kItemBytes);
+  for (int k = 0; k < kItems; ++k) {
+    Item item = NewItem(kItemBytes);
+    const std::string key = std::to_string(10000 + k);
+    item[0] = static_cast<uint8_t>(key.size());
+    std::copy(key.begin(), key.end(), item.get() + 1);
+    item[kItemBytes - 1] = static_cast<uint8_t>(k);
+    ASSERT_EQ(c.insertAt(k, std::move(item)), nullptr);
+  }
+  platform::FaultyDataDir counting(&dir);
+  {
+    ObjectStream out(counting, "BIG", ObjectStream::Mode::kCreate);
+    out.putObject(&c);
+  }
+  const Bytes file = dir.contents("BIG");
+  ASSERT_EQ(file.size(), 11u + kItems * kItemBytes);
+  EXPECT_EQ(counting.calls(platform::FileOp::kWrite), 2);
+  ObjectStream in(counting, "BIG", ObjectStream::Mode::kOpenExisting);
+  auto object = in.getObject();
+  EXPECT_EQ(in.streamStatus(), kStreamOk);
+  EXPECT_EQ(counting.calls(platform::FileOp::kRead), 2);
   EXPECT_EQ(store(object.get()), file);
 }
 

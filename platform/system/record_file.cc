@@ -101,9 +101,21 @@ void FixedRecordFile::writeRun(int64_t n, std::span<const uint8_t> records) {
 void FixedRecordFile::readSequential(
     int64_t first, int64_t count,
     const std::function<void(int64_t n, std::span<const uint8_t>)>& each) {
+  readRuns(first, count, [&](int64_t n, std::span<const uint8_t> records) {
+    for (size_t at = 0; at < records.size(); at += recordSize_, ++n) {
+      each(n, records.subspan(at, recordSize_));
+    }
+    return true;
+  });
+}
+
+void FixedRecordFile::readRuns(
+    int64_t first, int64_t count,
+    const std::function<bool(int64_t n, std::span<const uint8_t> records)>& each) {
   if (first < 0) fail(EINVAL);
   const int64_t perChunk = std::max<int64_t>(1, kBufferBytes / recordSize_);
-  std::vector<uint8_t> buffer(static_cast<size_t>(perChunk) * recordSize_);
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::min(perChunk, std::max<int64_t>(count, 0))) *
+                              recordSize_);
   for (int64_t n = first; n < first + count;) {
     const int64_t records = std::min(perChunk, first + count - n);
     const size_t bytes = static_cast<size_t>(records) * recordSize_;
@@ -114,10 +126,7 @@ void FixedRecordFile::readSequential(
       fail(s.code);
     }
     if (got < bytes) fail(kShortRead);
-    for (int64_t i = 0; i < records; ++i) {
-      each(n + i, std::span<const uint8_t>(buffer).subspan(static_cast<size_t>(i) * recordSize_,
-                                                           recordSize_));
-    }
+    if (!each(n, std::span<const uint8_t>(buffer).first(bytes))) return;
     n += records;
   }
 }

@@ -49,6 +49,10 @@ class FixedRecordFile {
   // to `each` (the span is valid during the call only).
   void readSequential(int64_t first, int64_t count,
                       const std::function<void(int64_t n, std::span<const uint8_t>)>& each);
+  // As readSequential, but hands `each` a run of whole records at a time (the number of
+  // its first and their bytes), and stops reading when `each` returns false.
+  void readRuns(int64_t first, int64_t count,
+                const std::function<bool(int64_t n, std::span<const uint8_t> records)>& each);
   // Reads every whole record into `*records` in one go. Unlike the operations above, a
   // failure is returned (why, or kShortRead), not raised: for reads the program can do
   // without, such as a search of the comments.
