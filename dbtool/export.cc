@@ -5,9 +5,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include "dbtool/csv.h"
@@ -84,8 +86,53 @@ std::string csv(const std::vector<Listed>& entries) {
   return out;
 }
 
-// A gqrx tag: the mode, without the separators of the bookmark line.
-std::string gqrxTag(const Listed& l) { return replaced(l.mode(), ";,", '_'); }
+// A gqrx tag without the separators of the bookmark line.
+std::string gqrxTag(const std::string& name) { return replaced(name, ";,", '_'); }
+
+// Whether two mode names are the same but for the case of their letters.
+bool sameName(const std::string& a, const std::string& b) {
+  return !a.empty() && a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// Whether importing a peer's own mode name gives the entry's mode back by itself.
+bool peerModeSaysIt(const Listed& l, const std::string& peerMode) {
+  return sameName(peerMode, l.mode()) || sameName(CatalogueNameOfPeerMode(peerMode), l.mode());
+}
+
+// The tags of a later comment line "Tags: ...", as gqrx trims them.
+std::vector<std::string> keptTags(const Listed& l) {
+  std::vector<std::string> tags;
+  const std::string text = CommentText(l.comment);
+  const size_t line = text.find(std::string("\n") + std::string(kGqrxTagsLine));
+  if (line == std::string::npos) return tags;
+  const size_t start = line + 1 + kGqrxTagsLine.size();
+  std::istringstream list(text.substr(start, text.find('\n', start) - start));
+  for (std::string tag; std::getline(list, tag, ',');) {
+    const size_t first = tag.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    tag = gqrxTag(tag.substr(first, tag.find_last_not_of(' ') + 1 - first));
+    if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+  }
+  return tags;
+}
+
+// The entry's gqrx tags: the kept ones, led by the mode unless one of them or the
+// modulation already gives it back.
+std::vector<std::string> gqrxTags(const Listed& l) {
+  std::vector<std::string> tags = keptTags(l);
+  const std::string mode = gqrxTag(l.mode());
+  const bool given =
+      std::any_of(tags.begin(), tags.end(), [&](const auto& t) { return sameName(t, mode); }) ||
+      (!tags.empty() && peerModeSaysIt(l, GqrxModulation(l.panel.mode)));
+  if (!given) tags.insert(tags.begin(), mode);
+  return tags;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : ",") + part;
+  return out;
+}
 
 // A bookmark's name without the field separator it must not hold.
 std::string gqrxName(const std::string& name) {
@@ -102,7 +149,9 @@ std::string gqrxName(const std::string& name) {
 
 std::string gqrx(const std::vector<Listed>& entries) {
   std::set<std::string> tags;
-  for (const Listed& l : entries) tags.insert(gqrxTag(l));
+  for (const Listed& l : entries) {
+    for (const std::string& tag : gqrxTags(l)) tags.insert(tag);
+  }
   std::string out = padRight("# Tag name", 20) + "; " + " color\n";
   for (const std::string& tag : tags) out += padRight(tag, 20) + "; #c0c0c0\n";
   out += "\n";
@@ -111,8 +160,8 @@ std::string gqrx(const std::vector<Listed>& entries) {
   for (const Listed& l : entries) {
     out += padLeft(std::to_string(l.panel.frequency), 12) + "; " +
            padRight(gqrxName(l.name()), 25) + "; " + padRight(GqrxModulation(l.panel.mode), 20) +
-           "; " + padLeft(std::to_string(FilterBandwidth(l.panel.filter)), 10) + "; " + gqrxTag(l) +
-           "\n";
+           "; " + padLeft(std::to_string(FilterBandwidth(l.panel.filter)), 10) + "; " +
+           joined(gqrxTags(l)) + "\n";
   }
   return out;
 }
@@ -126,24 +175,13 @@ std::string megahertz(int32_t hertz) {
   return buffer;
 }
 
-// Whether importing CHIRP's Mode column gives the entry's mode back by itself.
-bool chirpModeSaysIt(const Listed& l) {
-  const std::string radio = ChirpMode(l.panel.mode);
-  const std::string mode = l.mode();
-  const auto same = [&mode](const std::string& name) {
-    return !name.empty() && name.size() == mode.size() &&
-           ::strncasecmp(name.data(), mode.data(), name.size()) == 0;
-  };
-  return same(radio) || same(CatalogueNameOfPeerMode(radio));
-}
-
 // CHIRP's Comment: the comment's lines after the first (which is the Name), below our
 // mark of the mode where the Mode column does not give it back.
 std::string chirpComment(const Listed& l) {
   const std::string text = CommentText(l.comment);
   const size_t end = text.find('\n');
   const std::string rest = end == std::string::npos ? "" : text.substr(end + 1);
-  if (chirpModeSaysIt(l)) return rest;
+  if (peerModeSaysIt(l, ChirpMode(l.panel.mode))) return rest;
   return rest.empty() ? l.mode() : l.mode() + "\n" + rest;
 }
 

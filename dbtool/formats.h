@@ -17,6 +17,10 @@ enum class Format { kCsv, kGqrx, kChirp, kSdrpp, kEibi };
 // of ';' that looks the same, and comes back as ';'.
 inline constexpr char32_t kGqrxSemicolon = U'\u037E';
 
+// gqrx tags other than the entry's mode (users tag by category: "Utility", "Broadcast")
+// are kept as a later comment line "Tags: Utility,Broadcast" and go out as tags again.
+inline constexpr std::string_view kGqrxTagsLine = "Tags: ";
+
 std::optional<Format> ParseFormat(std::string_view name);
 const char* FormatName(Format format);
 

@@ -61,6 +61,7 @@ struct Built {
   uint16_t scanMark = 0;
   bool rounded = false;  // to the 10 Hz grid
   std::string refusal;
+  std::string note;  // what the report says of a row taken with less than it had
 };
 
 Built refuse(std::string why) {
@@ -109,6 +110,37 @@ bool commentBytes(const SourceRow& row, std::u32string_view extraLine, std::stri
   return true;
 }
 
+// gqrx's tags as gqrx writes them, but "Untagged" and the tag that gave the mode when it
+// leads (the export puts the mode first); one after others keeps its place.
+std::string keptTags(const SourceRow& row, size_t modeTag) {
+  std::string tags;
+  for (size_t i = 0; i < row.modes.size(); ++i) {
+    if ((i == 0 && modeTag == 0) || row.modes[i] == U"Untagged") continue;
+    tags += (tags.empty() ? "" : ",") + utf8Of(row.modes[i]);
+  }
+  return tags;
+}
+
+// The comment with the tags' line added below the name (the mode when there is none),
+// or a note of why the tags are not kept.
+void addTagsLine(const std::string& tags, const std::string& mode, std::string* comment,
+                 std::string* note) {
+  std::u32string line;
+  (void)platform::decodeUtf8(std::string(kGqrxTagsLine) + tags, &line);
+  const Cp437Text cp437 = ToCp437(line, false);
+  if (!cp437.ok) {
+    *note = "the tags " + tags + " are not kept: CP437 cannot hold " + CodePointName(cp437.refused);
+    return;
+  }
+  const std::string kept = (comment->empty() ? mode : *comment) + "\r\n" + cp437.bytes;
+  if (kept.size() > kCommentCapacity) {
+    *note = "the tags " + tags + " are not kept: the comment would be " +
+            std::to_string(kept.size()) + " bytes, over 80";
+    return;
+  }
+  *comment = kept;
+}
+
 Built build(const StringKeyCollection* catalogue, const SourceRow& row,
             const ImportOptions& options) {
   if (!row.problem.empty()) return refuse(row.problem);
@@ -124,9 +156,10 @@ Built build(const StringKeyCollection* catalogue, const SourceRow& row,
   }
 
   std::string mode;
-  for (const std::u32string& candidate : row.modes) {
-    mode = CatalogueMode(catalogue, candidate, options);
-    if (!mode.empty()) break;
+  size_t modeTag = row.modes.size();
+  for (size_t i = 0; i < row.modes.size() && mode.empty(); ++i) {
+    mode = CatalogueMode(catalogue, row.modes[i], options);
+    if (!mode.empty()) modeTag = i;
   }
   if (mode.empty() && !row.modes.empty() && !row.modesAreTags) {
     return refuse("the mode \"" + utf8Of(row.modes.front()) + "\" is not in the catalogue");
@@ -173,9 +206,11 @@ Built build(const StringKeyCollection* catalogue, const SourceRow& row,
 
   std::string comment, refusal;
   if (!commentBytes(row, extraLines, &comment, &refusal)) return refuse(refusal);
-  if (row.nameMayBeMode && comment == mode) comment.clear();
+  const std::string tags = row.modesAreTags ? keptTags(row, modeTag) : "";
+  if (row.nameMayBeMode && comment == mode && tags.empty()) comment.clear();
 
   Built b;
+  if (!tags.empty()) addTagsLine(tags, mode, &comment, &b.note);
   FrequencyRecord& r = b.record;
   r.setModeName(mode);
   r.ClassFlags = row.classFlags.value_or(0);
@@ -316,6 +351,7 @@ void RowImport::take(const SourceRow& row) {
     result->rounded += b.rounded;
   }
   s.taken.emplace(f, row.line);
+  if (!b.note.empty()) note(result, row, b.note);
 }
 
 bool RowImport::finish(ImportResult* result, std::string* error) {

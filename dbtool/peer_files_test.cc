@@ -19,6 +19,9 @@ int32_t frequencyOf(const Bytes& file, int n) {
   const uint8_t* p = file.data() + 121 * n + 105;
   return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (p[3] << 24));
 }
+std::string commentOf(const Bytes& file, int n) {
+  return std::string(reinterpret_cast<const char*>(file.data() + 121 * n + 25), file[121 * n + 23]);
+}
 std::vector<std::string> modesOf(const Bytes& file) {
   std::vector<std::string> modes;
   for (size_t n = 0; n < file.size() / 121; ++n) modes.push_back(modeOf(file, static_cast<int>(n)));
@@ -88,6 +91,51 @@ TEST_F(PeerFilesTest, GqrxTakesATagThatIsAModeElseItsModulation) {
                 "",
                 {"USB", "VOLMET", "UNKNOWN", "UNKNOWN", "UNKNOWN", "UNKNOWN"}},
                {{"--mode", "UNKNOWN"}, "", {"USB", "VOLMET", "AM", "CW", "UNKNOWN", "UNKNOWN"}}});
+}
+
+TEST_F(PeerFilesTest, GqrxTagsThatAreNotTheModeAreKeptAsACommentLine) {
+  const struct {
+    const char* name;
+    const char* tags;
+    const char* mode;
+    std::string comment;
+  } cases[] = {
+      {"Shannon", "VOLMET", "VOLMET", "Shannon"},
+      {"Shannon", "Untagged", "AM", "Shannon"},
+      // The mode's tag leads in an export, so only one after others keeps its place.
+      {"Shannon", "VOLMET,Utility", "VOLMET", "Shannon\r\nTags: Utility"},
+      {"Shannon", "Utility,VOLMET", "VOLMET", "Shannon\r\nTags: Utility,VOLMET"},
+      {"Kinloss", "Utility,Weather", "AM", "Kinloss\r\nTags: Utility,Weather"},
+      // A name that is the mode stays when tags follow it, so that they are never the name.
+      {"VOLMET", "VOLMET", "VOLMET", ""},
+      {"VOLMET", "VOLMET,Utility", "VOLMET", "VOLMET\r\nTags: Utility"},
+      {"", "Utility", "AM", "AM\r\nTags: Utility"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = std::string("# Tag name          ;  color\n\n") + "5505000; " +
+                             c.name + "; AM; 8000; " + c.tags + "\n";
+    writeRecords({});
+    std::filesystem::remove(temp.file("FREQLIST.NDX"));
+    const ToolRun r = importText(file, {"--format", "gqrx"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const Bytes records = temp.read("LISTFREQ.HRD");
+    ASSERT_EQ(records.size(), 121u) << c.tags;
+    EXPECT_EQ(modeOf(records, 0), c.mode) << c.tags;
+    EXPECT_EQ(commentOf(records, 0), c.comment) << c.name << " " << c.tags;
+  }
+}
+
+TEST_F(PeerFilesTest, GqrxTagsThatDoNotFitTheCommentAreNamedInTheReport) {
+  const std::string name(70, 'n');
+  const ToolRun r = importText(
+      "# Tag name          ;  color\n\n5505000; " + name + "; AM; 8000; Utility,Weather\n",
+      {"--format", "gqrx"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("line 3: the tags Utility,Weather are not kept: the comment would be 93 "
+                       "bytes, over 80\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(commentOf(temp.read("LISTFREQ.HRD"), 0), name);
 }
 
 TEST_F(PeerFilesTest, ChirpTakesOurMarkThenTheModeColumnThenTheModeOption) {

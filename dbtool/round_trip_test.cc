@@ -207,6 +207,23 @@ TEST_F(RoundTripTest, APeersFileKeepsItsFieldsThroughImportAndExport) {
        "     5505000; Shannon                  ; USB                 ;       8000; VOLMET\n"
        "     7039000; Beacon                   ; CW-U                ;        300; CW\n",
        5},
+      // Tags by category are kept in their order, the mode's among them; the tag colours
+      // are not.
+      {"gqrx",
+       "# Tag name          ;  color\n"
+       "Broadcast           ; #00ff00\n"
+       "Utility             ; #ff0000\n"
+       "\n"
+       "# Frequency ; Name                     ; Modulation          ;  Bandwidth; Tags\n"
+       "     5505000; Shannon                  ; USB                 ;       8000; Utility,VOLMET\n"
+       "     5680000; Kinloss                  ; USB                 ;       8000; VOLMET,Utility\n"
+       "     6070000; CFRX                     ; AM                  ;       8000; Broadcast\n"
+       "     9410000; AM                       ; AM                  ;       8000; Broadcast,BBC\n",
+       "     5505000; Shannon                  ; USB                 ;       8000; Utility,VOLMET\n"
+       "     5680000; Kinloss                  ; USB                 ;       8000; VOLMET,Utility\n"
+       "     6070000; CFRX                     ; AM                  ;       8000; Broadcast\n"
+       "     9410000; AM                       ; AM                  ;       8000; Broadcast,BBC\n",
+       7},
       {"sdrpp",
        "{\"bookmarks\":{\"Beacon\":{\"bandwidth\":100.0,\"frequency\":7039000.0,\"mode\":5},"
        "\"Shannon\":{\"bandwidth\":8000.0,\"frequency\":5505000.0,\"mode\":6}}}",
