@@ -330,8 +330,8 @@ int main(int argc, char** argv) {
     if (db != nullptr) {
       heardLog = std::make_unique<pr2250::HeardLog>(std::move(db));
     } else {
-      printLine(std::string("pr2250rc: ") + pr2250::kHeardFileName + ": " + reason +
-                "; the scan runs without a log");
+      std::fprintf(stderr, platform::translated("pr2250rc: %s: %s; the scan runs without a log\n"),
+                   pr2250::kHeardFileName, platform::translatedIn("heard log", reason.c_str()));
       heardLogOff = reason;
     }
   }

@@ -28,6 +28,7 @@
 #include "heard/heard_log.h"
 #include "modes/mode_select_dialog.h"
 #include "panel/control_panel.h"
+#include "platform/system/translation.h"
 #include "platform/toolkit/keys.h"
 #include "platform/toolkit/message_box.h"
 #include "rigctld/rigctl_service.h"
@@ -348,8 +349,9 @@ std::optional<AudioReport> RemoteApp::audioReport() const {
   audio.stopOnSignal = squelch_->settings().stopOnSignal;
   audio.held = squelch_->holding();
   audio.heldSeconds = static_cast<int>(squelch_->heldForMs().value_or(0) / 1000);
-  audio.logOff =
+  const std::string logOff =
       services_.heardLog != nullptr ? services_.heardLog->offReason() : services_.heardLogOff;
+  if (!logOff.empty()) audio.logOff = platform::screenTextIn("heard log", logOff.c_str());
   if (services_.recorder != nullptr) {
     // "NAME: why": the status line has room for the why.
     const std::string failure = services_.recorder->failure();

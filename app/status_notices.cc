@@ -9,6 +9,7 @@
 
 #include "panel/format_frequency.h"
 #include "platform/serial/own_terminal.h"
+#include "platform/system/translation.h"
 
 namespace pr2250 {
 namespace {
@@ -67,8 +68,6 @@ constexpr const char* kHeld = " held";
 constexpr const char* kListening = " listening";
 constexpr const char* kAudioLost = " audio lost";
 constexpr const char* kDwellStepping = ": dwell stepping";
-constexpr const char* kLogOff = " log off";
-constexpr const char* kRecordingFailed = " recording failed";
 constexpr double kDbPerCell = 2;
 constexpr char kCellFilled = '\xDB';
 constexpr char kCellEmpty = '\xFA';
@@ -146,11 +145,14 @@ void addAudioParts(const AudioReport& audio, StatusNotice& notice) {
   if (audio.held)
     notice.parts.push_back({" " + std::to_string(audio.heldSeconds) + " s", kRankMode});
   if (!audio.logOff.empty()) {
-    notice.parts.push_back({kLogOff, kRankPosition});
+    // Translators: the status line's word that the heard log is not being written.
+    notice.parts.push_back({" " + platform::screenTextIn("heard log", "log off"), kRankPosition});
     notice.parts.push_back({" (" + audio.logOff + ")", kRankMode, Shrink::kCutRight});
   }
   if (!audio.recordingFailed.empty()) {
-    notice.parts.push_back({kRecordingFailed, kRankPosition});
+    // Translators: the status line's words that a hold's recording could not be made whole.
+    notice.parts.push_back(
+        {" " + platform::screenTextIn("heard log", "recording failed"), kRankPosition});
     notice.parts.push_back({" (" + audio.recordingFailed + ")", kRankMode, Shrink::kCutRight});
   }
 }

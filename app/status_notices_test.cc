@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "platform/serial/own_terminal.h"
+#include "platform/system/scoped_language.h"
+#include "platform/system/translation.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/headless.h"
 #include "platform/toolkit/status_line.h"
@@ -220,6 +222,21 @@ TEST(ScanNoticeTest, ALevelChangeDamagesOnlyTheBarsCells) {
     EXPECT_EQ(env.screen.rowText(row), partial);
     EXPECT_NE(partial.find(" " + levelBar(c.level, 6)), std::string::npos);
   }
+}
+
+TEST(StatusNoticeTest, TheLogOffIsSaidInTheOperatorsLanguageWithItsReason) {
+  const platform::ScopedLanguage dutch("nl_NL.UTF-8");
+  ASSERT_TRUE(dutch.installed()) << "the locale nl_NL.UTF-8 is missing: run scripts/setup";
+  ScanReport running;
+  running.count = 12;
+  AudioReport audio;
+  audio.aboveFloorDb = 9.5;
+  audio.marginDb = 6;
+  audio.stopOnSignal = true;
+  audio.logOff = platform::screenTextIn("heard log", "disk full");
+  EXPECT_EQ(fitNotice(scanNotice(running, audio).notice, 80),
+            "SCAN -/12 " + levelBar(9.5, 6) +
+                " listening logboek uit (schijf vol)  Space=pause Esc=stop");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/system/link_walk.h"
+#include "platform/system/translation.h"
 
 namespace pr2250 {
 namespace {
@@ -89,24 +90,25 @@ std::string columnText(sqlite3_stmt* s, int at) {
   return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(s, at))};
 }
 
-// A few words for the status line and the tool's one line.
+// A few words for the status line and the tool's one line, in English; the console shows
+// them translated in the context "heard log".
 std::string reasonOf(int code) {
   switch (code & 0xff) {
     case SQLITE_FULL:
-      return "disk full";
+      return platform::translatableIn("heard log", "disk full");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return "locked by another program";
+      return platform::translatableIn("heard log", "locked by another program");
     case SQLITE_CORRUPT:
-      return "damaged";
+      return platform::translatableIn("heard log", "damaged");
     case SQLITE_NOTADB:
-      return "not an SQLite database";
+      return platform::translatableIn("heard log", "not an SQLite database");
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_CANTOPEN:
-      return "cannot be written";
+      return platform::translatableIn("heard log", "cannot be written");
     case SQLITE_IOERR:
-      return "read or write error";
+      return platform::translatableIn("heard log", "read or write error");
     default:
       return sqlite3_errstr(code);
   }
@@ -127,9 +129,10 @@ std::string judgeFile(const std::string& path, HeardDb::Access access, std::stri
   if (const platform::IoStatus walked = platform::followLinks(path, &end); !walked.ok())
     return std::strerror(walked.code);
   if (end.foreignLink) return "a link another user made (" + path + " -> " + end.path + ")";
-  if (end.exists && !S_ISREG(end.status.st_mode)) return "not a regular file";
+  if (end.exists && !S_ISREG(end.status.st_mode))
+    return platform::translatableIn("heard log", "not a regular file");
   if (end.exists && access == HeardDb::Access::kReadWrite && end.status.st_uid != ::geteuid())
-    return "another user's file";
+    return platform::translatableIn("heard log", "another user's file");
   if (!end.exists && access == HeardDb::Access::kReadOnly) return "no log yet";
   *openPath = end.path;
   return {};
@@ -245,13 +248,13 @@ bool HeardDb::prepareSchema(bool writable, std::string* reason) {
       return false;
     }
   } else if (application != kApplicationId || version < 1) {
-    *reason = "another program's database";
+    *reason = platform::translatableIn("heard log", "another program's database");
     return false;
   } else {
     version_ = static_cast<int>(version);
   }
   if (!hasColumns(version_ == 1 ? kSchema1Columns : kColumns.size())) {
-    *reason = "another schema";
+    *reason = platform::translatableIn("heard log", "another schema");
     return false;
   }
   if (!writable) return true;

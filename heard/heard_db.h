@@ -81,7 +81,8 @@ class HeardDb {
   // Removes the rows that started before; the recordings they name and that are still
   // there go to `recordings`.
   bool prune(int64_t beforeUtcMs, std::vector<HeardRecording>* recordings, int64_t* removed);
-  // Why the last call failed, in a few words ("disk full", "locked by another program").
+  // Why the last call failed, in a few words ("disk full", "locked by another program"),
+  // in English; the console translates them in the context "heard log".
   const std::string& lastError() const { return error_; }
   int cutOnOpen() const { return cutOnOpen_; }
   // The schema the file has: an older one only when opened read-only.
