@@ -135,7 +135,8 @@ TEST_F(PresetFileTest, SaveFailureIsARunTimeIoError) {
   struct Raised {
     platform::IoFailure failure;
   };
-  platform::setIoFailureHandler([](const platform::IoFailure& f) { throw Raised{f}; });
+  const platform::ScopedIoFailureHandler throwing(
+      [](const platform::IoFailure& f) { throw Raised{f}; });
   try {
     SavePresets(dir, PresetRecord{});
     ADD_FAILURE() << "no I/O error";
@@ -143,7 +144,6 @@ TEST_F(PresetFileTest, SaveFailureIsARunTimeIoError) {
     EXPECT_EQ(r.failure.file, "Plessey.SYS");
     EXPECT_EQ(r.failure.code, ENOENT);
   }
-  platform::setIoFailureHandler(nullptr);
 }
 
 // The run-time I/O error ends the program on the spot, without unwinding: whatever the
@@ -154,12 +154,13 @@ TEST_F(PresetFileTest, FailedSaveLeavesNoReplacementBehind) {
     platform::FaultyDataDir dir(&real);
     dir.failOn(op, ENOSPC);
     bool leftBehind = true;
-    platform::setIoFailureHandler([&](const platform::IoFailure&) {
-      leftBehind = std::filesystem::exists(folder / "Plessey.SYS.new");
-      throw 0;
-    });
-    EXPECT_THROW(SavePresets(dir, PresetRecord{}), int);
-    platform::setIoFailureHandler(nullptr);
+    {
+      const platform::ScopedIoFailureHandler throwing([&](const platform::IoFailure&) {
+        leftBehind = std::filesystem::exists(folder / "Plessey.SYS.new");
+        throw 0;
+      });
+      EXPECT_THROW(SavePresets(dir, PresetRecord{}), int);
+    }
     EXPECT_FALSE(leftBehind) << static_cast<int>(op);
   }
 }

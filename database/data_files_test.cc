@@ -38,11 +38,7 @@ std::vector<std::pair<int32_t, int>> frequenciesAndRecords(DataFiles& files) {
 
 class DataFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RegisterCollectionTypes();
-    platform::setIoFailureHandler([](const platform::IoFailure& f) { throw f; });
-  }
-  void TearDown() override { platform::setIoFailureHandler(nullptr); }
+  void SetUp() override { RegisterCollectionTypes(); }
 
   // Runs the database's part of start-up; true when the record file opened.
   bool startUp() {
@@ -60,6 +56,7 @@ class DataFilesTest : public ::testing::Test {
     return Index({Entry(7000000, "USB", 0, 0, 1), Entry(14235670, "RTTY", 1, 1, 0)});
   }
 
+  const platform::ScopedIoFailureHandler throwing{[](const platform::IoFailure& f) { throw f; }};
   platform::MemoryDataDir memory;
   platform::FaultyDataDir faulty{&memory};
   DataFiles files{faulty};

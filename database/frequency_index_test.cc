@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -102,13 +103,9 @@ class IndexTest : public ::testing::TestWithParam<IndexCase> {
     ASSERT_TRUE(FrequencyRecordFile::open(dir, &file).ok());
     if (GetParam().arrayBytes > 0) {
       gauge.setFreeBytes(kReserve + GetParam().arrayBytes);
-      platform::installHeapGauge(&gauge);
-      platform::setLowMemoryReserve(kReserve);
+      installed.emplace(gauge);
+      reserve.emplace(kReserve);
     }
-  }
-  void TearDown() override {
-    platform::installHeapGauge(nullptr);
-    platform::setLowMemoryReserve(platform::kDefaultLowMemoryReserve);
   }
 
   static void ExpectSame(const LongKeyCollection& got, const LongKeyCollection& want) {
@@ -123,6 +120,8 @@ class IndexTest : public ::testing::TestWithParam<IndexCase> {
 
   static constexpr int64_t kReserve = 1 << 20;
   platform::FakeHeapGauge gauge;
+  std::optional<platform::ScopedHeapGauge> installed;
+  std::optional<platform::ScopedLowMemoryReserve> reserve;
   platform::MemoryDataDir dir;
   std::unique_ptr<FrequencyRecordFile> file;
 };

@@ -42,14 +42,8 @@ std::vector<std::string> keys(const StringKeyCollection& c) {
 
 class KeyedCollectionTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::installHeapGauge(&gauge);
-    platform::setLowMemoryReserve(1024);
-  }
-  void TearDown() override {
-    platform::installHeapGauge(nullptr);
-    platform::setLowMemoryReserve(platform::kDefaultLowMemoryReserve);
-  }
+  const platform::ScopedHeapGauge installed{gauge};
+  const platform::ScopedLowMemoryReserve reserve{1024};
   platform::FakeHeapGauge gauge{64 << 20};
 };
 

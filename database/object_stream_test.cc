@@ -228,11 +228,10 @@ TEST_F(ObjectStreamTest, MalformedHeadersAreRejected) {
 
 TEST_F(ObjectStreamTest, HugeHeaderOverATinyFileIsRefusedBeforeAllocating) {
   platform::FakeHeapGauge gauge(8 << 20);
-  platform::installHeapGauge(&gauge);
+  const platform::ScopedHeapGauge installed(gauge);
   int status = 0;
   EXPECT_EQ(load(streamFile(10052, 0xFFFF, 16380, 16380, 0, {}), &status), nullptr);
   EXPECT_EQ(status, kStreamNoMemory);
-  platform::installHeapGauge(nullptr);
 }
 
 TEST_F(ObjectStreamTest, AFullIndexIsWrittenAndReadInOneCallEach) {

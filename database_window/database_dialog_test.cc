@@ -418,14 +418,12 @@ TEST_F(DatabaseDialogTest, DestructionClearsTheProgramWideReference) {
 
 TEST_F(DatabaseDialogTest, ARefusedNewDialogIsDestroyedAndClearsTheReference) {
   platform::FakeHeapGauge heap(1 << 20);
-  platform::installHeapGauge(&heap);
-  platform::setLowMemoryReserve(2 << 20);
+  const platform::ScopedHeapGauge installed(heap);
+  const platform::ScopedLowMemoryReserve reserve(2 << 20);
   auto refused = std::make_unique<DatabaseDialog>(db, scan, recordBuffer, databaseDialog);
   databaseDialog.view = refused.get();
   EXPECT_EQ(app->validView(std::move(refused)), nullptr);
   EXPECT_EQ(databaseDialog.view, nullptr);
-  platform::setLowMemoryReserve(platform::kDefaultLowMemoryReserve);
-  platform::installHeapGauge(nullptr);
 }
 
 }  // namespace

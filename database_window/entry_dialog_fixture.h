@@ -40,11 +40,9 @@ class EntryDialogTest : public ::testing::Test {
   using Bytes = fixtures::Bytes;
 
   EntryDialogTest() {
-    platform::setIoFailureHandler([](const platform::IoFailure& f) { throw f; });
     RegisterCollectionTypes();
     db.ModeCatalogue = BuildModeCatalogue({"AM", "CW", "FAX", "LSB", "RTTY", "UNKNOWN", "USB"});
   }
-  ~EntryDialogTest() override { platform::setIoFailureHandler(nullptr); }
 
   // LISTFREQ.HRD holding `records`, opened, and the index rebuilt from it; entries at
   // the positions in `marked` get a scan mark.
@@ -94,6 +92,7 @@ class EntryDialogTest : public ::testing::Test {
     return false;
   }
 
+  const platform::ScopedIoFailureHandler throwing{[](const platform::IoFailure& f) { throw f; }};
   platform::MemoryDataDir memory;
   platform::FaultyDataDir faulty{&memory};
   OpenDatabase db;  // the application's; outlives the dialogs

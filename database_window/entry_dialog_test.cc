@@ -388,9 +388,10 @@ TEST_F(EntryDialogTest, CloseQueryFromAnyoneButTheDatabaseDialogIsIgnored) {
 
 TEST_F(EntryDialogTest, CreateRefusesWhenMemoryIsShort) {
   platform::FakeHeapGauge gauge(0);
-  platform::installHeapGauge(&gauge);
-  EXPECT_EQ(EntryDialog::create(db, &list, &databaseDialog), nullptr);
-  platform::installHeapGauge(nullptr);
+  {
+    const platform::ScopedHeapGauge installed(gauge);
+    EXPECT_EQ(EntryDialog::create(db, &list, &databaseDialog), nullptr);
+  }
   EXPECT_NE(EntryDialog::create(db, &list, &databaseDialog), nullptr);
 }
 

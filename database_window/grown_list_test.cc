@@ -32,14 +32,8 @@ using toolkit::evCommand;
 // The database dialog grown past the PC's 40 x 23, with comments in the records.
 class GrownDatabaseDialogTest : public DatabaseDialogTest {
  protected:
-  void SetUp() override {
-    DatabaseDialogTest::SetUp();
-    platform::setIoFailureHandler([](const platform::IoFailure& f) { throw f; });
-  }
-  void TearDown() override {
-    platform::setIoFailureHandler(nullptr);
-    DatabaseDialogTest::TearDown();
-  }
+  void SetUp() override { DatabaseDialogTest::SetUp(); }
+  const platform::ScopedIoFailureHandler throwing{[](const platform::IoFailure& f) { throw f; }};
 
   // Gives the record of the entry at `position` the comment `text`.
   void setComment(int position, const std::string& text) {

@@ -166,10 +166,11 @@ TEST_F(OpenEntryTest, NoMemoryForAnEntryDialogSaysSoAndChangesNothing) {
     if (at) boxes.push_back(screen.rowText(at->y));
   };
   platform::FakeHeapGauge heap(0);
-  platform::installHeapGauge(&heap);
-  input.keyAt(clock.monotonicMs() + 1000, kb::kEnter);  // OK
-  key(kb::kIns);
-  platform::installHeapGauge(nullptr);
+  {
+    const platform::ScopedHeapGauge installed(heap);
+    input.keyAt(clock.monotonicMs() + 1000, kb::kEnter);  // OK
+    key(kb::kIns);
+  }
   input.whileWaiting = nullptr;
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(entryDialogs(*app->desktop()).empty());

@@ -296,9 +296,11 @@ TEST_F(SaveRecordTest, IndexThatCannotGrowRefusesBeforeWriting) {
   db.FrequencyIndex->setCapacity(db.FrequencyIndex->count());
   ASSERT_EQ(db.FrequencyIndex->limit(), 3);
   EntryDialog* d = openNew(Record(10'000'000, "FAX"));
-  platform::setLowMemoryReserve(platform::freeHeapBytes() - 100);
-  const bool saved = SaveRecord(*d, &list);
-  platform::setLowMemoryReserve(platform::kDefaultLowMemoryReserve);
+  bool saved = true;
+  {
+    const platform::ScopedLowMemoryReserve reserve(platform::freeHeapBytes() - 100);
+    saved = SaveRecord(*d, &list);
+  }
   EXPECT_FALSE(saved);
   EXPECT_EQ(file().size(), 3u * 121);
   EXPECT_EQ(db.FrequencyIndex->count(), 3);
@@ -307,9 +309,11 @@ TEST_F(SaveRecordTest, IndexThatCannotGrowRefusesBeforeWriting) {
 TEST_F(SaveRecordTest, ShortMemoryRefusesWithoutWriting) {
   EntryDialog* d = openNew(Record(10'000'000, "FAX"));
   platform::FakeHeapGauge gauge(0);
-  platform::installHeapGauge(&gauge);
-  const bool saved = SaveRecord(*d, &list);
-  platform::installHeapGauge(nullptr);
+  bool saved = true;
+  {
+    const platform::ScopedHeapGauge installed(gauge);
+    saved = SaveRecord(*d, &list);
+  }
   EXPECT_FALSE(saved);
   EXPECT_EQ(file().size(), 3u * 121);
 }

@@ -30,10 +30,8 @@ class DbToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterCollectionTypes();
-    platform::setIoFailureHandler([](const platform::IoFailure& f) { throw f; });
     writeCatalogue(temp, {"AM", "CW", "FAX", "NAVTEX", "RTTY", "UNKNOWN", "USB", "VOLMET"});
   }
-  void TearDown() override { platform::setIoFailureHandler(nullptr); }
 
   static void writeCatalogue(const platform::TempDir& dir, const std::vector<std::string>& names) {
     platform::RealDataDir data(dir.path());
@@ -81,6 +79,7 @@ class DbToolTest : public ::testing::Test {
     return run(options);
   }
 
+  const platform::ScopedIoFailureHandler throwing{[](const platform::IoFailure& f) { throw f; }};
   platform::TempDir temp;
 };
 

@@ -26,7 +26,7 @@ TEST(GadgetLayoutTest, BoundsFollowTheScreenSize) {
 // and the status line in the application's colour 2, leaving the gaps to those.
 TEST(GadgetLayoutTest, DrawsTheGadgetsInTheApplicationsColourTwo) {
   platform::FakeHeapGauge gauge(654321);
-  platform::installHeapGauge(&gauge);
+  const platform::ScopedHeapGauge installed(gauge);
   toolkit::HeadlessEnvironment env;
   env.clock.setLocal({1995, 10, 3, 7, 4, 9, 0});
   GadgetApp app{env};
@@ -46,7 +46,6 @@ TEST(GadgetLayoutTest, DrawsTheGadgetsInTheApplicationsColourTwo) {
   }
   EXPECT_FALSE(app.heap->getBounds().contains({79, 24}));
   EXPECT_EQ(app.subviews().back().get(), app.clockView) << "in front of the menu bar";
-  platform::installHeapGauge(nullptr);
 }
 
 }  // namespace

@@ -13,15 +13,13 @@ namespace {
 
 class HeapViewTest : public ::testing::Test {
  protected:
-  HeapViewTest() { platform::installHeapGauge(&gauge); }
-  ~HeapViewTest() override { platform::installHeapGauge(nullptr); }
-
   std::string shownFigure() {
     app.flushScreen();
     return env.screen.text(70, 24, 9);
   }
 
   platform::FakeHeapGauge gauge{123456};
+  const platform::ScopedHeapGauge installed{gauge};
   toolkit::HeadlessEnvironment env;
   GadgetApp app{env};
   HeapView& heap = *app.heap;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -84,9 +85,15 @@ int64_t ProcessHeapGauge::freeBytes() const {
   return budget_ > used ? budget_ - used : 0;
 }
 
-void installHeapGauge(const HeapGauge* g) { installedGauge = g; }
 int64_t freeHeapBytes() { return gauge().freeBytes(); }
-void setLowMemoryReserve(size_t bytes) { reserveBytes = bytes; }
+
+ScopedHeapGauge::ScopedHeapGauge(const HeapGauge& g)
+    : previous_(std::exchange(installedGauge, &g)) {}
+ScopedHeapGauge::~ScopedHeapGauge() { installedGauge = previous_; }
+
+ScopedLowMemoryReserve::ScopedLowMemoryReserve(size_t bytes)
+    : previous_(std::exchange(reserveBytes, bytes)) {}
+ScopedLowMemoryReserve::~ScopedLowMemoryReserve() { reserveBytes = previous_; }
 bool lowMemory() { return freeHeapBytes() < static_cast<int64_t>(reserveBytes); }
 
 bool mayAllocate(size_t bytes) {

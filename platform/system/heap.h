@@ -29,15 +29,36 @@ class ProcessHeapGauge : public HeapGauge {
   int64_t budget_;
 };
 
-// The gauge in use. Until one is installed the process heap is measured.
-// The installed gauge must outlive its use; nullptr goes back to the default.
-void installHeapGauge(const HeapGauge* gauge);
+// What the gauge in use says is free. Until one is installed the process heap is measured.
 int64_t freeHeapBytes();
 
+// Installs `gauge`, which must outlive it, for its own lifetime and then puts back the
+// gauge it replaced: how a test sets the free memory the program sees.
+class ScopedHeapGauge {
+ public:
+  explicit ScopedHeapGauge(const HeapGauge& gauge);
+  ~ScopedHeapGauge();
+  ScopedHeapGauge(const ScopedHeapGauge&) = delete;
+  ScopedHeapGauge& operator=(const ScopedHeapGauge&) = delete;
+
+ private:
+  const HeapGauge* previous_;
+};
+
+// The bytes kept free for the program's own work.
 inline constexpr size_t kDefaultLowMemoryReserve = 64 * 1024;
-// The bytes kept free for the program's own work; tests shrink or grow it to drive
-// the refusal paths.
-void setLowMemoryReserve(size_t bytes);
+// Sets the reserve for its own lifetime and then puts back the one it replaced: tests
+// shrink or grow it to drive the refusal paths.
+class ScopedLowMemoryReserve {
+ public:
+  explicit ScopedLowMemoryReserve(size_t bytes);
+  ~ScopedLowMemoryReserve();
+  ScopedLowMemoryReserve(const ScopedLowMemoryReserve&) = delete;
+  ScopedLowMemoryReserve& operator=(const ScopedLowMemoryReserve&) = delete;
+
+ private:
+  size_t previous_;
+};
 // True when less than the reserve is free.
 bool lowMemory();
 // True when `bytes` can be taken without eating into the reserve.

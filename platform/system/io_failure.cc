@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -14,6 +15,11 @@ IoFailureHandler& handler() {
 }  // namespace
 
 void setIoFailureHandler(IoFailureHandler h) { handler() = std::move(h); }
+
+ScopedIoFailureHandler::ScopedIoFailureHandler(IoFailureHandler h)
+    : previous_(std::exchange(handler(), std::move(h))) {}
+
+ScopedIoFailureHandler::~ScopedIoFailureHandler() { handler() = std::move(previous_); }
 
 void RaiseIoFailure(const IoFailure& failure) {
   if (handler()) handler()(failure);

@@ -32,6 +32,19 @@ struct IoFailure {
 using IoFailureHandler = std::function<void(const IoFailure&)>;
 void setIoFailureHandler(IoFailureHandler handler);
 
+// Installs `handler` for its own lifetime and then puts back the one it replaced: how a
+// test makes run-time I/O errors throw for as long as it runs.
+class ScopedIoFailureHandler {
+ public:
+  explicit ScopedIoFailureHandler(IoFailureHandler handler);
+  ~ScopedIoFailureHandler();
+  ScopedIoFailureHandler(const ScopedIoFailureHandler&) = delete;
+  ScopedIoFailureHandler& operator=(const ScopedIoFailureHandler&) = delete;
+
+ private:
+  IoFailureHandler previous_;
+};
+
 [[noreturn]] void RaiseIoFailure(const IoFailure& failure);
 
 // What the code means: the operating system's text, or "short read" / "short write" /

@@ -19,10 +19,7 @@ using Bytes = std::vector<uint8_t>;
 
 class RecordFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setIoFailureHandler([](const IoFailure& f) { throw f; });
-  }
-  void TearDown() override { setIoFailureHandler(nullptr); }
+  const ScopedIoFailureHandler throwing{[](const IoFailure& f) { throw f; }};
 
   // Expects `action` to raise a run-time I/O error with `code`.
   template <typename F>

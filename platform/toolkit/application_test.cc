@@ -440,11 +440,10 @@ TEST_F(ApplicationDeathTest, TerminationDuringAModalBoxWithoutDeadlineIsNotWaite
 
 TEST_F(ApplicationTest, ValidViewRefusesWhenMemoryIsLow) {
   platform::FakeHeapGauge gauge(1000);
-  platform::installHeapGauge(&gauge);
+  const platform::ScopedHeapGauge installed(gauge);
   EXPECT_EQ(app.validView(std::make_unique<View>(Rect{})), nullptr);
   gauge.setFreeBytes(10 << 20);
   EXPECT_NE(app.validView(std::make_unique<View>(Rect{})), nullptr);
-  platform::installHeapGauge(nullptr);
 }
 
 }  // namespace
