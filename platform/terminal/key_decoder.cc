@@ -2,6 +2,7 @@
 // Decoding the terminal's input bytes.
 #include "platform/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <optional>
 #include <string>
@@ -44,27 +45,43 @@ TerminalInput keyInput(TerminalKey::Kind kind, int value, bool alt) {
 
 void KeyDecoder::bind(std::string_view sequence, int code) {
   if (sequence.empty()) return;
-  bindings_.push_back({std::string(sequence), code});
+  // Kept in byte order, a sequence bound again after its first binding: the first wins.
+  const auto at = std::upper_bound(
+      bindings_.begin(), bindings_.end(), sequence,
+      [](std::string_view s, const Binding& b) { return s < std::string_view(b.sequence); });
+  bindings_.insert(at, {std::string(sequence), code});
   starts_[static_cast<unsigned char>(sequence[0])] = true;
+  longest_ = std::max(longest_, sequence.size());
+}
+
+const KeyDecoder::Binding* KeyDecoder::find(std::string_view sequence) const {
+  const auto at = std::lower_bound(
+      bindings_.begin(), bindings_.end(), sequence,
+      [](const Binding& b, std::string_view s) { return std::string_view(b.sequence) < s; });
+  return at != bindings_.end() && at->sequence == sequence ? &*at : nullptr;
 }
 
 KeyDecoder::Match KeyDecoder::matchSequence(std::string_view bytes, size_t& length,
                                             int& code) const {
   if (!starts_[static_cast<unsigned char>(bytes[0])]) return Match::kNone;
-  Match result = Match::kNone;
-  length = 0;
-  for (const Binding& b : bindings_) {
-    if (bytes.starts_with(b.sequence)) {
-      if (b.sequence.size() > length) {
-        length = b.sequence.size();
-        code = b.code;
-      }
-    } else if (std::string_view(b.sequence).starts_with(bytes)) {
-      return Match::kPrefix;
+  // A sequence longer than the bytes that begins with them follows them in byte order,
+  // after the bytes' own binding if they have one.
+  auto after = std::lower_bound(
+      bindings_.begin(), bindings_.end(), bytes,
+      [](const Binding& b, std::string_view s) { return std::string_view(b.sequence) < s; });
+  while (after != bindings_.end() && after->sequence == bytes) ++after;
+  if (after != bindings_.end() && std::string_view(after->sequence).starts_with(bytes)) {
+    return Match::kPrefix;
+  }
+  for (size_t n = std::min(bytes.size(), longest_); n > 0; --n) {
+    if (const Binding* b = find(bytes.substr(0, n))) {
+      length = n;
+      code = b->code;
+      return Match::kWhole;
     }
   }
-  if (length > 0) result = Match::kWhole;
-  return result;
+  length = 0;
+  return Match::kNone;
 }
 
 KeyDecoder::Match KeyDecoder::matchMouse(std::string_view bytes, size_t& length,

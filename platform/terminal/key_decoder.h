@@ -54,7 +54,11 @@ class KeyDecoder {
     std::string sequence;
     int code;
   };
-  std::vector<Binding> bindings_;
+  // The first binding of exactly `sequence`, or nullptr.
+  const Binding* find(std::string_view sequence) const;
+
+  std::vector<Binding> bindings_;   // in byte order of their sequences
+  size_t longest_ = 0;              // the longest sequence's length
   std::array<bool, 256> starts_{};  // first bytes of the sequences
   std::string classicMouse_;
 };
