@@ -25,7 +25,7 @@ void addFollowers(const View& view, std::vector<Rect>& areas) {
     const Point at = view.makeGlobal({0, 0});
     areas.push_back({at.x, at.y, at.x + view.size().x, at.y + view.size().y});
   }
-  if (const auto* group = dynamic_cast<const Group*>(&view)) {
+  if (const Group* group = view.asGroup()) {
     for (const auto& v : group->subviews()) addFollowers(*v, areas);
   }
 }
@@ -284,7 +284,7 @@ void Application::compose(const ScreenDamage& damage) {
     for (const Rect& area : areas) canvas.paint(*this, {0, 0}, area);
   }
   View* leaf = this;
-  while (auto* g = dynamic_cast<Group*>(leaf)) {
+  while (Group* g = leaf->asGroup()) {
     if (g->current() == nullptr) break;
     leaf = g->current();
   }

@@ -25,7 +25,7 @@ const Cell* DrawBuffer::row(int width) const {
 void DrawBuffer::moveChar(int indent, uint8_t ch, uint8_t attr, int count) {
   reach(indent + count);
   for (int i = std::max(indent, 0); i < indent + count; ++i) {
-    Cell& cell = at(i);
+    Cell& cell = cells_[static_cast<size_t>(i)];
     if (ch != 0) cell.ch = ch;
     if (attr != 0) cell.attr = attr;
   }

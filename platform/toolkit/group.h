@@ -20,6 +20,8 @@ class Group : public View {
 
   explicit Group(const Rect& bounds);
   ~Group() override;
+  Group* asGroup() override { return this; }
+  const Group* asGroup() const override { return this; }
 
   // Takes ownership of `view` and puts it in front of the others; returns it.
   // A view with ofCenterX/ofCenterY is centred in the group first.

@@ -57,6 +57,11 @@ class View {
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 
+  // This view as a group of views, or nullptr: cheaper than a cast where every view
+  // of the screen is walked.
+  virtual Group* asGroup() { return nullptr; }
+  virtual const Group* asGroup() const { return nullptr; }
+
   // Geometry. Bounds are relative to the owner.
   Rect getBounds() const { return bounds_; }
   Rect getExtent() const { return {0, 0, bounds_.width(), bounds_.height()}; }
