@@ -125,6 +125,10 @@ bool NcursesTerminal::start(const TerminalOptions& options, std::string& error) 
   cursorMode_ = 0;
   leaveok(stdscr, TRUE);
   setUpColours();
+  if (TerminalStrings strings = CellWriter::stringsOfTerminal();
+      CellWriter::canShow(strings, depth_)) {
+    writer_.emplace(std::move(strings), depth_, asciiOnly_);
+  }
   setUpKeys();
   // Until the screen has been left once (endwin) and taken back, curses sends what it
   // has after every cursor move: left before anything is drawn, so that each screen
@@ -183,14 +187,12 @@ NcursesTerminal::~NcursesTerminal() {
   }
 }
 
-void NcursesTerminal::writeRaw(const char* bytes) {
-  size_t left = std::strlen(bytes);
-  while (left > 0) {
-    const ssize_t n = ::write(outFd_, bytes, left);
+void NcursesTerminal::writeRaw(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(outFd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // the terminal is gone; nothing to restore there
-    bytes += n;
-    left -= static_cast<size_t>(n);
+    bytes.remove_prefix(static_cast<size_t>(n));
   }
 }
 
@@ -242,23 +244,40 @@ void NcursesTerminal::present(const toolkit::ScreenBuffer& cells,
   const bool all =
       !shownValid_ || shown_.width() != cells.width() || shown_.height() != cells.height();
   if (all) shown_ = cells;
+  // A screen drawn whole starts on a cleared terminal, as after a resize or Ctrl+L.
+  if (writer_) writer_->begin(screenSize, all);
   for (int y = 0; y < height; ++y) {
     const toolkit::ScreenBuffer::Span span =
         all ? toolkit::ScreenBuffer::Span{0, width} : cells.damaged(y);
     for (int x = std::max(span.left, 0); x < std::min(span.right, width); ++x) {
       const toolkit::Cell cell = cells.at(x, y);
-      if (!all && shown_.at(x, y) == cell) continue;
-      shown_.at(x, y) = cell;
-      writeCell(x, y, cell);
+      toolkit::Cell& shown = shown_.cellAt(x, y);
+      if (!all && shown == cell) continue;
+      shown = cell;
+      if (writer_) {
+        writer_->put(x, y, cell);
+      } else {
+        writeCell(x, y, cell);
+      }
     }
   }
   shownValid_ = true;
+  if (writer_) {
+    shapeCursor(cursor);
+    std::optional<toolkit::Point> at;
+    if (cursor.visible) {
+      at = toolkit::Point{std::clamp(cursor.position.x, 0, screenSize.x - 1),
+                          std::clamp(cursor.position.y, 0, screenSize.y - 1)};
+    }
+    writeRaw(writer_->finish(at));
+    return;
+  }
   placeCursor(cursor);
   wnoutrefresh(stdscr);
   doupdate();
 }
 
-void NcursesTerminal::placeCursor(const toolkit::CursorState& cursor) {
+void NcursesTerminal::shapeCursor(const toolkit::CursorState& cursor) {
   // Underline while inserting, block while overwriting, as on the PC, where the
   // terminal can show the block.
   const int mode = !cursor.visible ? 0 : (cursor.insertMode || !blockCursorShows_) ? 1 : 2;
@@ -266,6 +285,10 @@ void NcursesTerminal::placeCursor(const toolkit::CursorState& cursor) {
     curs_set(mode);
     cursorMode_ = mode;
   }
+}
+
+void NcursesTerminal::placeCursor(const toolkit::CursorState& cursor) {
+  shapeCursor(cursor);
   leaveok(stdscr, cursor.visible ? FALSE : TRUE);
   if (!cursor.visible) return;
   const toolkit::Point screenSize = size();

@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/system/wake_source.h"
+#include "platform/terminal/cell_writer.h"
 #include "platform/terminal/colour_map.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/key_translation.h"
@@ -52,7 +55,7 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
 
   toolkit::Point size() const override;
   // Writes the damaged cells that differ from the last present() and moves the
-  // cursor, in one doupdate(). Does nothing once restored.
+  // cursor, in one write. Does nothing once restored.
   void present(const toolkit::ScreenBuffer& cells, const toolkit::CursorState& cursor) override;
   // The next present() repaints every cell, and the terminal is cleared first.
   void invalidate() override;
@@ -98,9 +101,12 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
   // SIGTSTP: gives the terminal back, stops, and on continuing takes it again and asks
   // for the whole screen (a resize event).
   void suspend();
-  void writeRaw(const char* bytes);
+  void writeRaw(std::string_view bytes);
+  // Through curses, for a terminal whose strings the cell writer cannot use.
   void writeCell(int x, int y, toolkit::Cell cell);
   void placeCursor(const toolkit::CursorState& cursor);
+  // The cursor's shape (none, underline or block), when it changed.
+  void shapeCursor(const toolkit::CursorState& cursor);
   // The terminal, the signal pipe, then each wake source's descriptors.
   void buildPollList(bool open);
   bool pollListStale(bool open) const;
@@ -146,6 +152,8 @@ class NcursesTerminal final : public toolkit::Screen, public toolkit::Input {
   bool hangup_ = false;
   toolkit::ScreenBuffer shown_;  // what the terminal shows, when shownValid_
   bool shownValid_ = false;
+  // Writes the cells itself where the terminal's strings allow, curses otherwise.
+  std::optional<CellWriter> writer_;
   int cursorMode_ = -1;            // the last curs_set() value
   bool blockCursorShows_ = false;  // curs_set(2) shows a cursor
   uint8_t buttonsHeld_ = 0;
