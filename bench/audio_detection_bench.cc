@@ -45,8 +45,11 @@ constexpr int64_t kHeldGoalMs = 300;
 constexpr int64_t kEndGoalMs = kHangMs + 200;
 constexpr int64_t kCrashHoldGoalMs = 300 + kHangMs;
 constexpr int64_t kLongestAfterGoalMs = 10'000;
-// A signal counts as on air at a visit when this much of it is left before the dwell ends.
+// A signal counts as on air at a visit when this much of it is left before the dwell ends,
+// all of it above the noise by the goals' signal to noise (a fading station's own, when it
+// is lower without fading): a visit that falls in a fade hears nothing to hold.
 constexpr int64_t kActiveMs = kHeldGoalMs;
+constexpr double kAudibleSnrDb = 6;
 
 struct Scenario {
   std::string name;
@@ -71,8 +74,9 @@ struct Figures {
   int falseHolds = 0;
   int maxHolds = 0;
   int dropped = 0;  // holds that ended while the station was still keyed
+  int faded = 0;    // visits with the station keyed but under the noise all through
   double hours = 0;
-  std::vector<int64_t> heldAfter;        // signal's start (or settle's end) to held
+  std::vector<int64_t> heldAfter;        // the signal standing the margin to held
   std::vector<int64_t> holdMinusSignal;  // hold's length minus the signal's
   std::vector<int64_t> endAfter;         // signal's end to the hold's end
   std::vector<int64_t> falseHoldLength;
@@ -253,6 +257,37 @@ std::optional<int64_t> firstKeyed(const band::BandReceiver& r, int64_t from, int
     if (r.keyedAt(t)) return t;
   return std::nullopt;
 }
+// Whether the entry's station stays at the goals' signal to noise through [from, to).
+bool audibleThrough(const band::BandReceiver& r, size_t entry, int64_t from, int64_t to) {
+  const double wanted = std::min(r.entry(entry).snrDb, kAudibleSnrDb);
+  for (int64_t t = from; t < to; t += 10)
+    if (r.signalSnrDb(entry, t) < wanted) return false;
+  return r.signalSnrDb(entry, to - 1) >= wanted;
+}
+// Whether the station (not AM) stands the margin above the hiss in the speech band over
+// the block's length from `t`, as a block's level must to be heard.
+bool standsTheMargin(const band::BandReceiver& r, size_t entry, int64_t t) {
+  if (r.entry(entry).am) return true;
+  double sum = 0;
+  for (int64_t k = t; k < t + pr2250::kBlockMs; ++k) sum += r.bandSnrAt(k);
+  return sum / pr2250::kBlockMs >= std::pow(10, kMarginDb / 10.0) - 1;
+}
+// The first keyed millisecond in [from, to) from which the station stays audible for
+// kActiveMs, if any.
+std::optional<int64_t> firstAudible(const band::BandReceiver& r, size_t entry, int64_t from,
+                                    int64_t to) {
+  for (int64_t t = from; t < to; ++t)
+    if (r.keyedAt(t) && audibleThrough(r, entry, t, t + kActiveMs)) return t;
+  return std::nullopt;
+}
+// Where "held" is counted from: the first keyed millisecond in [from, to) at which the
+// station stands the margin above the hiss (a syllable's faint start or tail is under
+// it); `from` when none does.
+int64_t signalStart(const band::BandReceiver& r, size_t entry, int64_t from, int64_t to) {
+  for (int64_t t = from; t < to; ++t)
+    if (r.keyedAt(t) && standsTheMargin(r, entry, t)) return t;
+  return from;
+}
 std::optional<int64_t> lastKeyedEnd(const band::BandReceiver& r, int64_t from, int64_t to) {
   for (int64_t t = to - 1; t >= from; --t)
     if (r.keyedAt(t)) return t + 1;
@@ -280,26 +315,36 @@ Figures judge(const band::BandReceiver& r, const std::vector<Visit>& visits, int
       if (lastCrashEnd >= 0) f.afterCrash.push_back(v.leaveMs - lastCrashEnd);
       continue;
     }
-    // The station's first keyed moment after the settle time, if enough of the dwell is
-    // left to hear it.
+    // The station's first keyed moment after the settle time above the noise, if enough
+    // of the dwell is left to hear it.
     std::optional<int64_t> start;
     const Span* over = nullptr;
+    bool keyedInFade = false;
     for (const Span& s : spans) {
       if (s.toMs <= settleEnd || s.fromMs >= v.stepMs + kDwellMs - kActiveMs) continue;
-      start = firstKeyed(r, std::max(s.fromMs, settleEnd), std::min(s.toMs, v.leaveMs));
-      if (start && *start + kActiveMs <= v.stepMs + kDwellMs && s.toMs >= *start + kActiveMs) {
+      const int64_t from = std::max(s.fromMs, settleEnd), to = std::min(s.toMs, v.leaveMs);
+      const auto fits = [&](std::optional<int64_t> t) {
+        return t && *t + kActiveMs <= v.stepMs + kDwellMs && s.toMs >= *t + kActiveMs;
+      };
+      start = firstAudible(r, v.entry, from, to);
+      if (fits(start)) {
         over = &s;
         break;
       }
+      if (fits(firstKeyed(r, from, to))) keyedInFade = true;
       start.reset();
     }
-    if (!over) continue;  // came or went at the visit's edge: neither miss nor false hold
+    if (!over) {  // came or went at the visit's edge, or faded: neither miss nor false hold
+      if (keyedInFade) ++f.faded;
+      continue;
+    }
     ++f.active;
     if (!v.heldMs) {
       ++f.misses;
       continue;
     }
-    f.heldAfter.push_back(std::max<int64_t>(0, *v.heldMs - *start));
+    f.heldAfter.push_back(
+        std::max<int64_t>(0, *v.heldMs - signalStart(r, v.entry, *start, *v.heldMs)));
     if (v.maxHold) {
       ++f.maxHolds;
       continue;
@@ -379,9 +424,10 @@ Row describe(const Scenario& sc, bool agc, const Figures& f) {
     std::snprintf(longest, sizeof longest, "%5.1f", maximum(f.falseHoldLength) / 1000.0);
   }
   char line[512];
-  std::snprintf(line, sizeof line, "%-36s %-3s %4d %5d %9s %7.0f %6s %11s %11s %14s  %-4s %s%s%s",
-                sc.name.c_str(), agc ? "on" : "off", f.active, f.idle, misses, falsePerHour,
-                longest, holdSig, held, end, failed.empty() ? "pass" : "FAIL", goals.c_str(),
+  std::snprintf(line, sizeof line,
+                "%-36s %-3s %4d %4d %5d %9s %7.0f %6s %11s %11s %14s  %-4s %s%s%s", sc.name.c_str(),
+                agc ? "on" : "off", f.active, f.faded, f.idle, misses, falsePerHour, longest,
+                holdSig, held, end, failed.empty() ? "pass" : "FAIL", goals.c_str(),
                 failed.empty() ? "" : "  <- ", failed.c_str());
   return {line, failed.empty()};
 }
@@ -532,13 +578,17 @@ int main(int argc, char** argv) {
       rate, kMarginDb, kHangSeconds, kMaxHoldSeconds, static_cast<long long>(kDwellMs / 1000),
       static_cast<long long>(pr2250::AudioSquelch::kSettleMs));
   std::printf(
-      "  act/idle: visits with the station on air / with nothing; misses: active visits not "
-      "held;\n  f/h: idle visits held per hour; false: longest of those (s); hold-sig: hold's "
-      "length minus\n  the signal's, median and max (s); held: signal's start (or the settle's "
-      "end) to held,\n  median and max (ms); end: the signal's end to the hold's end, max (s), "
-      "d: holds dropped while\n  the station was on air, m: holds ended by the maximum hold\n");
-  std::printf("%-36s %-3s %4s %5s %9s %7s %6s %11s %11s %14s  %s\n", "scenario", "AGC", "act",
-              "idle", "misses", "f/h", "false", "hold-sig", "held ms", "end s", "verdict, goals");
+      "  act/idle: visits with the station on air above the noise / with nothing; fade: visits\n"
+      "  with it keyed but faded under %.0f dB signal to noise all through; misses: active visits "
+      "not held;\n  f/h: idle visits held per hour; false: longest of those (s); hold-sig: hold's "
+      "length minus\n  the signal's, median and max (s); held: from the signal's first moment "
+      "after the settle\n  standing the margin above the hiss (in 20 ms) to held, median and "
+      "max (ms);\n  end: the signal's end to the hold's end, max (s), d: holds dropped while "
+      "the station\n  was on air, m: holds ended by the maximum hold\n",
+      kAudibleSnrDb);
+  std::printf("%-36s %-3s %4s %4s %5s %9s %7s %6s %11s %11s %14s  %s\n", "scenario", "AGC", "act",
+              "fade", "idle", "misses", "f/h", "false", "hold-sig", "held ms", "end s",
+              "verdict, goals");
   int failed = 0;
   for (const Job& j : work) {
     std::printf("%s\n", j.row.text.c_str());

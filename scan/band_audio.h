@@ -503,7 +503,9 @@ class BandReceiver {
       : rate_(rate),
         band_(std::move(band)),
         random_(seed),
-        keyed_(static_cast<size_t>(std::max<int64_t>(horizonMs, 0)), 0) {
+        keyed_(static_cast<size_t>(std::max<int64_t>(horizonMs, 0)), 0),
+        signalPower_(keyed_.size(), 0.0F),
+        signalInBand_(speechBand(rate)) {
     Random plan(seed * 7919 + 17);
     for (size_t i = 0; i < entries.size(); ++i) {
       stations_.emplace_back(rate, entries[i], horizonMs, plan, seed + 1000 * (i + 1));
@@ -525,6 +527,17 @@ class BandReceiver {
   // carrier), for the milliseconds generated so far.
   bool keyedAt(int64_t ms) const {
     return ms >= 0 && static_cast<size_t>(ms) < keyed_.size() && keyed_[static_cast<size_t>(ms)];
+  }
+  // For the station tuned at `ms` (not AM), its power in the speech band over that
+  // millisecond over the hiss's, for the milliseconds generated so far.
+  double bandSnrAt(int64_t ms) const {
+    if (ms < 0 || static_cast<size_t>(ms) >= signalPower_.size()) return 0;
+    return signalPower_[static_cast<size_t>(ms)] / std::pow(10, hissDbfs(tuned_, ms) / 10);
+  }
+  // The station's signal to noise on `index` at `ms`, with its fading.
+  double signalSnrDb(size_t index, int64_t ms) const {
+    const Station& st = stations_[index];
+    return st.entry.snrDb + st.entry.fading.gainDb(static_cast<double>(ms) / 1000, st.fadePhase);
   }
   // The band's hiss, in the speech band, as the receiver gives it now on `index`.
   double hissDbfs(size_t index, int64_t ms) const {
@@ -721,6 +734,10 @@ class BandReceiver {
     const double content = on ? st.content() : 0;
     if (on && st.keyed() && static_cast<size_t>(ms) < keyed_.size())
       keyed_[static_cast<size_t>(ms)] = 1;
+    if (!st.entry.am && static_cast<size_t>(ms) < signalPower_.size()) {
+      const double inBand = signalInBand_.run(on ? signalAmplitude_ * content : 0);
+      signalPower_[static_cast<size_t>(ms)] += static_cast<float>(inBand * inBand * 1000 / rate_);
+    }
     const double noiseGain = hissGain_ * (1 + crashGain(ms));
     double audio;
     if (st.entry.am) {
@@ -756,7 +773,9 @@ class BandReceiver {
   int rate_;
   BandConditions band_;
   Random random_;
-  std::vector<uint8_t> keyed_;  // per ms
+  std::vector<uint8_t> keyed_;      // per ms
+  std::vector<float> signalPower_;  // per ms, the tuned station's in the speech band
+  Filter signalInBand_;
   std::vector<Station> stations_;
   size_t tuned_ = 0;
   int64_t sample_ = 0;

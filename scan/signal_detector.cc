@@ -32,6 +32,21 @@ constexpr double kTiny = 1e-30;
 // A bin whose power varies this little from block to block holds a tone: band noise's
 // varies about as much as it is.
 constexpr double kSteadyPeakSpread = 0.35;
+// A history this far from flat is a tone, even when one block holds it (noise alone gives
+// one block about 0.56): a single block over the margin is then enough.
+constexpr double kToneFlat = 0.35;
+// A history from at least this many blocks' worth of power is judged on two blocks in a
+// row, and a structured one from three on half the margin: a dot of fast CW or a syllable
+// under the AGC is two or three blocks long. Fewer is one or two loud blocks, whose
+// spectrum alone is not flat even for noise (a step or the end of a dip).
+constexpr double kTwoBlocksOf = 2.2;
+constexpr double kHalfMarginBlocksOf = 3;
+// The floor's shape is known, not still being learned, after this many blocks' worth: only
+// then does a narrow filter's noise look flat against it.
+constexpr double kShapeKnownBlocks = 20;
+// On an AM entry a structured history at any level is heard, once it is not one block's (a
+// static crash's).
+constexpr double kAmBlocksOf = 2;
 
 // The geometric mean over the arithmetic mean of power / shape: 1 when the two agree.
 double flatnessAgainst(const std::vector<float>& power, const std::vector<float>* shape) {
@@ -53,6 +68,7 @@ void SignalDetector::restart(std::optional<NoiseFloor> floor, bool envelopeDetec
   floor_ = std::move(floor);
   envelopeDetector_ = envelopeDetector;
   run_ = 0;
+  firmRun_ = 0;
   gap_ = 0;
   quietRun_ = 0;
   louderRun_ = 0;
@@ -66,6 +82,7 @@ std::optional<double> SignalDetector::floorDb() const {
 void SignalDetector::skip() {
   historyCount_ = 0;
   run_ = 0;
+  firmRun_ = 0;
   gap_ = 0;
   quietRun_ = 0;
   louderRun_ = 0;
@@ -90,6 +107,19 @@ void SignalDetector::remember(const BandBlock& block) {
         history_[(historyNext_ + kHistoryBlocks - 1 - b) % kHistoryBlocks];
     for (size_t i = 0; i < n; ++i) historySum_[i] += past[i];
   }
+}
+
+double SignalDetector::effectiveBlocks() const {
+  double sum = 0;
+  double squares = 0;
+  for (size_t b = 0; b < historyCount_; ++b) {
+    double power = 0;
+    for (const float p : history_[(historyNext_ + kHistoryBlocks - 1 - b) % kHistoryBlocks])
+      power += p;
+    sum += power;
+    squares += power * power;
+  }
+  return squares > 0 ? sum * sum / squares : 0;
 }
 
 bool SignalDetector::steadyPeak() const {
@@ -133,6 +163,7 @@ void SignalDetector::follow(const BandBlock& block, double levelWeight, double s
   f.levelDb += (block.levelDb - f.levelDb) * levelWeight;
   const size_t n = block.spectrum.size();
   if (n == 0 || shapeWeight == 0) return;
+  f.shapeLearned = std::min(f.shapeLearned + shapeWeight, kShapeKnownBlocks);
   double mean = 0;
   for (const float p : block.spectrum) mean += p;
   mean /= static_cast<double>(n);
@@ -163,15 +194,28 @@ BlockVerdict SignalDetector::observe(const BandBlock& block) {
   const bool quiet = envelopeDetector_ && v.levelDb <= v.floorDb - half;
   if (!quiet || quietRun_ == 0 || v.levelDb < quietLowestDb_) quietLowestDb_ = v.levelDb;
   const bool quieting = quiet && v.levelDb <= quietLowestDb_ + kSteadyQuietDb;
-  const bool heard = structured && (raised || (envelopeDetector_ && !quieting));
+  const double blocksOf = effectiveBlocks();
+  // Against a shape still to learn, noise through a narrow filter is not flat either: only
+  // the run of blocks over the margin tells it then.
+  const bool shapeKnown = floor_->shapeLearned >= kShapeKnownBlocks;
+  // A history of several blocks that is not flat is a signal's at half the margin already:
+  // under the AGC a syllable stands only some 5 dB above the hiss.
+  const bool plainlyStructured =
+      structured && shapeKnown && blocksOf >= kHalfMarginBlocksOf && v.levelDb >= v.floorDb + half;
+  const bool heard = structured && (raised || plainlyStructured ||
+                                    (envelopeDetector_ && !quieting && blocksOf >= kAmBlocksOf));
   // One block unheard within a run does not end it: a dot of fast CW or a consonant is
   // shorter than two blocks.
   gap_ = heard ? 0 : gap_ + 1;
   run_ = heard ? run_ + 1 : gap_ > 1 ? 0 : run_;
+  firmRun_ = heard && shapeKnown && blocksOf >= kTwoBlocksOf ? firmRun_ + 1 : 0;
   quietRun_ = quieting ? quietRun_ + 1 : 0;
   louderRun_ = !structured && v.levelDb > v.floorDb + half ? louderRun_ + 1 : 0;
   v.looksLikeSignal = heard || quieting;
-  v.signal = (heard && run_ >= settings_.minBlocks) || quietRun_ >= kQuietingBlocks;
+  const bool tone =
+      heard && shapeKnown && v.flatness < kToneFlat && v.levelDb >= v.floorDb + settings_.marginDb;
+  v.signal = (heard && (run_ >= settings_.minBlocks || firmRun_ >= 2 || tone)) ||
+             quietRun_ >= kQuietingBlocks;
   if (quieting) {
     follow(block, kQuietingWeight, kQuietingWeight);
   } else if (!structured || v.levelDb < v.floorDb) {

@@ -19,6 +19,8 @@ namespace pr2250 {
 struct NoiseFloor {
   double levelDb = 0;
   std::vector<float> shape;
+  // How much noise the shape was learned from, in blocks' worth.
+  double shapeLearned = 0;
 };
 
 struct DetectorSettings {
@@ -62,6 +64,9 @@ class SignalDetector {
   double flatness() const;
   // Whether the strongest bin of the history keeps its power from block to block.
   bool steadyPeak() const;
+  // How many blocks the history's power comes from: about 1 when one loud block holds it
+  // all, whose spectrum alone is far less flat than band noise's average.
+  double effectiveBlocks() const;
   // The level of the noise beside whatever peaks the history holds.
   double noiseUnderPeaksDb(double levelDb) const;
   void follow(const BandBlock& block, double levelWeight, double shapeWeight);
@@ -74,8 +79,9 @@ class SignalDetector {
   size_t historyNext_ = 0;
   size_t historyCount_ = 0;
   std::vector<float> historySum_;
-  int run_ = 0;  // blocks heard in the current run
-  int gap_ = 0;  // blocks unheard since the last heard one
+  int run_ = 0;      // blocks heard in the current run
+  int firmRun_ = 0;  // blocks heard in a row with a history of several blocks
+  int gap_ = 0;      // blocks unheard since the last heard one
   int quietRun_ = 0;
   int louderRun_ = 0;
   double quietLowestDb_ = 0;  // the lowest level of the quiet run
