@@ -5,10 +5,13 @@
 
 #include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace pr2250 {
 
@@ -74,7 +77,17 @@ std::unique_ptr<FlacFile> FlacFile::create(const std::string& path, int rate, st
                                            WriteFunction write) {
   std::unique_ptr<FlacFile> file(new FlacFile());
   file->write_ = write != nullptr ? write : &::write;
-  file->fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  file->path_ = path;
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  file->fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0644);
+  file->nameless_ = file->fd_ >= 0;
+  if (file->nameless_ && ::faccessat(AT_FDCWD, path.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
+    error = std::strerror(EEXIST);
+    return nullptr;
+  }
+  if (file->fd_ < 0) {
+    file->fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  }
   if (file->fd_ < 0) {
     error = std::strerror(errno);
     return nullptr;
@@ -88,14 +101,37 @@ std::unique_ptr<FlacFile> FlacFile::create(const std::string& path, int rate, st
     error = file->writeErrno_ != 0 ? std::strerror(file->writeErrno_) : sf_strerror(nullptr);
     ::close(file->fd_);
     file->fd_ = -1;
-    ::unlink(path.c_str());
+    if (!file->nameless_) ::unlink(path.c_str());
     return nullptr;
   }
   // FLAC's fastest level: speech from a receiver gains little from the slower ones.
   double level = 0.0;
   sf_command(sf, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
   file->sndfile_ = sf;
+  if (file->length_ > 0 && !file->name(error)) return nullptr;
   return file;
+}
+
+bool FlacFile::name(std::string& error) {
+  if (!nameless_) return true;
+  // Never over a file that is there: link(2) refuses a name in use.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  nameless_ = false;
+  // From now on through the name, so that the file is known by it (lsof, strace -P); the
+  // nameless descriptor stays if the name is not this file.
+  const int named = ::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  struct stat a {
+  }, b{};
+  if (named >= 0 && ::fstat(named, &a) == 0 && ::fstat(fd_, &b) == 0 && a.st_dev == b.st_dev &&
+      a.st_ino == b.st_ino) {
+    ::dup2(named, fd_);
+  }
+  if (named >= 0) ::close(named);
+  return true;
 }
 
 FlacFile::~FlacFile() {
@@ -113,7 +149,7 @@ bool FlacFile::write(std::span<const int16_t> samples, std::string& error) {
     error = std::strerror(writeErrno_);
     return false;
   }
-  return true;
+  return length_ == 0 || name(error);
 }
 
 bool FlacFile::close(std::string& error) {
@@ -126,6 +162,7 @@ bool FlacFile::close(std::string& error) {
       ok = false;
     }
   }
+  if (fd_ >= 0 && !name(error)) ok = false;
   if (fd_ >= 0) {
     if (::close(fd_) != 0 && ok) {
       error = std::strerror(errno);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A FLAC file being written, mono 16-bit, through libsndfile. Frames reach the file as
 // they are encoded, so a file cut short by a kill or a full disk still decodes up to its
-// last whole frame; closing it writes its length into its header.
+// last whole frame; closing it writes its length into its header. Where the file system
+// can, the file is made nameless and takes its name once its header is written, so that a
+// kill never leaves an empty file that does not decode.
 #pragma once
 
 #include <sys/types.h>
@@ -39,7 +41,12 @@ class FlacFile {
 
  private:
   FlacFile() = default;
+  // Gives the nameless file its name, once it holds its header; false when that failed.
+  bool name(std::string& error);
+
   int fd_ = -1;
+  std::string path_;
+  bool nameless_ = false;
   void* sndfile_ = nullptr;
   WriteFunction write_ = nullptr;
   int64_t position_ = 0;

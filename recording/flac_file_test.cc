@@ -133,25 +133,31 @@ TEST_F(FlacFileTest, KeepsWhatWasWrittenBeforeTheDiskFilled) {
 
 TEST_F(FlacFileTest, KeepsWhatWasWrittenBeforeAKill) {
   // Given a process killed while it writes, never closing the file, the frames it wrote
-  // decode.
+  // decode; killed before it wrote any, it leaves no file or one that decodes, never an
+  // empty one.
   const auto samples = speechLike(64000);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::string error;
-    auto file = FlacFile::create(path(), 16000, error);
-    if (file == nullptr) ::_exit(1);
-    for (size_t i = 0; i < 48000; i += 1600)
-      file->write(std::span(samples).subspan(i, 1600), error);
-    ::raise(SIGKILL);
+  for (const size_t written : {size_t{0}, size_t{48000}}) {
+    SCOPED_TRACE(written);
+    fs::remove(path());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::string error;
+      auto file = FlacFile::create(path(), 16000, error);
+      if (file == nullptr) ::_exit(1);
+      for (size_t i = 0; i < written; i += 1600)
+        file->write(std::span(samples).subspan(i, 1600), error);
+      ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    if (written == 0 && !fs::exists(path())) continue;
+    const Read r = readBack(path());
+    ASSERT_TRUE(r.opened) << fs::file_size(path()) << " bytes";
+    EXPECT_GE(r.samples.size() + 8000, written);
+    EXPECT_TRUE(std::equal(r.samples.begin(), r.samples.end(), samples.begin()));
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-  const Read r = readBack(path());
-  ASSERT_TRUE(r.opened);
-  EXPECT_GT(r.samples.size(), 40000u);
-  EXPECT_TRUE(std::equal(r.samples.begin(), r.samples.end(), samples.begin()));
 }
 
 }  // namespace
