@@ -68,26 +68,37 @@ class BurstFeed {
   bool ready() const { return fd_ >= 0; }
   // Queues `ms` of the burst after what is written; returns the sample it starts at.
   int64_t burst(Kind kind, int ms) {
+    std::lock_guard lock(mutex_);
     std::vector<int16_t> samples = kind == Kind::kTone ? audio_.tone(ms, kBurstSnrDb, kToneHz)
                                                        : audio_.speech(ms, kBurstSnrDb);
-    std::lock_guard lock(mutex_);
     const int64_t at = written_ + static_cast<int64_t>(queued_.size());
     queued_.insert(queued_.end(), samples.begin(), samples.end());
     return at;
   }
   // A tone for as long as it is set, after what is queued.
   std::atomic<bool> tone{false};
+  // Empties the FIFO, while no console reads it, and fills it with noise again (or the
+  // tone, if set), so that what the last console left unread is not heard by the next.
+  void drain() {
+    std::lock_guard lock(mutex_);
+    queued_.clear();
+    char buffer[4096];
+    while (::read(fd_, buffer, sizeof buffer) > 0) {
+    }
+    while (writeChunkLocked()) {
+    }
+  }
 
  private:
   // False when the FIFO has no room for one more chunk.
   bool writeChunk() {
+    std::lock_guard lock(mutex_);
+    return writeChunkLocked();
+  }
+  bool writeChunkLocked() {
     constexpr size_t kChunk = kFeedRate * kFeedChunkMs / 1000;
-    std::vector<int16_t> chunk;
-    {
-      std::lock_guard lock(mutex_);
-      const size_t take = std::min(kChunk, queued_.size());
-      chunk.assign(queued_.begin(), queued_.begin() + static_cast<long>(take));
-    }
+    const size_t take = std::min(kChunk, queued_.size());
+    std::vector<int16_t> chunk(queued_.begin(), queued_.begin() + static_cast<long>(take));
     if (chunk.size() < kChunk) {
       const std::vector<int16_t> rest =
           tone ? audio_.tone(kFeedChunkMs, kBurstSnrDb, kToneHz) : audio_.noise(kFeedChunkMs);
@@ -96,9 +107,7 @@ class BurstFeed {
     }
     // A chunk is below PIPE_BUF: it goes in whole or not at all.
     if (::write(fd_, chunk.data(), chunk.size() * 2) <= 0) return false;
-    std::lock_guard lock(mutex_);
-    const size_t fromQueue = std::min(kChunk, queued_.size());
-    queued_.erase(queued_.begin(), queued_.begin() + static_cast<long>(fromQueue));
+    queued_.erase(queued_.begin(), queued_.begin() + static_cast<long>(take));
     written_ += static_cast<int64_t>(kChunk);
     return true;
   }
@@ -112,7 +121,7 @@ class BurstFeed {
   int fd_ = -1;
   pr2250::SyntheticAudio audio_{kFeedRate, kFeedNoiseDbfs};
   std::mutex mutex_;
-  std::deque<int16_t> queued_;  // guarded
+  std::deque<int16_t> queued_;  // guarded, as are the FIFO and the generator
   int64_t written_ = 0;         // guarded: samples in the FIFO so far
   std::atomic<bool> stop_{false};
   std::thread thread_;
@@ -188,6 +197,7 @@ class ListeningConsole {
   ~ListeningConsole() { unsetenv("ALSA_CONFIG_PATH"); }
 
   bool ready() const { return made_; }
+  PaneSetup pane;  // the terminal the console starts in
   const std::string& fifo() const { return fifo_; }
   std::string dir() { return console_.dir().path(); }
   Console& console() { return console_; }
@@ -200,7 +210,7 @@ class ListeningConsole {
                                int dwellSeconds, int hangSeconds) {
     std::vector<std::string> args = {"--audio=receiver"};
     args.insert(args.end(), extra.begin(), extra.end());
-    TmuxSession& tmux = console_.start(args);
+    TmuxSession& tmux = console_.start(args, pane);
     if (!tmux.waitFor("Alt-X Exit")) return false;
     tmux.sendKeys({"M-s"});
     if (!tmux.waitFor("[X] Stop on signal")) return false;

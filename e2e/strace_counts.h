@@ -15,12 +15,8 @@ namespace e2e {
 
 inline bool straceWorks() { return runProcess({"strace", "-o", "/dev/null", "true"}).status == 0; }
 
-// System call name -> how often `argv` makes it, from strace's summary written to `summary`.
-inline std::map<std::string, int> syscallCounts(const std::vector<std::string>& argv,
-                                                const std::string& summary) {
-  std::vector<std::string> traced = {"strace", "-c", "-o", summary};
-  traced.insert(traced.end(), argv.begin(), argv.end());
-  runProcess(traced);
+// System call name -> how often it was made, from the summary strace -c wrote to `summary`.
+inline std::map<std::string, int> straceSummaryCounts(const std::string& summary) {
   std::map<std::string, int> counts;
   FILE* in = std::fopen(summary.c_str(), "r");
   if (in == nullptr) return counts;
@@ -36,6 +32,15 @@ inline std::map<std::string, int> syscallCounts(const std::vector<std::string>& 
   }
   std::fclose(in);
   return counts;
+}
+
+// System call name -> how often `argv` makes it, from strace's summary written to `summary`.
+inline std::map<std::string, int> syscallCounts(const std::vector<std::string>& argv,
+                                                const std::string& summary) {
+  std::vector<std::string> traced = {"strace", "-c", "-o", summary};
+  traced.insert(traced.end(), argv.begin(), argv.end());
+  runProcess(traced);
+  return straceSummaryCounts(summary);
 }
 
 }  // namespace e2e
