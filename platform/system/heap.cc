@@ -87,13 +87,9 @@ int64_t ProcessHeapGauge::freeBytes() const {
 
 int64_t freeHeapBytes() { return gauge().freeBytes(); }
 
-ScopedHeapGauge::ScopedHeapGauge(const HeapGauge& g)
-    : previous_(std::exchange(installedGauge, &g)) {}
-ScopedHeapGauge::~ScopedHeapGauge() { installedGauge = previous_; }
+ScopedHeapGauge::ScopedHeapGauge(const HeapGauge& g) : ScopedSetting(installedGauge, &g) {}
 
-ScopedLowMemoryReserve::ScopedLowMemoryReserve(size_t bytes)
-    : previous_(std::exchange(reserveBytes, bytes)) {}
-ScopedLowMemoryReserve::~ScopedLowMemoryReserve() { reserveBytes = previous_; }
+ScopedLowMemoryReserve::ScopedLowMemoryReserve(size_t bytes) : ScopedSetting(reserveBytes, bytes) {}
 bool lowMemory() { return freeHeapBytes() < static_cast<int64_t>(reserveBytes); }
 
 bool mayAllocate(size_t bytes) {

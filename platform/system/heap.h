@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/system/scoped_setting.h"
+
 namespace platform {
 
 class HeapGauge {
@@ -34,30 +36,18 @@ int64_t freeHeapBytes();
 
 // Installs `gauge`, which must outlive it, for its own lifetime and then puts back the
 // gauge it replaced: how a test sets the free memory the program sees.
-class ScopedHeapGauge {
+class ScopedHeapGauge : public ScopedSetting<const HeapGauge*> {
  public:
   explicit ScopedHeapGauge(const HeapGauge& gauge);
-  ~ScopedHeapGauge();
-  ScopedHeapGauge(const ScopedHeapGauge&) = delete;
-  ScopedHeapGauge& operator=(const ScopedHeapGauge&) = delete;
-
- private:
-  const HeapGauge* previous_;
 };
 
 // The bytes kept free for the program's own work.
 inline constexpr size_t kDefaultLowMemoryReserve = 64 * 1024;
 // Sets the reserve for its own lifetime and then puts back the one it replaced: tests
 // shrink or grow it to drive the refusal paths.
-class ScopedLowMemoryReserve {
+class ScopedLowMemoryReserve : public ScopedSetting<size_t> {
  public:
   explicit ScopedLowMemoryReserve(size_t bytes);
-  ~ScopedLowMemoryReserve();
-  ScopedLowMemoryReserve(const ScopedLowMemoryReserve&) = delete;
-  ScopedLowMemoryReserve& operator=(const ScopedLowMemoryReserve&) = delete;
-
- private:
-  size_t previous_;
 };
 // True when less than the reserve is free.
 bool lowMemory();

@@ -17,9 +17,7 @@ IoFailureHandler& handler() {
 void setIoFailureHandler(IoFailureHandler h) { handler() = std::move(h); }
 
 ScopedIoFailureHandler::ScopedIoFailureHandler(IoFailureHandler h)
-    : previous_(std::exchange(handler(), std::move(h))) {}
-
-ScopedIoFailureHandler::~ScopedIoFailureHandler() { handler() = std::move(previous_); }
+    : ScopedSetting(handler(), std::move(h)) {}
 
 void RaiseIoFailure(const IoFailure& failure) {
   if (handler()) handler()(failure);

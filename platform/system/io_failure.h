@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/system/scoped_setting.h"
+
 namespace platform {
 
 // The I/O error codes besides the operating system's error numbers.
@@ -34,15 +36,9 @@ void setIoFailureHandler(IoFailureHandler handler);
 
 // Installs `handler` for its own lifetime and then puts back the one it replaced: how a
 // test makes run-time I/O errors throw for as long as it runs.
-class ScopedIoFailureHandler {
+class ScopedIoFailureHandler : public ScopedSetting<IoFailureHandler> {
  public:
   explicit ScopedIoFailureHandler(IoFailureHandler handler);
-  ~ScopedIoFailureHandler();
-  ScopedIoFailureHandler(const ScopedIoFailureHandler&) = delete;
-  ScopedIoFailureHandler& operator=(const ScopedIoFailureHandler&) = delete;
-
- private:
-  IoFailureHandler previous_;
 };
 
 [[noreturn]] void RaiseIoFailure(const IoFailure& failure);
