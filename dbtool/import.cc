@@ -377,8 +377,15 @@ bool RowImport::finish(ImportResult* result, std::string* error) {
   if (s.options.dryRun || (result->refused > 0 && !s.options.skipBad)) return true;
   if (s.added.empty() && s.overwrites.empty()) return true;
 
-  // The whole new record file is built here and replaces the old one in one step.
+  // The whole new record file is built here and replaces the old one in one step; the
+  // index is first grown for its new entries, so that none is left out.
   LongKeyCollection& index = s.set.index();
+  const int entries = index.count() + static_cast<int>(s.added.size());
+  if (index.growFor(entries) < entries) {
+    *error = std::string(kIndexFileName) + ": no memory for " + std::to_string(entries) +
+             " entries; nothing changed";
+    return false;
+  }
   std::vector<FrequencyRecord> newRecords = s.set.records();
   for (const Overwrite& o : s.overwrites) {
     newRecords[static_cast<size_t>(o.recordNumber)] = o.record;
@@ -399,7 +406,7 @@ bool RowImport::finish(ImportResult* result, std::string* error) {
     IndexEntry e = IndexEntry::fromRecord(s.added[i].record,
                                           static_cast<int16_t>(first + static_cast<int32_t>(i)));
     e.ScanMark = s.added[i].scanMark;
-    (void)index.insertAt(index.count(), e);
+    [[maybe_unused]] const bool stored = index.insertAt(index.count(), e);  // room was made
   }
   std::vector<NewRecord>().swap(s.added);
   index.sortByKey();

@@ -13,6 +13,7 @@
 #include "database/file_layout.h"
 #include "dbtool/dbtool_fixture.h"
 #include "platform/system/data_folder_lock.h"
+#include "platform/system/fake_heap_gauge.h"
 #include "platform/system/faulty_data_dir.h"
 
 namespace pr2250::dbtool {
@@ -55,6 +56,7 @@ std::string commentOf(const Bytes& record) {
 
 class ImportTest : public DbToolTest {
  protected:
+  static constexpr int64_t kReserve = 1 << 20;
   // Record 0 is 5,505,000 Hz VOLMET, marked for scanning in FREQLIST.NDX.
   void SetUp() override {
     DbToolTest::SetUp();
@@ -210,6 +212,27 @@ TEST_F(ImportTest, AFullRecordFileRefusesNewRecords) {
             std::string::npos)
       << r.err;
   EXPECT_EQ(temp.read("LISTFREQ.HRD").size(), 32768u * 121);
+}
+
+// Given an index whose array cannot grow for the new entries (the memory reserve refuses),
+// should say so and change nothing, rather than write records the index leaves out.
+TEST_F(ImportTest, AnIndexThatCannotGrowForTheNewEntriesChangesNothing) {
+  const Bytes index = fixtures::Collection(10051, 31, {fixtures::Entry(5505000, "VOLMET", 1, 0, 1)},
+                                           /*limit=*/1, /*delta=*/200);
+  temp.write("FREQLIST.NDX", index);
+  const Bytes records = temp.read("LISTFREQ.HRD");
+  ToolRun r;
+  {
+    const platform::FakeHeapGauge heap(kReserve + 4096);  // less than 201 entries' array
+    const platform::ScopedHeapGauge installed{heap};
+    const platform::ScopedLowMemoryReserve reserve{kReserve};
+    r = importText("frequency_hz,mode\n9410000,AM\n");
+  }
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("FREQLIST.NDX: no memory for 2 entries; nothing changed"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(temp.read("LISTFREQ.HRD"), records);
+  EXPECT_EQ(temp.read("FREQLIST.NDX"), index);
 }
 
 TEST_F(ImportTest, AFolderInUseIsRefusedWithOneLineAndLeftAlone) {
