@@ -74,14 +74,16 @@ Built refuse(std::string why) {
 // from its end (never half of a CR LF).
 bool commentBytes(const SourceRow& row, std::u32string_view extraLine, std::string* out,
                   std::string* refusal) {
-  std::u32string text = row.comment;
-  if (!extraLine.empty()) text += (text.empty() ? U"" : U"\n") + std::u32string(extraLine);
-  const Cp437Text cp437 = ToCp437(text, true);
+  std::u32string joined;
+  if (!extraLine.empty()) {
+    joined = row.comment + (row.comment.empty() ? U"" : U"\n") + std::u32string(extraLine);
+  }
+  Cp437Text cp437 = ToCp437(extraLine.empty() ? std::u32string_view(row.comment) : joined, true);
   if (!cp437.ok) {
     *refusal = "the comment holds " + CodePointName(cp437.refused) + ", which CP437 cannot hold";
     return false;
   }
-  *out = cp437.bytes;
+  *out = std::move(cp437.bytes);
   if (out->size() <= kCommentCapacity) return true;
   if (!row.cutToFit) {
     *refusal = "the comment is " + std::to_string(out->size()) + " bytes, over 80";
@@ -141,8 +143,29 @@ void addTagsLine(const std::string& tags, const std::string& mode, std::string* 
   *comment = kept;
 }
 
-Built build(const StringKeyCollection* catalogue, const SourceRow& row,
-            const ImportOptions& options) {
+// The catalogue's name for each mode text of a list (CatalogueMode), found once: a list
+// names a few modes on many rows. It keeps at most kKept texts, so that a list of ever new
+// names does not grow it without end.
+class ModeLookup {
+ public:
+  ModeLookup(const StringKeyCollection* catalogue, const ImportOptions& options)
+      : catalogue_(catalogue), options_(options) {}
+
+  std::string operator()(std::u32string_view mode) {
+    if (const auto known = known_.find(mode); known != known_.end()) return known->second;
+    std::string name = CatalogueMode(catalogue_, mode, options_);
+    if (known_.size() < kKept) known_.emplace(mode, name);
+    return name;
+  }
+
+ private:
+  static constexpr size_t kKept = 256;
+  const StringKeyCollection* catalogue_;
+  const ImportOptions& options_;
+  std::map<std::u32string, std::string, std::less<>> known_;
+};
+
+Built build(ModeLookup& catalogueMode, const SourceRow& row, const ImportOptions& options) {
   if (!row.problem.empty()) return refuse(row.problem);
   const bool offGrid = !row.wholeHertz || row.frequency % kFrequencyStep != 0;
   if (offGrid && options.exact) return refuse("the frequency is not on a 10 Hz step");
@@ -158,7 +181,7 @@ Built build(const StringKeyCollection* catalogue, const SourceRow& row,
   std::string mode;
   size_t modeTag = row.modes.size();
   for (size_t i = 0; i < row.modes.size() && mode.empty(); ++i) {
-    mode = CatalogueMode(catalogue, row.modes[i], options);
+    mode = catalogueMode(row.modes[i]);
     if (!mode.empty()) modeTag = i;
   }
   if (mode.empty() && !row.modes.empty() && !row.modesAreTags) {
@@ -169,23 +192,23 @@ Built build(const StringKeyCollection* catalogue, const SourceRow& row,
     const size_t end = row.modeOrComment.find(U'\n');
     std::u32string_view first = std::u32string_view(row.modeOrComment).substr(0, end);
     if (first.ends_with(U'\r')) first.remove_suffix(1);
-    mode = CatalogueMode(catalogue, first, options);
+    mode = catalogueMode(first);
     if (!mode.empty())
       extraLines = end == std::u32string::npos ? U"" : row.modeOrComment.substr(end + 1);
   }
   if (mode.empty() && !row.radioMode.empty()) {
     const std::string name = utf8Of(row.radioMode);
     if (mapped(row.radioMode, options)) {
-      mode = CatalogueMode(catalogue, row.radioMode, options);
+      mode = catalogueMode(row.radioMode);
     } else if (UnreceivablePeerMode(name)) {
       if (options.defaultMode.empty()) {
         return refuse("the receiver cannot receive " + name + " (--map \"" + name +
                       "=NAME\" or --mode NAME gives a mode)");
       }
     } else {
-      mode = CatalogueMode(catalogue, row.radioMode, options);
+      mode = catalogueMode(row.radioMode);
       const std::string stand = CatalogueNameOfPeerMode(name);
-      if (mode.empty() && !stand.empty()) mode = CatalogueMode(catalogue, utf32Of(stand), options);
+      if (mode.empty() && !stand.empty()) mode = catalogueMode(utf32Of(stand));
       if (mode.empty() && options.defaultMode.empty()) {
         return refuse("the mode " + name + " is not in the catalogue (--map \"" + name +
                       "=NAME\" or --mode NAME gives one)");
@@ -194,8 +217,7 @@ Built build(const StringKeyCollection* catalogue, const SourceRow& row,
   }
   if (mode.empty() && !options.defaultMode.empty()) {
     std::u32string name;
-    if (platform::decodeUtf8(options.defaultMode, &name))
-      mode = CatalogueMode(catalogue, name, options);
+    if (platform::decodeUtf8(options.defaultMode, &name)) mode = catalogueMode(name);
   }
   if (mode.empty() && row.modesAreTags && !row.modes.empty()) {
     std::string tags;
@@ -287,11 +309,15 @@ std::string CatalogueMode(const StringKeyCollection* catalogue, std::u32string_v
 
 struct RowImport::State {
   State(DataSet& s, const ImportOptions& o)
-      : set(s), options(o), records(static_cast<int64_t>(s.records().size())) {}
+      : set(s),
+        options(o),
+        records(static_cast<int64_t>(s.records().size())),
+        modes(s.modeCatalogue(), o) {}
 
   DataSet& set;
   const ImportOptions& options;
   const int64_t records;
+  ModeLookup modes;
   ImportResult result;
   std::map<int32_t, int> taken;  // frequency -> line
   std::vector<Overwrite> overwrites;
@@ -309,7 +335,7 @@ void RowImport::take(const SourceRow& row) {
   State& s = *state_;
   ImportResult* result = &s.result;
   const LongKeyCollection& index = s.set.index();
-  Built b = build(s.set.modeCatalogue(), row, s.options);
+  Built b = build(s.modes, row, s.options);
   if (!b.refusal.empty()) {
     ++result->refused;
     noteRefusal(result, row, b.refusal, &s.refusals);

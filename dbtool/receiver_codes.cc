@@ -2,8 +2,7 @@
 // Tables of the receiver-setting words.
 #include "dbtool/receiver_codes.h"
 
-#include <strings.h>
-
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -23,6 +22,14 @@ struct FilterWidth {
 constexpr std::array<FilterWidth, 4> kFilterWidths = {
     {{kFilter01, 100}, {kFilter03, 300}, {kFilter12, 1200}, {kFilter80, 8000}}};
 
+// ASCII letters compared without regard to case, as the names are.
+bool sameLetter(char a, char b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return lower(a) == lower(b);
+}
+
 }  // namespace
 
 std::span<const CodeName> ReceiverModeNames() { return kModes; }
@@ -39,7 +46,8 @@ std::string CodeText(std::span<const CodeName> table, uint16_t code) {
 std::optional<uint16_t> ParseCode(std::span<const CodeName> table, std::string_view text) {
   for (const CodeName& entry : table) {
     const std::string_view name = entry.name;
-    if (name.size() == text.size() && ::strncasecmp(name.data(), text.data(), name.size()) == 0) {
+    if (name.size() == text.size() &&
+        std::equal(name.begin(), name.end(), text.begin(), sameLetter)) {
       return entry.code;
     }
   }

@@ -48,22 +48,27 @@ std::string_view FirstLine(std::string_view cp437) { return cp437.substr(0, cp43
 
 Cp437Text ToCp437(std::u32string_view text, bool lineBreaks) {
   Cp437Text result;
-  result.bytes.reserve(text.size());
+  // Each character is a byte, a line break at most two: the bytes are written in place.
+  result.bytes.resize(2 * text.size());
+  char* to = result.bytes.data();
   for (size_t i = 0; i < text.size(); ++i) {
     const char32_t c = text[i];
     if (lineBreaks && (c == U'\r' || c == U'\n')) {
       if (c == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
-      result.bytes += "\r\n";
+      *to++ = '\r';
+      *to++ = '\n';
       continue;
     }
     const std::optional<uint8_t> byte = platform::unicodeToCp437(c);
     if (!byte) {
+      result.bytes.resize(static_cast<size_t>(to - result.bytes.data()));
       result.ok = false;
       result.refused = c;
       return result;
     }
-    result.bytes.push_back(static_cast<char>(*byte));
+    *to++ = static_cast<char>(*byte);
   }
+  result.bytes.resize(static_cast<size_t>(to - result.bytes.data()));
   return result;
 }
 

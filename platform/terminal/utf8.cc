@@ -66,18 +66,22 @@ Utf8Char frontUtf8Char(std::string_view text) {
 }
 
 bool decodeUtf8(std::string_view in, std::u32string* out) {
-  out->clear();
-  out->reserve(in.size());  // at most one character per byte; ASCII fills it exactly
+  out->resize(in.size());  // at most one character per byte; ASCII fills it exactly
+  char32_t* to = out->data();
   for (size_t i = 0; i < in.size();) {
     if (static_cast<uint8_t>(in[i]) < 0x80) {
-      out->push_back(static_cast<uint8_t>(in[i++]));
+      *to++ = static_cast<uint8_t>(in[i++]);
       continue;
     }
     const Utf8Char c = frontUtf8Char(in.substr(i));
-    if (!c.valid) return false;
-    out->push_back(c.codePoint);
+    if (!c.valid) {
+      out->resize(static_cast<size_t>(to - out->data()));  // what came before it
+      return false;
+    }
+    *to++ = c.codePoint;
     i += c.length;
   }
+  out->resize(static_cast<size_t>(to - out->data()));
   return true;
 }
 
