@@ -2,9 +2,11 @@
 // Prints the time the real pr2250rc-db takes to import a list into an empty database
 // beside the floor, measured in the same run in the same folder: writing the bytes that
 // import leaves (LISTFREQ.HRD and FREQLIST.NDX) with one write and one fsync each, and
-// that with the rename and folder fsync a replacement safe from crashes needs. Rounds of
-// the import and the floors alternate; the figures are medians. Then the import's peak resident
-// memory for lists of 4,096 to 32,767 rows, and what each row adds to it.
+// that with the rename and folder fsync a replacement safe from crashes needs, which is the
+// floor the import is judged against; and beside them a start of pr2250rc-db that does
+// nothing (--version). Rounds of the import and the floors alternate; the figures are
+// medians. Then the import's peak resident memory for lists of 4,096 to 32,767 rows, and
+// what each row adds to it.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -72,9 +74,8 @@ struct Run {
   int status = -1;
 };
 
-// pr2250rc-db -C DIR import --skip-bad LIST, its output thrown away.
-Run importRun(const std::string& binary, const platform::TempDir& dir, const std::string& list) {
-  std::vector<std::string> argv{binary, "-C", dir.path(), "import", "--skip-bad", list};
+// `argv` run to its end, its output thrown away.
+Run spawnRun(std::vector<std::string> argv) {
   std::vector<char*> pointers;
   for (std::string& a : argv) pointers.push_back(a.data());
   pointers.push_back(nullptr);
@@ -95,6 +96,11 @@ Run importRun(const std::string& binary, const platform::TempDir& dir, const std
   run.peakKb = usage.ru_maxrss;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// pr2250rc-db -C DIR import --skip-bad LIST.
+Run importRun(const std::string& binary, const platform::TempDir& dir, const std::string& list) {
+  return spawnRun({binary, "-C", dir.path(), "import", "--skip-bad", list});
 }
 
 // The floor: the files the import wrote, written again, one write and one fsync each.
@@ -139,12 +145,13 @@ double median(std::vector<double> v) {
 bool compare(const std::string& binary, const platform::TempDir& dir, int rows) {
   const std::string list = dir.file("list.csv");
   writeFile(list, listOf(rows));
-  std::vector<double> imports, floors, replacements;
+  std::vector<double> imports, floors, replacements, starts;
   Run last;
   for (int round = 0; round < kRounds; ++round) {
     emptyDatabase(dir);
     last = importRun(binary, dir, list);
     imports.push_back(last.ms);
+    starts.push_back(spawnRun({binary, "--version"}).ms);
     const std::string records = readFile(dir.file("LISTFREQ.HRD"));
     const std::string index = readFile(dir.file("FREQLIST.NDX"));
     floors.push_back(floorMs(dir, records, index));
@@ -159,8 +166,12 @@ bool compare(const std::string& binary, const platform::TempDir& dir, int rows) 
       static_cast<uintmax_t>(records),
       static_cast<uintmax_t>(std::filesystem::file_size(dir.file("FREQLIST.NDX"))), floor,
       importMs / floor, last.status == 1 || last.status == 0 ? "" : " (FAILED)");
-  std::printf("  with a rename and a folder fsync after each file: %.1f ms; the import is %.1fx\n",
-              median(replacements), importMs / median(replacements));
+  std::printf(
+      "  with a rename and a folder fsync after each file: %.1f ms; the import is %.1fx "
+      "(the floor the goal is judged against: a replacement that leaves the old or the new "
+      "database whole after a crash cannot do less for each file)\n",
+      median(replacements), importMs / median(replacements));
+  std::printf("  a start of pr2250rc-db that does nothing (--version): %.1f ms\n", median(starts));
   return last.status == 0 || last.status == 1;
 }
 

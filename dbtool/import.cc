@@ -3,6 +3,7 @@
 #include "dbtool/import.h"
 
 #include <map>
+#include <unordered_map>
 
 #include "database/database_replacement.h"
 #include "database/frequency_index.h"
@@ -319,7 +320,7 @@ struct RowImport::State {
   const int64_t records;
   ModeLookup modes;
   ImportResult result;
-  std::map<int32_t, int> taken;  // frequency -> line
+  std::unordered_map<int32_t, int> taken;  // frequency -> line
   std::vector<Overwrite> overwrites;
   std::vector<NewRecord> added;
   int repeats = 0;                      // rows of a schedule repeating an earlier row's frequency
@@ -390,7 +391,7 @@ bool RowImport::finish(ImportResult* result, std::string* error) {
     return false;
   }
   *result = std::move(s.result);
-  std::map<int32_t, int>().swap(s.taken);
+  std::unordered_map<int32_t, int>().swap(s.taken);
   noteRefusalTotals(result, s.refusals);
   if (s.repeats > 0) {
     result->report.push_back(std::to_string(s.repeats) +
