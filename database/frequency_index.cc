@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace pr2250 {
@@ -16,6 +17,14 @@ std::unique_ptr<LongKeyCollection> NewFrequencyIndex() {
 namespace {
 
 using RecordBytes = std::span<const uint8_t, FrequencyRecord::kSize>;
+
+// Whether the record names the entry's mode: the same text, whatever follows it in the
+// fields (which are most often the same bytes throughout).
+bool SameModeName(RecordBytes record, const IndexEntry& e) {
+  const uint8_t* field = record.data() + file_layout::record::kModeName;
+  return std::memcmp(field, e.ModeName.data(), kModeNameBytes) == 0 ||
+         FrequencyRecord::modeNameIn(record) == LengthPrefixedView(e.ModeName);
+}
 
 // The frequencies a rebuild has indexed so far: open addressing in a table at most half
 // full, so that a look-up costs one or two probes.
@@ -136,7 +145,7 @@ IndexReview ReviewIndex(const LongKeyCollection& index, FrequencyRecordFile& fil
       if (f != e.Frequency) {
         findings.push_back({IndexFinding::Kind::kOtherFrequency, i, e,
                             IndexEntry::fromRecordBytes(record, static_cast<int16_t>(n))});
-      } else if (FrequencyRecord::modeNameIn(record) != LengthPrefixedView(e.ModeName)) {
+      } else if (!SameModeName(record, e)) {
         findings.push_back({IndexFinding::Kind::kOtherMode, i, e,
                             IndexEntry::fromRecordBytes(record, static_cast<int16_t>(n))});
       }

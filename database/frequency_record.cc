@@ -9,12 +9,6 @@
 
 namespace pr2250 {
 
-std::string_view LengthPrefixedView(std::span<const uint8_t> field) {
-  if (field.empty()) return {};
-  const size_t length = std::min<size_t>(field[0], field.size() - 1);
-  return {reinterpret_cast<const char*>(field.data() + 1), length};
-}
-
 std::string LengthPrefixedText(std::span<const uint8_t> field) {
   return std::string(LengthPrefixedView(field));
 }
@@ -56,14 +50,6 @@ FrequencyRecord FrequencyRecord::decode(std::span<const uint8_t, kSize> in) {
   std::memcpy(r.CommentText.data(), p + at::kCommentText, kCommentCapacity);
   std::memcpy(r.Panel.data(), p + at::kPanel, kPanelBytes);
   return r;
-}
-
-int32_t FrequencyRecord::frequencyIn(std::span<const uint8_t, kSize> in) {
-  return GetI32(in.data() + file_layout::record::kPanel);
-}
-
-std::string_view FrequencyRecord::modeNameIn(std::span<const uint8_t, kSize> in) {
-  return LengthPrefixedView(in.subspan<file_layout::record::kModeName, kModeNameBytes>());
 }
 
 IndexEntry IndexEntry::fromRecord(const FrequencyRecord& record, int16_t recordNumber) {

@@ -4,6 +4,7 @@
 // decoded and encoded field by field.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "database/file_layout.h"
+#include "database/little_endian.h"
 
 namespace pr2250 {
 
@@ -19,7 +21,11 @@ namespace pr2250 {
 // at the field's end whatever the length byte says.
 std::string LengthPrefixedText(std::span<const uint8_t> field);
 // The same text, viewed in the field.
-std::string_view LengthPrefixedView(std::span<const uint8_t> field);
+inline std::string_view LengthPrefixedView(std::span<const uint8_t> field) {
+  if (field.empty()) return {};
+  const size_t length = std::min<size_t>(field[0], field.size() - 1);
+  return {reinterpret_cast<const char*>(field.data() + 1), length};
+}
 // Stores `text`, cut to the field's capacity, and zeros the bytes after it.
 void SetLengthPrefixedText(std::span<uint8_t> field, std::string_view text);
 
@@ -52,8 +58,12 @@ struct FrequencyRecord {
   std::array<uint8_t, kSize> encode() const;
   static FrequencyRecord decode(std::span<const uint8_t, kSize> in);
   // The frequency and the mode name of a record's bytes, without decoding the rest.
-  static int32_t frequencyIn(std::span<const uint8_t, kSize> in);
-  static std::string_view modeNameIn(std::span<const uint8_t, kSize> in);
+  static int32_t frequencyIn(std::span<const uint8_t, kSize> in) {
+    return GetI32(in.data() + file_layout::record::kPanel);
+  }
+  static std::string_view modeNameIn(std::span<const uint8_t, kSize> in) {
+    return LengthPrefixedView(in.subspan<file_layout::record::kModeName, kModeNameBytes>());
+  }
 
   bool operator==(const FrequencyRecord&) const = default;
 };

@@ -132,9 +132,21 @@ bool KeyedCollection<Slot>::loadCollection(ObjectStream& stream, size_t minItemS
     return false;
   }
   std::vector<uint8_t> scratch(itemSize_);
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count;) {
+    // The items the stream has read ahead are taken at once; one that the read-ahead
+    // cuts, or that runs past the end, alone.
+    const size_t ahead = std::min<size_t>(count - i, stream.buffered() / itemSize_);
+    if (ahead > 0) {
+      const std::span<const uint8_t> bytes = stream.readView(ahead * itemSize_, {});
+      for (size_t k = 0; k < ahead; ++k) {
+        items_[i + k] = decodeItem(bytes.subspan(k * itemSize_, itemSize_));
+      }
+      i += static_cast<int>(ahead);
+      count_ = static_cast<int16_t>(i);
+      continue;
+    }
     items_[i] = decodeItem(stream.readView(itemSize_, scratch));
-    count_ = static_cast<int16_t>(i + 1);
+    count_ = static_cast<int16_t>(++i);
     if (stream.streamStatus() != kStreamOk) return true;
   }
   duplicates_ = stream.readByte();

@@ -90,6 +90,8 @@ class ObjectStream {
   // The next n bytes as read() gives them: in the stream's buffer where it holds them all,
   // otherwise read into `scratch` (at least n bytes). Valid until the next read.
   std::span<const uint8_t> readView(size_t n, std::span<uint8_t> scratch);
+  // The bytes read ahead and not taken yet, which readView() gives without reading.
+  size_t buffered() const { return status_ == kStreamOk ? bufferLen_ - bufferPos_ : 0; }
   void write(std::span<const uint8_t> data);
   uint8_t readByte();
   uint16_t readWord();
