@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,12 @@ class BackgroundProcess {
  private:
   int pid_ = -1;  // -1 once reaped
 };
+
+// Polls the condition every 100 ms until it holds (true) or the limit has passed (false).
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+
+// What a file holds now (a program's output so far); empty when it cannot be read.
+std::string fileText(const std::string& path);
 
 // Polls until `path` exists (a link counts once its target does); false at the deadline.
 bool waitForPath(const std::string& path,

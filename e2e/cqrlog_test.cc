@@ -27,34 +27,18 @@
 #include "e2e/background_process.h"
 #include "e2e/console.h"
 #include "e2e/frames.h"
+#include "e2e/x_display.h"
 #include "platform/net/free_port.h"
 
 namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
 
 // Generous: CQRLOG's first start fills its database and a loaded machine is slow.
 constexpr std::chrono::seconds kStartLimit{180};
 constexpr std::chrono::seconds kStepLimit{30};
-
-bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit) {
-  const auto until = Clock::now() + limit;
-  for (;;) {
-    if (condition()) return true;
-    if (Clock::now() >= until) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-}
-
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 size_t occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;
@@ -171,18 +155,7 @@ class CqrlogDesk {
     return missing;
   }
 
-  std::optional<std::string> startDisplay() {
-    const std::string numberFile = dir_.file("display");
-    display_.emplace(std::vector<std::string>{"sh", "-c",
-                                              "exec Xvfb -displayfd 3 -screen 0 1600x1200x24 "
-                                              "-nolisten tcp 3>\"$0\"",
-                                              numberFile},
-                     dir_.file("xvfb.out"));
-    if (!eventually([&] { return fileText(numberFile).ends_with("\n"); }, kStepLimit))
-      return "Xvfb did not start: " + fileText(dir_.file("xvfb.out"));
-    displayName_ = ":" + fileText(numberFile).substr(0, fileText(numberFile).size() - 1);
-    return std::nullopt;
-  }
+  std::optional<std::string> startDisplay() { return display_.start(dir_.path()); }
 
   // A MariaDB of its own, on a socket only, without accounts (as CQRLOG's own local
   // database runs); running as root needs saying so to the server.
@@ -235,7 +208,7 @@ class CqrlogDesk {
     const bool made = eventually(
         [&] {
           return sql("select count(*) from cqrlog001.cqrlog_config") == "1\n" &&
-                 window("^New QSO").has_value();
+                 display_.window("^New QSO").has_value();
         },
         kStartLimit);
     first.stop();
@@ -259,33 +232,14 @@ class CqrlogDesk {
   }
   std::string output() { return tail(dir_.file("cqrlog.out")); }
 
-  // The X window whose name matches the pattern, once it is on the screen.
-  std::optional<std::string> window(const std::string& pattern) {
-    const ProcessResult found = xdotool({"search", "--onlyvisible", "--name", pattern});
-    if (found.status != 0 || found.output.empty()) return std::nullopt;
-    return found.output.substr(0, found.output.find('\n'));
-  }
-  std::optional<std::string> waitForWindow(const std::string& pattern) {
-    std::optional<std::string> found;
-    eventually([&] { return (found = window(pattern)).has_value(); }, kStepLimit);
-    return found;
-  }
-  // Puts the window where nothing covers it (there is no window manager to raise it).
-  void uncover(const std::string& window) {
-    xdotool({"windowmove", "--sync", window, "1250", "20"});
-    xdotool({"windowraise", window});
-  }
-  void click(const std::string& window, int x, int y) {
-    xdotool({"mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y),
-             "click", "1"});
-  }
+  const XDisplay& display() const { return display_; }
 
  private:
   std::string socket() const { return dir_.file("db.sock"); }
   std::vector<std::string> cqrlogCommand() const {
     return {"env",
             "HOME=" + dir_.file("home"),
-            "DISPLAY=" + displayName_,
+            "DISPLAY=" + display_.name(),
             "MYSQL_UNIX_PORT=" + socket(),
             "cqrlog",
             "--debug=1"};
@@ -297,19 +251,13 @@ class CqrlogDesk {
     if (result.status != 0) return std::nullopt;
     return result.output;
   }
-  ProcessResult xdotool(std::vector<std::string> arguments) const {
-    std::vector<std::string> argv = {"timeout", "20", "env", "DISPLAY=" + displayName_, "xdotool"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return runProcess(argv);
-  }
   static std::string tail(const std::string& path) {
     const std::string text = fileText(path);
     return text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
   }
 
   TempDir dir_;
-  std::string displayName_;
-  std::optional<BackgroundProcess> display_;
+  XDisplay display_;
   std::optional<BackgroundProcess> database_;
   std::optional<BackgroundProcess> cqrlog_;
 };
@@ -388,7 +336,7 @@ class CqrlogTest : public ::testing::Test {
              const std::string& sent) {
     const size_t before = occurrences(relay.fromClient(), sent);
     for (int attempt = 0; attempt < 3; ++attempt) {
-      desk_.click(window, button.x, button.y);
+      desk_.display().click(window, button.x, button.y);
       if (eventually([&] { return occurrences(relay.fromClient(), sent) > before; }, 10s))
         return true;
     }
@@ -410,9 +358,9 @@ TEST_F(CqrlogTest, PollModeButtonsAndPowerButtonAsCqrlogRunsThem) {
       eventually([&] { return occurrences(relay.fromClient(), "fmv\n") >= 2; }, kStartLimit))
       << relay.fromClient() << desk_.output();
   EXPECT_EQ(relay.fromClient().rfind("\x87 1\nfmv\n", 0), 0u) << relay.fromClient();
-  const auto trx = desk_.waitForWindow("^TRX control$");
+  const auto trx = desk_.display().waitForWindow("^TRX control$", kStepLimit);
   ASSERT_TRUE(trx.has_value()) << desk_.output();
-  desk_.uncover(*trx);
+  desk_.display().uncover(*trx, 1250, 20);
 
   // SSB at 10 MHz is LSB; its 1.8 kHz passband gets the 8.0 kHz filter.
   ASSERT_TRUE(press(*trx, kSsb, relay, "M LSB 1800\n")) << relay.fromClient();
