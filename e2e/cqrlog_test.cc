@@ -155,6 +155,18 @@ class CqrlogDesk {
     return missing;
   }
 
+  // How CQRLOG's first start gets a network of its own (as root or in a user namespace),
+  // or why it cannot.
+  std::optional<std::string> isolation() {
+    for (const char* option : {"-n", "-rn"}) {
+      if (runProcess({"unshare", option, "true"}).status == 0) {
+        isolated_ = {"unshare", option};
+        return std::nullopt;
+      }
+    }
+    return "unshare cannot give CQRLOG's first start a network of its own";
+  }
+
   std::optional<std::string> startDisplay() { return display_.start(dir_.path()); }
 
   // A MariaDB of its own, on a socket only, without accounts (as CQRLOG's own local
@@ -194,15 +206,7 @@ class CqrlogDesk {
            "User=cqrlog\nPass=cqrlog\nSavePass=1\n"
            "AutoConnect=1\nAutoOpen=1\nLastOpenedLog=1\n"
            "LastLog=1\n\n[Changelog]\nVersion=2.5.2 (001)\n";
-    std::vector<std::string> isolated;
-    for (const char* option : {"-n", "-rn"}) {
-      if (runProcess({"unshare", option, "true"}).status == 0) {
-        isolated = {"unshare", option};
-        break;
-      }
-    }
-    if (isolated.empty()) return "unshare cannot give CQRLOG's first start a network of its own";
-    std::vector<std::string> argv = isolated;
+    std::vector<std::string> argv = isolated_;
     for (const std::string& word : cqrlogCommand()) argv.push_back(word);
     BackgroundProcess first(argv, dir_.file("cqrlog-first.out"));
     const bool made = eventually(
@@ -212,7 +216,10 @@ class CqrlogDesk {
         },
         kStartLimit);
     first.stop();
-    if (!made) return "CQRLOG made no log: " + tail(dir_.file("cqrlog-first.out"));
+    if (!made) {
+      return "CQRLOG made no log; its windows:\n" + display_.windowNames() +
+             tail(dir_.file("cqrlog-first.out"));
+    }
     return std::nullopt;
   }
 
@@ -257,6 +264,7 @@ class CqrlogDesk {
   }
 
   TempDir dir_;
+  std::vector<std::string> isolated_;
   XDisplay display_;
   std::optional<BackgroundProcess> database_;
   std::optional<BackgroundProcess> cqrlog_;
@@ -316,9 +324,10 @@ class CqrlogTest : public ::testing::Test {
       GTEST_SKIP() << "CQRLOG's end-to-end test needs" << missing
                    << " (cqrlog, xvfb, xdotool, mariadb-server)";
     }
-    if (const auto why = desk_.startDisplay()) GTEST_SKIP() << *why;
-    if (const auto why = desk_.startDatabase()) GTEST_SKIP() << *why;
-    if (const auto why = desk_.makeLog()) GTEST_SKIP() << *why;
+    if (const auto why = desk_.isolation()) GTEST_SKIP() << *why;
+    if (const auto why = desk_.startDisplay()) FAIL() << *why;
+    if (const auto why = desk_.startDatabase()) FAIL() << *why;
+    if (const auto why = desk_.makeLog()) FAIL() << *why;
     port_ = platform::freeLoopbackPort();
     tmux_ = &console_.start({"--rigctld=" + std::to_string(port_)});
     ASSERT_TRUE(tmux_->waitFor("10.000.000")) << tmux_->screenText();

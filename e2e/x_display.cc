@@ -3,6 +3,8 @@
 // window that never comes cannot hang a test.
 #include "e2e/x_display.h"
 
+#include <sstream>
+
 namespace e2e {
 
 std::optional<std::string> XDisplay::start(const std::string& folder) {
@@ -30,6 +32,13 @@ std::optional<std::string> XDisplay::waitForWindow(const std::string& pattern,
   std::optional<std::string> found;
   eventually([&] { return (found = window(pattern)).has_value(); }, limit);
   return found;
+}
+
+std::string XDisplay::windowNames() const {
+  std::string names;
+  std::istringstream ids(xdotool({"search", "--onlyvisible", "--name", "."}).output);
+  for (std::string id; std::getline(ids, id);) names += xdotool({"getwindowname", id}).output;
+  return names;
 }
 
 void XDisplay::uncover(const std::string& window, int x, int y) const {

@@ -26,6 +26,8 @@ class XDisplay {
   std::optional<std::string> window(const std::string& pattern) const;
   std::optional<std::string> waitForWindow(const std::string& pattern,
                                            std::chrono::milliseconds limit) const;
+  // The names of the windows on the screen, one a line: what a failure shows.
+  std::string windowNames() const;
   // Puts the window at x, y over every other.
   void uncover(const std::string& window, int x, int y) const;
   // A click of the left button at x, y in the window.
