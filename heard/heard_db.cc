@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "heard/sqlite_statement.h"
 #include "platform/system/link_walk.h"
 #include "platform/system/translation.h"
 
@@ -46,6 +47,11 @@ constexpr const char* kCreateSchema =
     "PRAGMA user_version=2;";
 static_assert(kApplicationId == 1347564082);
 
+// What the HEARD window and the STATION box ask by frequency and mode. Made by the
+// writer's open as well, so that a log of an earlier run has it too.
+constexpr const char* kCreateFrequencyIndex =
+    "CREATE INDEX IF NOT EXISTS heard_by_frequency ON heard(frequency_hz,mode,end_utc)";
+
 // Schema 1 to 2: the columns are added at the end, as a new file has them, so that a
 // reader that names its columns reads both alike.
 constexpr const char* kSchema1To2 =
@@ -59,60 +65,6 @@ constexpr std::array<const char*, 15> kColumns = {
     "locked_out", "state",     "ended",   "recording_folder", "recording_removed"};
 // The columns schema 1 has: the first ones of kColumns.
 constexpr size_t kSchema1Columns = 13;
-
-// A statement that finalizes itself.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) { code_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
-  ~Statement() { sqlite3_finalize(s_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  // Whether it was prepared; ask before the first step.
-  bool ok() const { return code_ == SQLITE_OK; }
-  int code() const { return code_; }
-  sqlite3_stmt* get() const { return s_; }
-  void text(int at, const std::string& v) {
-    sqlite3_bind_text(s_, at, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-  }
-  void integer(int at, int64_t v) { sqlite3_bind_int64(s_, at, v); }
-  void real(int at, double v) { sqlite3_bind_double(s_, at, v); }
-  // Steps once: SQLITE_ROW, SQLITE_DONE or an error.
-  int step() { return code_ = sqlite3_step(s_); }
-
- private:
-  sqlite3_stmt* s_ = nullptr;
-  int code_;
-};
-
-std::string columnText(sqlite3_stmt* s, int at) {
-  const unsigned char* text = sqlite3_column_text(s, at);
-  if (text == nullptr) return {};
-  return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(s, at))};
-}
-
-// A few words for the status line and the tool's one line, in English; the console shows
-// them translated in the context "heard log".
-std::string reasonOf(int code) {
-  switch (code & 0xff) {
-    case SQLITE_FULL:
-      return platform::translatableIn("heard log", "disk full");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      return platform::translatableIn("heard log", "locked by another program");
-    case SQLITE_CORRUPT:
-      return platform::translatableIn("heard log", "damaged");
-    case SQLITE_NOTADB:
-      return platform::translatableIn("heard log", "not an SQLite database");
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_CANTOPEN:
-      return platform::translatableIn("heard log", "cannot be written");
-    case SQLITE_IOERR:
-      return platform::translatableIn("heard log", "read or write error");
-    default:
-      return sqlite3_errstr(code);
-  }
-}
 
 bool readInt(const std::string& text, size_t at, size_t digits, int* out) {
   if (at + digits > text.size()) return false;
@@ -131,9 +83,9 @@ std::string judgeFile(const std::string& path, HeardDb::Access access, std::stri
   if (end.foreignLink) return "a link another user made (" + path + " -> " + end.path + ")";
   if (end.exists && !S_ISREG(end.status.st_mode))
     return platform::translatableIn("heard log", "not a regular file");
-  if (end.exists && access == HeardDb::Access::kReadWrite && end.status.st_uid != ::geteuid())
+  if (end.exists && access != HeardDb::Access::kReadOnly && end.status.st_uid != ::geteuid())
     return platform::translatableIn("heard log", "another user's file");
-  if (!end.exists && access == HeardDb::Access::kReadOnly) return "no log yet";
+  if (!end.exists && access != HeardDb::Access::kReadWrite) return "no log yet";
   *openPath = end.path;
   return {};
 }
@@ -195,7 +147,9 @@ std::unique_ptr<HeardDb> HeardDb::open(const std::string& path, Access access,
   }
   const bool writable = access == Access::kReadWrite;
   const int flags = SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX |
-                    (writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY);
+                    (writable                    ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                     : access == Access::kReview ? SQLITE_OPEN_READWRITE
+                                                 : SQLITE_OPEN_READONLY);
   sqlite3* raw = nullptr;
   const int opened = sqlite3_open_v2(openPath.c_str(), &raw, flags, nullptr);
   std::unique_ptr<HeardDb> db(new HeardDb(raw));
@@ -207,6 +161,7 @@ std::unique_ptr<HeardDb> HeardDb::open(const std::string& path, Access access,
   // thread; the tool's reads as long, since the writer holds its lock only briefly.
   sqlite3_busy_timeout(raw, 2000);
   if (!db->prepareSchema(writable, reason)) return nullptr;
+  if (access == Access::kReview && !db->prepareReview(reason)) return nullptr;
   return db;
 }
 
@@ -267,7 +222,7 @@ bool HeardDb::prepareSchema(bool writable, std::string* reason) {
     version_ = kHeardSchemaVersion;
   }
   if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL") ||
-      !exec("UPDATE heard SET state='cut' WHERE state='open'")) {
+      !exec(kCreateFrequencyIndex) || !exec("UPDATE heard SET state='cut' WHERE state='open'")) {
     *reason = error_;
     return false;
   }

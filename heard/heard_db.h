@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,7 +61,10 @@ std::optional<int64_t> parseIsoUtc(const std::string& text);
 
 class HeardDb {
  public:
-  enum class Access { kReadWrite, kReadOnly };
+  // kReview: the HEARD window's, which reads and removes rows of an existing log beside
+  // the writer: it creates nothing, leaves open rows open, never waits for a lock and
+  // never checkpoints (the writer's thread does).
+  enum class Access { kReadWrite, kReadOnly, kReview };
   // Opens or (read-write) creates the log at `path`. The file must be ours: a link that
   // fails the data files' test of owners, anything but a regular file, another schema or
   // a newer one are refused, and the reason is the one line to show. A read-write open
@@ -88,12 +92,31 @@ class HeardDb {
   // The schema the file has: an older one only when opened read-only.
   int schemaVersion() const { return version_; }
 
+  // The HEARD window's reads, newest first: by start, then by id, both descending, along
+  // the index of starts (see heard_review.cc). Each returns false with lastError() set.
+  // Changes whenever another connection commits: the rows read so far may be stale.
+  int64_t dataVersion();
+  bool countRows(int64_t* count);
+  // At most `limit` rows from the `offset`-th newest on.
+  bool newestRows(int64_t offset, int limit, std::vector<HeardRow>* rows);
+  // How many rows are newer than `row` (its place in the newest-first order).
+  bool placeOf(const HeardRow& row, int64_t* place);
+  // The first row older than `after` (from the newest when none) that `matches`,
+  // going round to the newest after the oldest; none when no row matches.
+  bool findRow(const std::optional<HeardRow>& after,
+               const std::function<bool(const HeardRow&)>& matches, std::optional<HeardRow>* found);
+  // Removes the row; `recording` gets the name of its recording, if it had one.
+  bool removeRow(int64_t id, std::optional<std::string>* recording);
+  // When `frequencyHz` in `mode` was last heard: the latest end of its rows.
+  bool lastHeard(int32_t frequencyHz, const std::string& mode, std::optional<int64_t>* endUtcMs);
+
  private:
   explicit HeardDb(sqlite3* db) : db_(db) {}
   bool exec(const char* sql);
   bool fail(int code);
   bool prepareSchema(bool writable, std::string* reason);
   bool hasColumns(size_t count);
+  bool prepareReview(std::string* reason);
 
   sqlite3* db_;
   std::string error_;

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the heard log's SQLite code shares: a statement that finalizes itself, a column's
+// text, and the few words that say why SQLite refused.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/system/translation.h"
+
+namespace pr2250 {
+
+// A statement that finalizes itself.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { code_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
+  ~Statement() { sqlite3_finalize(s_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  // Whether it was prepared; ask before the first step.
+  bool ok() const { return code_ == SQLITE_OK; }
+  int code() const { return code_; }
+  sqlite3_stmt* get() const { return s_; }
+  void text(int at, const std::string& v) {
+    sqlite3_bind_text(s_, at, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+  }
+  void integer(int at, int64_t v) { sqlite3_bind_int64(s_, at, v); }
+  void real(int at, double v) { sqlite3_bind_double(s_, at, v); }
+  // Steps once: SQLITE_ROW, SQLITE_DONE or an error.
+  int step() { return code_ = sqlite3_step(s_); }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
+  int code_;
+};
+
+inline std::string columnText(sqlite3_stmt* s, int at) {
+  const unsigned char* text = sqlite3_column_text(s, at);
+  if (text == nullptr) return {};
+  return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(s, at))};
+}
+
+// A few words for the status line and the tool's one line, in English; the console shows
+// them translated in the context "heard log".
+inline std::string reasonOf(int code) {
+  switch (code & 0xff) {
+    case SQLITE_FULL:
+      return platform::translatableIn("heard log", "disk full");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return platform::translatableIn("heard log", "locked by another program");
+    case SQLITE_CORRUPT:
+      return platform::translatableIn("heard log", "damaged");
+    case SQLITE_NOTADB:
+      return platform::translatableIn("heard log", "not an SQLite database");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+      return platform::translatableIn("heard log", "cannot be written");
+    case SQLITE_IOERR:
+      return platform::translatableIn("heard log", "read or write error");
+    default:
+      return sqlite3_errstr(code);
+  }
+}
+
+}  // namespace pr2250
