@@ -107,6 +107,9 @@ class HeardDb {
                const std::function<bool(const HeardRow&)>& matches, std::optional<HeardRow>* found);
   // Removes the row; `recording` gets the name of its recording, if it had one.
   bool removeRow(int64_t id, std::optional<std::string>* recording);
+  // The heard frequency nearest `frequencyHz` (the higher of two equally near); none for
+  // an empty log.
+  bool nearestHeard(int32_t frequencyHz, std::optional<int32_t>* nearestHz);
   // When `frequencyHz` in `mode` was last heard: the latest end of its rows.
   bool lastHeard(int32_t frequencyHz, const std::string& mode, std::optional<int64_t>* endUtcMs);
 

@@ -155,6 +155,28 @@ bool HeardDb::removeRow(int64_t id, std::optional<std::string>* recording) {
   return false;
 }
 
+bool HeardDb::nearestHeard(int32_t frequencyHz, std::optional<int32_t>* nearestHz) {
+  nearestHz->reset();
+  Statement s(db_,
+              "SELECT (SELECT max(frequency_hz) FROM heard WHERE frequency_hz<=?1),"
+              "(SELECT min(frequency_hz) FROM heard WHERE frequency_hz>=?1)");
+  if (!s.ok()) return fail(s.code());
+  s.integer(1, frequencyHz);
+  if (s.step() != SQLITE_ROW) return fail(s.code());
+  std::optional<int64_t> below, above;
+  if (sqlite3_column_type(s.get(), 0) != SQLITE_NULL) below = sqlite3_column_int64(s.get(), 0);
+  if (sqlite3_column_type(s.get(), 1) != SQLITE_NULL) above = sqlite3_column_int64(s.get(), 1);
+  const auto hz = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  if (below && above) {
+    *nearestHz = hz(frequencyHz - *below < *above - frequencyHz ? *below : *above);
+  } else if (below || above) {
+    *nearestHz = hz(below ? *below : *above);
+  }
+  return true;
+}
+
 bool HeardDb::lastHeard(int32_t frequencyHz, const std::string& mode,
                         std::optional<int64_t>* endUtcMs) {
   endUtcMs->reset();

@@ -130,6 +130,19 @@ TEST_F(HeardReviewTest, TheLastTimeAnEntryWasHeardIsTheLatestEndOfItsRows) {
   }
 }
 
+TEST_F(HeardReviewTest, TheNearestHeardFrequencyIsTheHigherOfTwoEquallyNear) {
+  const struct {
+    int32_t asked;
+    int32_t nearest;
+  } cases[] = {{1, 3'000'000},         {3'000'000, 3'000'000}, {3'999'999, 3'000'000},
+               {4'000'000, 5'000'000}, {5'600'000, 6'000'000}, {29'000'000, 7'000'000}};
+  for (const auto& c : cases) {
+    std::optional<int32_t> nearest;
+    ASSERT_TRUE(review->nearestHeard(c.asked, &nearest));
+    EXPECT_EQ(nearest, c.nearest) << c.asked;
+  }
+}
+
 TEST_F(HeardReviewTest, AReviewOpenCreatesNothingAndLeavesTheOpenRowOpen) {
   std::string reason;
   EXPECT_EQ(HeardDb::open(dir.file("none.sqlite"), HeardDb::Access::kReview, &reason), nullptr);

@@ -42,6 +42,7 @@ inline constexpr uint16_t kCtrlF = 0x2106;
 // Function keys: F1..F10 0x3B00..0x4400; Shift 0x5400.., Ctrl 0x5E00.., Alt 0x6800...
 inline constexpr uint16_t kF1 = 0x3B00;
 inline constexpr uint16_t kF3 = 0x3D00;
+inline constexpr uint16_t kF4 = 0x3E00;
 inline constexpr uint16_t kF5 = 0x3F00;
 inline constexpr uint16_t kF6 = 0x4000;
 inline constexpr uint16_t kF10 = 0x4400;
