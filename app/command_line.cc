@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The console's options on the shared parser: --com1..--com4 PATH, -C DIR, --init [DIR],
-// --demo, --rigctld, --no-restore, --audio, --record, --record-limit, -h/--help,
+// --demo, --rigctld, --no-restore, --audio, --record, --record-limit, --play, -h/--help,
 // -V/--version.
 #include "app/command_line.h"
 
@@ -25,12 +25,13 @@ enum Option {
   kNoRestore,
   kAudio,
   kRecord,
-  kRecordLimit
+  kRecordLimit,
+  kPlay
 };
 
 using platform::OptionValue;
 using platform::translatableIn;
-constexpr std::array<platform::OptionSpec, 12> kOptions{{
+constexpr std::array<platform::OptionSpec, 13> kOptions{{
     {kCom1, 0, "--com1", OptionValue::kRequired, translatableIn("option value", "a device PATH")},
     {kCom2, 0, "--com2", OptionValue::kRequired, translatableIn("option value", "a device PATH")},
     {kCom3, 0, "--com3", OptionValue::kRequired, translatableIn("option value", "a device PATH")},
@@ -48,6 +49,7 @@ constexpr std::array<platform::OptionSpec, 12> kOptions{{
      translatableIn("option value", "a directory DIR")},
     {kRecordLimit, 0, "--record-limit", OptionValue::kRequired,
      translatableIn("option value", "a size in MB")},
+    {kPlay, 0, "--play", OptionValue::kRequired, translatableIn("option value", "an ALSA DEVICE")},
 }};
 
 // The largest --record-limit: a mebibyte count whose bytes fit any file system's size.
@@ -142,6 +144,10 @@ bool apply(const platform::GivenOption& given, CommandLine& result) {
       }
       result.recordLimitGiven = true;
       break;
+    case kPlay:
+      result.playDevice = value;
+      result.playGiven = true;
+      break;
   }
   return true;
 }
@@ -167,6 +173,8 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
     result.error = platform::translated("option '--record' goes with '--audio'");
   } else if (result.recordLimitGiven && !result.recordDirectory) {
     result.error = platform::translated("option '--record-limit' goes with '--record'");
+  } else if (result.playGiven && !result.audioDevice) {
+    result.error = platform::translated("option '--play' goes with '--audio'");
   }
   return result;
 }
@@ -175,7 +183,7 @@ std::string usageText() {
   return platform::translated(
       "Usage: pr2250rc [-C DIR] [--com1 PATH] [--com2 PATH] [--com3 PATH] [--com4 PATH]\n"
       "                [--rigctld[=[HOST:]PORT]] [--no-restore] [--audio[=DEVICE]]\n"
-      "                [--record[=DIR]] [--record-limit=MB]\n"
+      "                [--record[=DIR]] [--record-limit=MB] [--play=DEVICE]\n"
       "       pr2250rc --init [DIR] [--demo]\n"
       "       pr2250rc --help | --version\n"
       "Remote control console for the Plessey PR 2250 HF receiver.\n"
@@ -209,6 +217,8 @@ std::string usageText() {
       "  --record-limit=MB\n"
       "                 keep the recordings' folder under MB megabytes (default\n"
       "                 2048), deleting the oldest recordings first\n"
+      "  --play=DEVICE  with --audio: play recordings from the HEARD window (F4) on\n"
+      "                 the ALSA playback DEVICE (default: \"default\")\n"
       "  -h, --help     show this text and exit\n"
       "  -V, --version  show the version and exit\n"
       "The keys of each window (F1 shows them too), the files and the serial line:\n"

@@ -34,6 +34,8 @@ struct CommandLine {
   std::optional<std::string> recordDirectory;
   int64_t recordLimitMb = 2048;  // --record-limit=MB: the recordings' folder at most
   bool recordLimitGiven = false;
+  std::string playDevice = "default";  // --play=DEVICE: where the HEARD window plays
+  bool playGiven = false;
   bool help = false;
   bool version = false;
   std::string error;  // empty when the arguments were understood

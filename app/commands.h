@@ -7,5 +7,7 @@
 namespace pr2250 {
 
 inline constexpr uint16_t cmPresets = 3000;
+// F4 with --audio: the HEARD window.
+inline constexpr uint16_t cmHeard = 3030;
 
 }  // namespace pr2250

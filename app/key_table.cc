@@ -29,6 +29,11 @@ const std::vector<KeySection> kSections = {
               "there; *Up*, *Down*, *PgUp* and *PgDn* scroll the list, *Esc* closes it. During a "
               "scan it lists the scan's keys, and the scan goes on."),
           true},
+         {"*F4*",
+          helpText(
+              "With *--audio*: the HEARD window, the holds of the listening scan. It opens from "
+              "the desktop and over a running scan, which goes on; not from a dialog."),
+          true, true},
          {"*F10*, *Alt+P*", helpText("The Presets menu: the PRESET VALUES dialog.")},
          {helpText("*F6*, *Shift+F6*, a click on a window"),
           helpText(
@@ -231,6 +236,38 @@ const std::vector<KeySection> kSections = {
          "The entries flagged by the last start are kept with the index in FREQLIST.NDX; the "
          "marked modes and the dwell time are kept in the state file (see *STATE*). With *--audio* "
          "the dialog also has the signal controls (see *LISTENING SCAN*).")},
+    {KeyWindow::kHeard,
+     "HEARD",
+     helpText(
+         "Every hold of the listening scan, newest first: its UTC start, how long it lasted, "
+         "the frequency, the transmission mode, the peak level above the noise floor, a note "
+         "where it was recorded, and the comment's first line. Holds the scan adds show within "
+         "a second."),
+     {
+         {"*Up*, *Down*, *PgUp*, *PgDn*, *Home*, *End*", helpText("Move in the list.")},
+         {helpText("*Enter*, double click"),
+          helpText(
+              "Tune the receiver to the hold's database entry, as Tune Receiver does (a frequency "
+              "no longer in the database is tuned with the receiver's present setting). A running "
+              "scan tunes on at its next step.")},
+         {"*P*",
+          helpText(
+              "Play the hold's recording on the *--play* device; the line at the window's foot "
+              "says what plays, or why it cannot.")},
+         {"*Space*", helpText("Stop playing.")},
+         {"*Del*",
+          helpText(
+              "Delete the hold from the log, and its recording, after \"Delete the hold ...?\" "
+              "asks. A hold that still goes on is not deleted.")},
+         {"*Ctrl+F*, *F3*",
+          helpText(
+              "Find, as in the FREQUENCY DATABASE list: a number of kilohertz finds the holds on "
+              "the heard frequency nearest to it, other text the holds whose mode or comment holds "
+              "it; each *Enter* or *F3* the next one.")},
+         {"*Esc*", helpText("Close the window.")},
+     },
+     "",
+     ""},
     {KeyWindow::kPresets,
      "PRESET VALUES",
      helpText(

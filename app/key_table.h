@@ -17,6 +17,7 @@ enum class KeyWindow {
   kModeList,
   kScan,
   kPresets,
+  kHeard,
 };
 
 // One entry: the keys and what they do, in the man page's markup (*Alt+X* for a key).

@@ -39,6 +39,7 @@
 #include "platform/system/translation.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "platform/terminal/terminal_guard.h"
+#include "recording/flac_player.h"
 #include "recording/hold_recorder.h"
 
 namespace {
@@ -360,6 +361,13 @@ int main(int argc, char** argv) {
         [log = heardLog.get()](const std::string& name) { log->recordingRemoved(name); });
   }
 
+  // Opened only when the HEARD window plays, so that a missing device costs nothing before.
+  std::unique_ptr<pr2250::FlacPlayer> player;
+  std::string recordingsFolder = (std::filesystem::path(options.dataDirectory) / "heard").string();
+  if (options.recordDirectory && !options.recordDirectory->empty())
+    recordingsFolder = *options.recordDirectory;
+  if (audio != nullptr) player = std::make_unique<pr2250::FlacPlayer>(options.playDevice);
+
   std::unique_ptr<platform::NcursesTerminal> terminal =
       platform::NcursesTerminal::open(platform::TerminalOptions{}, error);
   if (terminal == nullptr) {
@@ -382,10 +390,12 @@ int main(int argc, char** argv) {
         (void)platform::writeStateFile(statePath, pr2250::EncodeConsoleState(state));
       };
     }
-    pr2250::RemoteApp app({*terminal, *terminal, clock},
-                          {dataDir, serialLink, &shutdownWarnings, rigctlServer.get(),
-                           restoredState ? &*restoredState : nullptr, &finalState, audio.get(),
-                           keepNow, heardLog.get(), heardLogOff, recorder.get()});
+    pr2250::RemoteApp app(
+        {*terminal, *terminal, clock},
+        {dataDir, serialLink, &shutdownWarnings, rigctlServer.get(),
+         restoredState ? &*restoredState : nullptr, &finalState, audio.get(), keepNow,
+         heardLog.get(), heardLogOff, recorder.get(), dataDir.resolve(pr2250::kHeardFileName),
+         recordingsFolder, player.get()});
     started = toolkit::Application::running() != nullptr;
     if (started) app.run();
   }

@@ -26,6 +26,7 @@
 #include "gadgets/heap_view.h"
 #include "gadgets/scan_timer_commands.h"
 #include "heard/heard_log.h"
+#include "heard_window/heard_window.h"
 #include "modes/mode_select_dialog.h"
 #include "panel/control_panel.h"
 #include "platform/system/translation.h"
@@ -49,9 +50,10 @@ std::unique_ptr<toolkit::MenuBar> RemoteApp::initMenuBar(const Rect& extent) {
   return std::make_unique<toolkit::MenuBar>(bar, std::move(items));
 }
 
-std::unique_ptr<toolkit::StatusLine> RemoteApp::initStatusLine(const Rect& extent) {
+std::unique_ptr<toolkit::StatusLine> RemoteApp::initStatusLine(const Rect& extent, bool listening) {
   std::vector<toolkit::StatusItem> items = toolkit::StatusLine::standardItems();
   items.insert(items.begin() + 1, {"~F1~ Help", toolkit::kb::kF1, toolkit::cmHelp});
+  if (listening) items.insert(items.begin() + 2, {"~F4~ Heard", toolkit::kb::kF4, cmHeard});
   return std::make_unique<toolkit::StatusLine>(extent, std::move(items));
 }
 
@@ -65,6 +67,7 @@ KeyWindow keyWindowOf(const toolkit::View* window) {
   if (dynamic_cast<const ModeSelectDialog*>(window) != nullptr) return KeyWindow::kModeList;
   if (dynamic_cast<const ScanDialog*>(window) != nullptr) return KeyWindow::kScan;
   if (dynamic_cast<const PresetsDialog*>(window) != nullptr) return KeyWindow::kPresets;
+  if (dynamic_cast<const HeardWindow*>(window) != nullptr) return KeyWindow::kHeard;
   return KeyWindow::kEverywhere;
 }
 
@@ -72,7 +75,10 @@ KeyWindow keyWindowOf(const toolkit::View* window) {
 
 RemoteApp::RemoteApp(toolkit::Environment env, AppServices services)
     : RemoteAppState(services.dataDir),
-      Application(env, initMenuBar, initStatusLine),
+      Application(env, initMenuBar,
+                  [listening = services.audioSource != nullptr](const Rect& extent) {
+                    return initStatusLine(extent, listening);
+                  }),
       services_(services) {
   RegisterCollectionTypes();
   if (services_.audioSource != nullptr) {
@@ -257,6 +263,37 @@ void RemoteApp::getEvent(Event& event) {
     clearEvent(event);
     if (!helpOpen_) openHelp();
   }
+  if (event.what == toolkit::evCommand && event.message.command == cmHeard) {
+    clearEvent(event);
+    if (heardMayOpen()) openHeard();
+  }
+}
+
+bool RemoteApp::heardMayOpen() {
+  if (squelch_ == nullptr || heardWindow_ != nullptr || helpOpen_) return false;
+  if (toolkit::Group::modalDepth() == 0) return true;
+  const auto* scan = dynamic_cast<const ScanDialog*>(desktop()->current());
+  return toolkit::Group::modalDepth() == 1 && scan != nullptr && scan->stepping() &&
+         !scan->getState(toolkit::sfVisible);
+}
+
+Rect RemoteApp::heardBounds() { return {0, 0, desktop()->size().x, desktop()->size().y}; }
+
+void RemoteApp::openHeard() {
+  std::string offReason = services_.heardLog == nullptr ? services_.heardLogOff : "";
+  if (heardReview_ == nullptr && offReason.empty()) {
+    heardReview_ = HeardDb::open(services_.heardLogPath, HeardDb::Access::kReview, &offReason);
+  }
+  HeardWindowServices heard{
+      heardReview_.get(), offReason, services_.recordingsFolder, services_.player,
+      [this](const HeardRow& row) {
+        if (auto* database = dynamic_cast<DatabaseDialog*>(databaseDialog_.view))
+          database->tuneToFrequency(row.frequencyHz);
+      }};
+  auto window = std::make_unique<HeardWindow>(heardBounds(), std::move(heard));
+  heardWindow_ = window.get();
+  desktop()->execView(window);
+  heardWindow_ = nullptr;
 }
 
 void RemoteApp::openHelp() {
@@ -292,6 +329,7 @@ void RemoteApp::idle() {
   if (squelch_ != nullptr) squelch_->service();
   if (clockGadget != nullptr) clockGadget->Update();
   if (rigctl_ != nullptr) rigctl_->service();
+  if (heardWindow_ != nullptr) heardWindow_->refresh(clock().monotonicMs());
   keepChangedScanState();
   updateStatusNotice();
 }
@@ -386,6 +424,7 @@ void RemoteApp::screenResized(toolkit::Point newSize) {
   dateGadget->changeBounds(bounds.date);
   clockGadget->changeBounds(bounds.clock);
   layOutDesktop();
+  if (heardWindow_ != nullptr) heardWindow_->changeBounds(heardBounds());
 }
 
 void RemoteApp::layOutDesktop() {

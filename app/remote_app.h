@@ -35,6 +35,9 @@ class ControlPanel;
 class StationBox;
 class AudioSquelch;
 class HeardLog;
+class HeardDb;
+class HeardWindow;
+class RecordingPlayer;
 
 // What the application reaches outside the toolkit. Each must outlive it.
 struct AppServices {
@@ -64,6 +67,11 @@ struct AppServices {
   std::string heardLogOff = {};
   // With audioSource: told of the holds and given the squelch's audio, to record them.
   HoldRecorder* recorder = nullptr;
+  // With audioSource: where the HEARD window reads the log (heard.sqlite), where the
+  // recordings its rows name are, and what plays them (none: nothing plays).
+  std::string heardLogPath = {};
+  std::string recordingsFolder = {};
+  RecordingPlayer* player = nullptr;
 };
 
 // What the application owns and lends its windows. A base laid before the toolkit's
@@ -92,11 +100,14 @@ class RemoteApp : private RemoteAppState, public toolkit::Application {
   ~RemoteApp() override;
 
   static std::unique_ptr<toolkit::MenuBar> initMenuBar(const toolkit::Rect& extent);
-  // The standard status line with "~F1~ Help" beside "~Alt-X~ Exit".
-  static std::unique_ptr<toolkit::StatusLine> initStatusLine(const toolkit::Rect& extent);
+  // The standard status line with "~F1~ Help" beside "~Alt-X~ Exit", and "~F4~ Heard"
+  // after it when the console listens to the receiver's audio.
+  static std::unique_ptr<toolkit::StatusLine> initStatusLine(const toolkit::Rect& extent,
+                                                             bool listening = false);
 
   // The toolkit's next event; F1 (the help command) opens the keys of the window that
-  // has the focus, in every modal run, and is then cleared.
+  // has the focus, in every modal run, and is then cleared. F4 (with audio) opens the
+  // HEARD window from the desktop or over a running scan, not from another dialog.
   void getEvent(toolkit::Event& event) override;
 
   void handleEvent(toolkit::Event& event) override;
@@ -132,6 +143,12 @@ class RemoteApp : private RemoteAppState, public toolkit::Application {
   void layOutDesktop();
   void openPresets();
   void openHelp();
+  void openHeard();
+  // Whether F4 may open the HEARD window now: on the desktop, or over a scan that steps
+  // with its dialog hidden.
+  bool heardMayOpen();
+  // The bounds of the HEARD window: the whole desktop.
+  toolkit::Rect heardBounds();
   void restoreState(const ConsoleState& state);
   void collectState(ConsoleState& state);
   // Shows the notice of highest priority in the status line's room before the memory
@@ -168,6 +185,9 @@ class RemoteApp : private RemoteAppState, public toolkit::Application {
   // Those the squelch tells of its holds, the recorder first; outlives the squelch.
   HoldListeners holdListeners_;
   std::unique_ptr<AudioSquelch> squelch_;  // with audioSource only
+  // The HEARD window's connection to the log, opened at its first F4.
+  std::unique_ptr<HeardDb> heardReview_;
+  HeardWindow* heardWindow_ = nullptr;  // while it runs
 };
 
 }  // namespace pr2250

@@ -237,6 +237,19 @@ void DatabaseDialog::tuneTo(int position) {
   toolkit::message(owner(), toolkit::evBroadcast, cmSetPanelData);
 }
 
+void DatabaseDialog::tuneToFrequency(int32_t hertz) {
+  if (db_.FrequencyIndex != nullptr) {
+    if (const FindResult found = db_.FrequencyIndex->find(hertz); found.found) {
+      list->showPosition(found.position);
+      tuneTo(found.position);
+      return;
+    }
+  }
+  toolkit::message(owner(), toolkit::evBroadcast, cmGetPanelData);
+  recordBuffer_.setFrequency(hertz);
+  toolkit::message(owner(), toolkit::evBroadcast, cmSetPanelData);
+}
+
 bool DatabaseDialog::scanStep(StepDirection direction) {
   const bool forward = direction == StepDirection::kForward;
   const int count = indexEntryCount(db_);

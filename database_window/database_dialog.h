@@ -52,6 +52,9 @@ class DatabaseDialog : public toolkit::Dialog {
   // control panel to take it (cmSetPanelData to the desktop). Nothing for a position
   // that holds no entry.
   void tuneTo(int position);
+  // Tunes the receiver to the entry of `hertz`, as tuneTo() does, and shows it; with no
+  // entry of that frequency, the receiver keeps its setting at that frequency.
+  void tuneToFrequency(int32_t hertz);
   // Which way a scan step goes through the index.
   enum class StepDirection { kForward, kBackward };
   // One scan step from scanPosition to the next entry with a scan mark in `direction`,
