@@ -363,9 +363,9 @@ int main(int argc, char** argv) {
 
   // Opened only when the HEARD window plays, so that a missing device costs nothing before.
   std::unique_ptr<pr2250::FlacPlayer> player;
-  std::string recordingsFolder = (std::filesystem::path(options.dataDirectory) / "heard").string();
-  if (options.recordDirectory && !options.recordDirectory->empty())
-    recordingsFolder = *options.recordDirectory;
+  // Rows name the folder of a recording made elsewhere; this is the one beside the log.
+  const std::string recordingsFolder =
+      (std::filesystem::path(options.dataDirectory) / "heard").string();
   if (audio != nullptr) player = std::make_unique<pr2250::FlacPlayer>(options.playDevice);
 
   std::unique_ptr<platform::NcursesTerminal> terminal =

@@ -13,11 +13,16 @@
 namespace pr2250 {
 namespace {
 
-constexpr const char* kRowColumns =
-    "SELECT id,start_utc,end_utc,frequency_hz,mode,comment,peak_db,mean_db,floor_db,"
-    "recording,locked_out,state,ended FROM heard ";
+// The columns rowAt() reads, from a log of `version`: schema 1 made no recording elsewhere
+// and removed none.
+std::string rowColumns(int version) {
+  return std::string(
+             "SELECT id,start_utc,end_utc,frequency_hz,mode,comment,peak_db,mean_db,floor_db,"
+             "recording,locked_out,state,ended,") +
+         (version == 1 ? "NULL,0" : "recording_folder,recording_removed") + " FROM heard ";
+}
 
-// The row under the statement's cursor, its columns as kRowColumns names them; none for a
+// The row under the statement's cursor, its columns as rowColumns() names them; none for a
 // row whose times another program wrote wrongly.
 std::optional<HeardRow> rowAt(sqlite3_stmt* st) {
   const std::optional<int64_t> start = parseIsoUtc(columnText(st, 1));
@@ -38,6 +43,8 @@ std::optional<HeardRow> rowAt(sqlite3_stmt* st) {
   row.lockedOut = sqlite3_column_int64(st, 10) != 0;
   row.state = columnText(st, 11);
   row.ended = columnText(st, 12);
+  if (sqlite3_column_type(st, 13) != SQLITE_NULL) row.recordingFolder = columnText(st, 13);
+  row.recordingRemoved = sqlite3_column_int64(st, 14) != 0;
   return row;
 }
 
@@ -72,8 +79,7 @@ bool HeardDb::countRows(int64_t* count) {
 }
 
 bool HeardDb::newestRows(int64_t offset, int limit, std::vector<HeardRow>* rows) {
-  const std::string sql =
-      std::string(kRowColumns) + "ORDER BY start_utc DESC,id DESC LIMIT ? OFFSET ?";
+  const std::string sql = rowColumns(version_) + "ORDER BY start_utc DESC,id DESC LIMIT ? OFFSET ?";
   Statement s(db_, sql.c_str());
   if (!s.ok()) return fail(s.code());
   s.integer(1, limit);
@@ -102,7 +108,7 @@ bool HeardDb::findRow(const std::optional<HeardRow>& after,
                       std::optional<HeardRow>* found) {
   found->reset();
   const auto search = [&](const char* where, bool bound) {
-    const std::string sql = std::string(kRowColumns) + where + " ORDER BY start_utc DESC,id DESC";
+    const std::string sql = rowColumns(version_) + where + " ORDER BY start_utc DESC,id DESC";
     Statement s(db_, sql.c_str());
     if (!s.ok()) return fail(s.code());
     if (bound) {

@@ -103,7 +103,7 @@ std::string heardLine(const HeardRow& row, int width) {
                      FormatFrequency(row.frequencyHz) + "  " +
                      padded(platform::cp437FromUtf8(row.mode), kModeWidth) +
                      rightAligned(levelText(row.peakDb), kLevelWidth) + " " +
-                     (row.recording ? kRecordedMark : ' ') + " " +
+                     (row.recording && !row.recordingRemoved ? kRecordedMark : ' ') + " " +
                      platform::cp437FromUtf8(firstLine(row.comment));
   return cutAt(std::move(line), width);
 }
@@ -265,7 +265,9 @@ void HeardWindow::tuneFocused() {
 }
 
 std::string HeardWindow::recordingPath(const HeardRow& row) const {
-  if (!row.recording || !plainName(*row.recording)) return {};
+  if (!row.recording || row.recordingRemoved || !plainName(*row.recording)) return {};
+  if (row.recordingFolder && !row.recordingFolder->empty() && row.recordingFolder->front() == '/')
+    return *row.recordingFolder + "/" + *row.recording;
   return services_.recordings + "/" + *row.recording;
 }
 
@@ -274,7 +276,9 @@ void HeardWindow::playFocused() {
   if (row == nullptr || services_.player == nullptr) return;
   const std::string path = recordingPath(*row);
   if (path.empty()) {
-    say(platform::screenText("This hold was not recorded."));
+    say(row->recording && row->recordingRemoved
+            ? platform::screenText("The recording was removed by --record-limit.")
+            : platform::screenText("This hold was not recorded."));
     shownPlaying_.clear();
     shownFailure_.clear();
     return;

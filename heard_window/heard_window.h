@@ -24,7 +24,8 @@ struct HeardWindowServices {
   // The log, opened for review; borrowed. Null: `offReason` says why there is none.
   HeardDb* log = nullptr;
   std::string offReason;
-  // Where the recordings the rows name are.
+  // Where the recordings are that rows name without a folder of their own: heard/ beside
+  // the log.
   std::string recordings;
   // Borrowed; null: nothing can be played.
   RecordingPlayer* player = nullptr;

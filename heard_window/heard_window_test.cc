@@ -178,6 +178,25 @@ TEST_F(HeardWindowTest, PPlaysTheRecordingSpaceStopsItAndTheFooterFollows) {
   EXPECT_EQ(env.screen.text(2, 22, 42), "Cannot play: 'no-such-pcm': No such device");
 }
 
+TEST_F(HeardWindowTest, ARecordingMadeElsewhereIsPlayedThereAndARemovedOneIsNotMarked) {
+  HeardRow elsewhere = hold(1, 8'992'000, "USB", "x", 5);
+  elsewhere.recordingFolder = dir.file("night");
+  add(elsewhere, "e.flac");
+  HeardRow removed = hold(2, 5'505'000, "USB", "y", 5);
+  removed.recordingRemoved = true;
+  removed.recording = "r.flac";
+  ASSERT_TRUE(writer->insert(removed));
+  ASSERT_TRUE(writer->recordingRemoved({std::nullopt, "r.flac"}));
+  open();
+  EXPECT_EQ(line(0).substr(60, 1), " ") << "removed: no mark";
+  EXPECT_EQ(line(1).substr(60, 1), "\x0E");
+  key('p');
+  EXPECT_EQ(env.screen.text(2, 22, 44), "The recording was removed by --record-limit.");
+  key(kb::kDown);
+  key('p');
+  EXPECT_EQ(player.plays, (std::vector<std::string>{dir.file("night/e.flac")}));
+}
+
 TEST_F(HeardWindowTest, DelAsksThenRemovesTheHoldAndItsRecording) {
   addTheNight();
   open();
