@@ -137,6 +137,10 @@ TEST_F(HeardKeyTest, F4OpensOverARunningScanWhichGoesOnButNotFromScanSelection) 
   script.keyAt(400, kb::kEnter);  // marks AM, the first mode
   script.keyAt(500, altS);        // starts the scan
   script.keyAt(1000, kb::kF4);
+  script.doAt(900, [&] {
+    EXPECT_EQ(screen.rowText(24).find("F4 Heard"), std::string::npos)
+        << "the scan's notice takes the label's room: " << screen.rowText(24);
+  });
   script.doAt(1100, [&] {
     openOverScan = screen.find("Start (UTC)").has_value();
     framesAtOpen = device.written().size();

@@ -50,11 +50,16 @@ std::unique_ptr<toolkit::MenuBar> RemoteApp::initMenuBar(const Rect& extent) {
   return std::make_unique<toolkit::MenuBar>(bar, std::move(items));
 }
 
-std::unique_ptr<toolkit::StatusLine> RemoteApp::initStatusLine(const Rect& extent, bool listening) {
+std::vector<toolkit::StatusItem> RemoteApp::statusItems(bool listening, bool heardLabel) {
   std::vector<toolkit::StatusItem> items = toolkit::StatusLine::standardItems();
   items.insert(items.begin() + 1, {"~F1~ Help", toolkit::kb::kF1, toolkit::cmHelp});
-  if (listening) items.insert(items.begin() + 2, {"~F4~ Heard", toolkit::kb::kF4, cmHeard});
-  return std::make_unique<toolkit::StatusLine>(extent, std::move(items));
+  if (listening)
+    items.insert(items.begin() + 2, {heardLabel ? "~F4~ Heard" : "", toolkit::kb::kF4, cmHeard});
+  return items;
+}
+
+std::unique_ptr<toolkit::StatusLine> RemoteApp::initStatusLine(const Rect& extent, bool listening) {
+  return std::make_unique<toolkit::StatusLine>(extent, statusItems(listening, true));
 }
 
 namespace {
@@ -337,6 +342,12 @@ void RemoteApp::idle() {
 void RemoteApp::updateStatusNotice() {
   toolkit::StatusLine* line = statusLine();
   if (line == nullptr || heapGadget == nullptr) return;
+  // A scan's notice (the level bar, the seconds held) needs the room of "F4 Heard" on a
+  // screen 80 wide; F4 works all the same.
+  if (const bool label = !scanShown(); squelch_ != nullptr && label != heardLabelShown_) {
+    heardLabelShown_ = label;
+    line->setItems(statusItems(true, label));
+  }
   const int room = heapGadget->origin().x - 1 - line->noticeColumn();
   const std::optional<toolkit::StatusNotice> notice = statusBoard_.current();
   if (!notice) {
@@ -346,11 +357,19 @@ void RemoteApp::updateStatusNotice() {
   line->setNotice(toolkit::fitNotice(*notice, room), notice->tone);
 }
 
-std::optional<NoticeOffer> RemoteApp::scanOffer() {
+const ScanDialog* RemoteApp::shownScan() {
   toolkit::View* found = desktop()->firstThat(
       [](toolkit::View& v) { return dynamic_cast<ScanDialog*>(&v) != nullptr; });
   const auto* scan = static_cast<ScanDialog*>(found);
-  if (scan == nullptr || !(scan->stepping() || scan->paused())) return std::nullopt;
+  if (scan == nullptr || !(scan->stepping() || scan->paused())) return nullptr;
+  return scan;
+}
+
+bool RemoteApp::scanShown() { return shownScan() != nullptr; }
+
+std::optional<NoticeOffer> RemoteApp::scanOffer() {
+  const ScanDialog* scan = shownScan();
+  if (scan == nullptr) return std::nullopt;
   const auto* database = dynamic_cast<const DatabaseDialog*>(databaseDialog_.view);
   const LongKeyCollection* index = dataFiles_.database().FrequencyIndex.get();
   const int entries = index == nullptr ? 0 : index->count();

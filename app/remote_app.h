@@ -37,6 +37,7 @@ class AudioSquelch;
 class HeardLog;
 class HeardDb;
 class HeardWindow;
+class ScanDialog;
 class RecordingPlayer;
 
 // What the application reaches outside the toolkit. Each must outlive it.
@@ -104,6 +105,8 @@ class RemoteApp : private RemoteAppState, public toolkit::Application {
   // after it when the console listens to the receiver's audio.
   static std::unique_ptr<toolkit::StatusLine> initStatusLine(const toolkit::Rect& extent,
                                                              bool listening = false);
+  // Its items; F4 without its label (`heardLabel` false) keeps its key.
+  static std::vector<toolkit::StatusItem> statusItems(bool listening, bool heardLabel);
 
   // The toolkit's next event; F1 (the help command) opens the keys of the window that
   // has the focus, in every modal run, and is then cleared. F4 (with audio) opens the
@@ -156,6 +159,9 @@ class RemoteApp : private RemoteAppState, public toolkit::Application {
   void updateStatusNotice();
   // Where the scan stands, when one runs or waits to be resumed.
   std::optional<NoticeOffer> scanOffer();
+  // The scan dialog of a scan that steps or is paused; null when none.
+  const ScanDialog* shownScan();
+  bool scanShown();
   std::optional<AudioReport> audioReport() const;
   // The index was built from the records at this start: their scan flags are set again
   // from the restored marks, and the status line says so until the operator's first key.
@@ -188,6 +194,7 @@ class RemoteApp : private RemoteAppState, public toolkit::Application {
   // The HEARD window's connection to the log, opened at its first F4.
   std::unique_ptr<HeardDb> heardReview_;
   HeardWindow* heardWindow_ = nullptr;  // while it runs
+  bool heardLabelShown_ = true;         // "F4 Heard" on the status line
 };
 
 }  // namespace pr2250

@@ -16,6 +16,12 @@ StatusLine::StatusLine(const Rect& bounds, std::vector<StatusItem> items)
   eventMask |= evBroadcast;
 }
 
+void StatusLine::setItems(std::vector<StatusItem> items) {
+  pressed_ = nullptr;
+  items_ = std::move(items);
+  drawView();
+}
+
 std::vector<StatusItem> StatusLine::standardItems() {
   return {
       {"~Alt-X~ Exit", kb::kAltX, cmQuit}, {"", kb::kF10, cmMenu},

@@ -28,6 +28,8 @@ class StatusLine : public View {
   void draw() override;
   void handleEvent(Event& event) override;
   const std::vector<StatusItem>& items() const { return items_; }
+  // Replaces the items, and so where the notice starts.
+  void setItems(std::vector<StatusItem> items);
 
   // Shows `text` (CP437, already fitted) from noticeColumn(), a blank before and after
   // it in the notice's colour; redraws only when it changed. Empty: no notice.
