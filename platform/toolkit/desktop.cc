@@ -14,7 +14,8 @@ Background::Background(const Rect& bounds, uint8_t pattern) : View(bounds), patt
 void Background::draw() {
   DrawBuffer b;
   b.moveChar(0, pattern_, getColor(app_color::kBackground), size().x);
-  writeLine(0, 0, size().x, size().y, b);
+  const Rect area = drawnArea();
+  writeLine(0, area.top, size().x, area.height(), b);
 }
 
 Desktop::Desktop(const Rect& bounds) : Group(bounds) {

@@ -4,6 +4,7 @@
 #include "platform/toolkit/group.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/toolkit/canvas.h"
 
@@ -171,14 +172,22 @@ View* Group::firstThat(const std::function<bool(View&)>& test) const {
 }
 
 void Group::forEach(const std::function<void(View&)>& action) const {
-  std::vector<View*> snapshot;
-  snapshot.reserve(views_.size());
-  for (auto it = views_.rbegin(); it != views_.rend(); ++it) snapshot.push_back(it->get());
-  for (size_t i = 0; i < snapshot.size(); ++i) {
+  // The views as they were at the start, on the stack for a group of common size: an
+  // event passes through every group on its way, twice.
+  constexpr size_t kOnStack = 64;
+  std::array<View*, kOnStack> onStack;
+  std::vector<View*> onHeap;
+  const size_t count = views_.size();
+  View** snapshot = onStack.data();
+  if (count > kOnStack) {
+    onHeap.resize(count);
+    snapshot = onHeap.data();
+  }
+  for (size_t i = 0; i < count; ++i) snapshot[i] = views_[count - 1 - i].get();
+  for (size_t i = 0; i < count; ++i) {
     // Unless an action inserted or removed views, each is still where it was.
     View* v = snapshot[i];
-    const size_t at = snapshot.size() - 1 - i;
-    const bool inPlace = snapshot.size() == views_.size() && views_[at].get() == v;
+    const bool inPlace = views_.size() == count && views_[count - 1 - i].get() == v;
     if (inPlace || contains(v)) action(*v);
   }
 }

@@ -121,6 +121,12 @@ void View::drawPart(const Rect& area) {
   damageScreenArea(area.intersected(getExtent()).moved(at.x, at.y));
 }
 
+Rect View::drawnArea() const {
+  if (canvas_ == nullptr) return getExtent();
+  const Point at = canvas_->origin();
+  return canvas_->clip().moved(-at.x, -at.y).intersected(getExtent());
+}
+
 bool View::exposed() const {
   for (const View* v = this; v != nullptr; v = v->owner_) {
     if (!v->getState(sfVisible)) return false;

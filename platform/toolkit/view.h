@@ -84,6 +84,9 @@ class View {
   virtual void draw();
   void drawView();
   void drawPart(const Rect& area);
+  // Inside draw(): the part of the view being composed, in its own coordinates; what
+  // lies outside it need not be made. Outside draw(): the whole view.
+  Rect drawnArea() const;
   bool exposed() const;
   virtual Palette getPalette() const { return {}; }
   uint8_t getColor(uint8_t index) const;

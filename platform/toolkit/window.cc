@@ -32,36 +32,46 @@ void Frame::draw() {
   const bool active = w != nullptr && w->getState(sfActive);
   const FrameChars& c = active ? kDouble : kSingle;
   const uint8_t attr = getColor(active ? window_color::kFrameActive : window_color::kFramePassive);
-  const uint8_t iconAttr = getColor(window_color::kFrameIcon);
   const int width = size().x;
   const int height = size().y;
-  DrawBuffer b;
-  b.moveChar(0, c.horizontal, attr, width);
-  b.putChar(0, c.topLeft);
-  b.putChar(width - 1, c.topRight);
-  if (w != nullptr && !w->title().empty()) {
-    const std::string title = " " + w->title() + " ";
-    // Room is kept for the close icon on the left when there is one.
-    const bool icon = active && (w->flags & wfClose) != 0;
-    const int len = std::min<int>(static_cast<int>(title.size()), width - (icon ? 12 : 4));
-    if (len > 0) b.moveStr((width - len) / 2, title.substr(0, len), attr);
+  // Only the rows being composed are made: a changed digit inside the window needs
+  // neither the title row nor the bottom one.
+  const Rect area = drawnArea();
+  if (area.top <= 0) {
+    DrawBuffer b;
+    b.moveChar(0, c.horizontal, attr, width);
+    b.putChar(0, c.topLeft);
+    b.putChar(width - 1, c.topRight);
+    if (w != nullptr && !w->title().empty()) {
+      const std::string title = " " + w->title() + " ";
+      // Room is kept for the close icon on the left when there is one.
+      const bool icon = active && (w->flags & wfClose) != 0;
+      const int len = std::min<int>(static_cast<int>(title.size()), width - (icon ? 12 : 4));
+      if (len > 0) b.moveStr((width - len) / 2, title.substr(0, len), attr);
+    }
+    if (active && w != nullptr && (w->flags & wfClose) != 0 && width >= 6) {
+      b.moveStr(2, "[ ]", attr);
+      b.putChar(3, kCloseMark);
+      b.putAttribute(3, getColor(window_color::kFrameIcon));
+    }
+    writeLine(0, 0, width, 1, b);
   }
-  if (active && w != nullptr && (w->flags & wfClose) != 0 && width >= 6) {
-    b.moveStr(2, "[ ]", attr);
-    b.putChar(3, kCloseMark);
-    b.putAttribute(3, iconAttr);
+  const int firstSide = std::max(area.top, 1);
+  const int endSide = std::min(area.bottom, height - 1);
+  if (endSide > firstSide) {
+    DrawBuffer middle;
+    middle.moveChar(0, ' ', attr, width);
+    middle.putChar(0, c.vertical);
+    middle.putChar(width - 1, c.vertical);
+    writeLine(0, firstSide, width, endSide - firstSide, middle);
   }
-  writeLine(0, 0, width, 1, b);
-  DrawBuffer middle;
-  middle.moveChar(0, ' ', attr, width);
-  middle.putChar(0, c.vertical);
-  middle.putChar(width - 1, c.vertical);
-  writeLine(0, 1, width, height - 2, middle);
-  DrawBuffer bottom;
-  bottom.moveChar(0, c.horizontal, attr, width);
-  bottom.putChar(0, c.bottomLeft);
-  bottom.putChar(width - 1, c.bottomRight);
-  if (height > 1) writeLine(0, height - 1, width, 1, bottom);
+  if (height > 1 && area.bottom >= height) {
+    DrawBuffer bottom;
+    bottom.moveChar(0, c.horizontal, attr, width);
+    bottom.putChar(0, c.bottomLeft);
+    bottom.putChar(width - 1, c.bottomRight);
+    writeLine(0, height - 1, width, 1, bottom);
+  }
 }
 
 bool Frame::trackCloseIcon(Event& event) {
