@@ -55,25 +55,31 @@ int FrequencyReadout::CursorColumn(int digit) {
 
 void FrequencyReadout::draw() {
   const uint8_t box = focused() ? kFocusedBoxAttr : kNormalBoxAttr;
-  toolkit::DrawBuffer top;
-  top.moveChar(0, kHorizontal, box, 14);
-  top.putChar(0, kTopLeft);
-  top.moveStr(2, "Frequency", box);
-  top.putChar(13, kTopRight);
-  writeLine(0, 0, 14, 1, top);
-
-  toolkit::DrawBuffer middle;
-  middle.moveChar(0, kVertical, box, 1);
-  middle.moveStr(1, displayText_, kDigitAttr);
-  middle.moveChar(13, kVertical, box, 1);
-  middle.putAttribute(CursorColumn(cursorDigit), kCursorAttr);
-  writeLine(0, 1, 14, 1, middle);
-
-  toolkit::DrawBuffer bottom;
-  bottom.moveChar(0, kHorizontal, box, 14);
-  bottom.putChar(0, kBottomLeft);
-  bottom.putChar(13, kBottomRight);
-  writeLine(0, 2, 14, 1, bottom);
+  // A step redraws its digits only: the box's top and bottom are made when composed.
+  const toolkit::Rect area = drawnArea();
+  if (area.top <= 0) {
+    toolkit::DrawBuffer top;
+    top.moveChar(0, kHorizontal, box, 14);
+    top.putChar(0, kTopLeft);
+    top.moveStr(2, "Frequency", box);
+    top.putChar(13, kTopRight);
+    writeLine(0, 0, 14, 1, top);
+  }
+  if (area.top <= 1 && area.bottom >= 2) {
+    toolkit::DrawBuffer middle;
+    middle.moveChar(0, kVertical, box, 1);
+    middle.moveStr(1, displayText_, kDigitAttr);
+    middle.moveChar(13, kVertical, box, 1);
+    middle.putAttribute(CursorColumn(cursorDigit), kCursorAttr);
+    writeLine(0, 1, 14, 1, middle);
+  }
+  if (area.bottom >= 3) {
+    toolkit::DrawBuffer bottom;
+    bottom.moveChar(0, kHorizontal, box, 14);
+    bottom.putChar(0, kBottomLeft);
+    bottom.putChar(13, kBottomRight);
+    writeLine(0, 2, 14, 1, bottom);
+  }
 }
 
 int32_t FrequencyReadout::digitsValue() const {
@@ -107,9 +113,26 @@ bool FrequencyReadout::Tune(int32_t step) {
   const int64_t next = static_cast<int64_t>(digitsValue()) + step;
   if (next < 0 || next > kMaxFrequencyHz) return false;
   working_ = static_cast<int32_t>(next);
+  const std::string before = displayText_;
   setFrequency(working_);
-  drawView();
+  drawChangedDigits(before);
   return true;
+}
+
+void FrequencyReadout::drawChangedDigits(const std::string& before) {
+  size_t first = 0;
+  while (first < before.size() && first < displayText_.size() &&
+         before[first] == displayText_[first]) {
+    ++first;
+  }
+  if (before.size() != displayText_.size() || first == before.size()) {
+    drawView();
+    return;
+  }
+  size_t end = before.size();
+  while (end > first && before[end - 1] == displayText_[end - 1]) --end;
+  // The digits start in the box's second column, on its middle row.
+  drawPart({1 + static_cast<int>(first), 1, 1 + static_cast<int>(end), 2});
 }
 
 void FrequencyReadout::handleEvent(toolkit::Event& event) {

@@ -53,6 +53,9 @@ class FrequencyReadout : public toolkit::View {
   static int CursorColumn(int digit);
 
  private:
+  // Has the digits that differ from `before` composed again, the whole readout when
+  // its length changed.
+  void drawChangedDigits(const std::string& before);
   int32_t digitsValue() const;
 
   int32_t working_ = 0;

@@ -134,6 +134,21 @@ TEST_F(FrequencyReadoutTest, ShowsAStepOnScreen) {
   EXPECT_EQ(frames(), std::vector<Frame>{defaultFrameAt(11'000'000)});
 }
 
+// Given a step, only the digits that changed should be composed and sent again, as for
+// the clock's tick; a step that carries into the next digit sends both.
+TEST_F(FrequencyReadoutTest, AStepRedrawsOnlyTheDigitsThatChanged) {
+  using Damage = std::vector<toolkit::HeadlessScreen::DamagedRow>;
+  const int y = kReadoutAt.y + 1;
+  const int tens = kReadoutAt.x + FrequencyReadout::CursorColumn(1);  // of hertz
+  moveCursorTo(1);
+  key(kUp);
+  EXPECT_EQ(row(1), "\xB3 10.000.010 \xB3");
+  EXPECT_EQ(screen.lastDamage(), (Damage{{y, {tens, tens + 1}}}));
+  for (int i = 0; i < 9; ++i) key(kUp);
+  EXPECT_EQ(row(1), "\xB3 10.000.100 \xB3");
+  EXPECT_EQ(screen.lastDamage(), (Damage{{y, {tens - 1, tens + 1}}}));
+}
+
 TEST_F(FrequencyReadoutTest, AClickChoosesTheDigitUnderTheMouse) {
   const struct {
     int column;
