@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The heard log's cost to the event loop: the longest loop iteration (the squelch's
-// service and the scan's tick) over 100 holds without a log, with the log on its thread
-// and, to show why it has one, with the same writes made on the loop; each also while
-// another program holds the database's write lock for a second at a time. Then
+// service and the scan's tick) over 100 holds of 48 kHz audio without a log, with the log
+// on its thread, with the log and the recordings on theirs as --audio --record has them,
+// and, to show why the log has a thread, with the same writes made on the loop; each also
+// while another program holds the database's write lock for a second at a time. Then
 // pr2250rc-db heard --summary over 100,000 rows. Prints figures; the fake clock paces
 // the audio, the wall clock times the work.
 #include <sqlite3.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "platform/audio/fake_audio_source.h"
 #include "platform/system/fake_clock.h"
 #include "platform/system/temp_dir.h"
+#include "recording/hold_recorder.h"
 #include "scan/audio_squelch.h"
 #include "scan/synthetic_audio.h"
 
@@ -33,7 +36,7 @@ using pr2250::HoldEnd;
 using pr2250::HoldInfo;
 using pr2250::HoldListener;
 
-constexpr int kRate = 16'000;
+constexpr int kRate = 48'000;
 constexpr int kHolds = 100;
 constexpr int kSliceMs = 20;
 
@@ -159,6 +162,23 @@ void loopFigures() {
       std::unique_ptr<LockHolder> holder;
       if (locked) holder = std::make_unique<LockHolder>(path);
       print(locked ? "log on its thread, another program's lock" : "log on its thread", run(&log));
+    }
+    {
+      platform::TempDir dir;
+      const std::string path = dir.file(pr2250::kHeardFileName);
+      const std::string folder = dir.file("heard");
+      std::filesystem::create_directory(folder);
+      pr2250::HoldRecorder recorder(folder, int64_t{2048} << 20);
+      HeardLog log(openLog(path));
+      log.setRecordings(std::nullopt, [&recorder] { return recorder.recordingName(); });
+      // The recorder first, as the console tells them: the row names the recording.
+      pr2250::HoldListeners both;
+      both.add(&recorder);
+      both.add(&log);
+      std::unique_ptr<LockHolder> holder;
+      if (locked) holder = std::make_unique<LockHolder>(path);
+      print(locked ? "log and recordings, another program's lock" : "log and recordings on theirs",
+            run(&both));
     }
     {
       platform::TempDir dir;
