@@ -12,6 +12,7 @@
 #include "database/mode_catalogue.h"
 #include "database/object_stream.h"
 #include "heard/heard_db.h"
+#include "heard/heard_log.h"
 #include "platform/audio/fake_audio_source.h"
 #include "platform/serial/fake_serial_device.h"
 #include "platform/system/memory_data_dir.h"
@@ -56,6 +57,12 @@ class HeardKeyTest : public ::testing::Test {
   AppServices services(platform::AudioSource* audio) {
     AppServices s{dir, link};
     s.audioSource = audio;
+    if (audio != nullptr) {
+      std::string reason;
+      heardLog = std::make_unique<HeardLog>(
+          HeardDb::open(logPath(), HeardDb::Access::kReadWrite, &reason));
+      s.heardLog = heardLog.get();
+    }
     s.heardLogPath = logPath();
     s.recordingsFolder = folder.file("heard");
     return s;
@@ -69,6 +76,7 @@ class HeardKeyTest : public ::testing::Test {
   platform::FakeSerialDevice device;
   SerialLink link{clock, device, {"/dev/com1", "/dev/com2", "/dev/com3", "/dev/com4"}};
   platform::FakeAudioSource audio;
+  std::unique_ptr<HeardLog> heardLog;
 };
 
 // What F4 shows, with or without audio: the status line's row and whether the window opened.
@@ -154,6 +162,43 @@ TEST_F(HeardKeyTest, F4OpensOverARunningScanWhichGoesOnButNotFromScanSelection) 
   app.run();
   EXPECT_FALSE(openedFromDialog);
   EXPECT_TRUE(openOverScan);
+}
+
+TEST_F(HeardKeyTest, TheStationBoxSaysWhenTheFocusedEntryWasLastHeardOnlyWithAudio) {
+  // Given a screen tall enough for the STATION box, should say under the frequency when
+  // the focused entry was last heard, and follow the log as the scan adds to it.
+  for (const bool withAudio : {true, false}) {
+    SCOPED_TRACE(withAudio ? "with audio" : "without audio");
+    platform::FakeClock tallClock;
+    toolkit::HeadlessScreen tall(80, 40);
+    TimedScript tallScript{tallClock};
+    RemoteApp app({tall, tallScript, tallClock}, services(withAudio ? &audio : nullptr));
+    std::vector<std::string> seen;
+    const auto look = [&] { seen.push_back(tall.text(42, 32, 30)); };
+    tallScript.doAt(100, look);  // the first entry, 5.505.000 AM: never heard
+    tallScript.keyAt(200, kb::kDown);
+    tallScript.doAt(300, look);  // 8.992.000 USB
+    tallScript.doAt(400, [&] {
+      std::string reason;
+      auto log = HeardDb::open(logPath(), HeardDb::Access::kReadWrite, &reason);
+      HeardRow row;
+      row.startUtcMs = kJan4 + 3'600'000;
+      row.endUtcMs = row.startUtcMs + 60'000;
+      row.frequencyHz = 8'992'000;
+      row.mode = "USB";
+      EXPECT_TRUE(log->insert(row));
+    });
+    tallScript.doAt(1600, look);  // a second on
+    tallScript.keyAt(1700, kb::kAltX);
+    app.run();
+    if (withAudio) {
+      EXPECT_EQ(seen, (std::vector<std::string>{"Not heard yet                 ",
+                                                "Last heard 2027-01-04 00:00Z  ",
+                                                "Last heard 2027-01-04 01:01Z  "}));
+    } else {
+      EXPECT_EQ(seen[0].find("heard"), std::string::npos) << seen[0];
+    }
+  }
 }
 
 }  // namespace

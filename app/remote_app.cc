@@ -30,6 +30,8 @@
 #include "modes/mode_select_dialog.h"
 #include "panel/control_panel.h"
 #include "platform/system/translation.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/utf8.h"
 #include "platform/toolkit/keys.h"
 #include "platform/toolkit/message_box.h"
 #include "rigctld/rigctl_service.h"
@@ -162,6 +164,8 @@ void RemoteApp::buildScreen() {
   clockGadget = insert(std::make_unique<ClockView>(bounds.clock, clock()));
   // Behind every window: a dialog moved over it covers it.
   station_ = desktop()->insert(std::make_unique<StationBox>(Rect{40, 29, 80, 36}, databaseDialog_));
+  if (squelch_ != nullptr)
+    station_->setHeardLine([this](const IndexEntry& entry) { return lastHeardLine(entry); });
   controlPanel_ = desktop()->insert(std::make_unique<ControlPanel>(
       services_.serialLink, [this] { return presets_.ReceiverAddress; }, lastSentData_,
       RecordBuffer, databaseDialog_));
@@ -284,14 +288,75 @@ bool RemoteApp::heardMayOpen() {
 
 Rect RemoteApp::heardBounds() { return {0, 0, desktop()->size().x, desktop()->size().y}; }
 
-void RemoteApp::openHeard() {
-  std::string offReason = services_.heardLog == nullptr ? services_.heardLogOff : "";
-  if (heardReview_ == nullptr && offReason.empty()) {
-    heardReview_ = HeardDb::open(services_.heardLogPath, HeardDb::Access::kReview, &offReason);
+HeardDb* RemoteApp::heardReview(std::string* why) {
+  if (services_.heardLog == nullptr) {
+    *why = services_.heardLogOff;
+    return nullptr;
   }
+  if (heardReview_ == nullptr)
+    heardReview_ = HeardDb::open(services_.heardLogPath, HeardDb::Access::kReview, why);
+  return heardReview_.get();
+}
+
+namespace {
+
+std::string utf8FromCp437(const std::string& cp437) {
+  std::string out;
+  for (const char c : cp437) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      out += c;
+    } else {
+      platform::appendUtf8(out, platform::cp437ToUnicode(byte));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string RemoteApp::lastHeardLine(const IndexEntry& entry) {
+  // The box is drawn at every composition of its area: it asks the log only when the
+  // log changed or the entry is another.
+  std::string why;
+  HeardDb* log = heardReview(&why);
+  if (log == nullptr) return {};
+  const HeardLineKey key{entry.Frequency, utf8FromCp437(entry.modeName()), log->dataVersion()};
+  if (heardLineKey_ == key) return heardLineText_;
+  std::optional<int64_t> end;
+  if (!log->lastHeard(key.frequency, key.mode, &end)) return {};
+  heardLineKey_ = key;
+  if (!end) {
+    heardLineText_ = platform::screenText("Not heard yet");
+  } else {
+    std::string when = isoUtc(*end).substr(0, 16) + "Z";
+    when[10] = ' ';
+    // Translators: {time} is the UTC date and time, e.g. "2027-01-04 03:15Z".
+    heardLineText_ = platform::screenText("Last heard {time}");
+    heardLineText_.replace(heardLineText_.find("{time}"), 6, when);
+  }
+  return heardLineText_;
+}
+
+void RemoteApp::updateStationHeard() {
+  if (station_ == nullptr || squelch_ == nullptr || !station_->getState(toolkit::sfVisible)) return;
+  const int64_t now = clock().monotonicMs();
+  if (now < nextStationHeardMs_) return;
+  nextStationHeardMs_ = now + HeardWindow::kRefreshMs;
+  const auto* database = dynamic_cast<const DatabaseDialog*>(databaseDialog_.view);
+  const std::optional<IndexEntry> entry =
+      database != nullptr ? database->stationEntry() : std::nullopt;
+  const std::string line = entry ? lastHeardLine(*entry) : std::string();
+  if (line == stationHeardShown_) return;
+  stationHeardShown_ = line;
+  station_->drawView();
+}
+
+void RemoteApp::openHeard() {
+  std::string offReason;
+  HeardDb* log = heardReview(&offReason);
   HeardWindowServices heard{
-      heardReview_.get(), offReason, services_.recordingsFolder, services_.player,
-      [this](const HeardRow& row) {
+      log, offReason, services_.recordingsFolder, services_.player, [this](const HeardRow& row) {
         if (auto* database = dynamic_cast<DatabaseDialog*>(databaseDialog_.view))
           database->tuneToFrequency(row.frequencyHz);
       }};
@@ -335,6 +400,7 @@ void RemoteApp::idle() {
   if (clockGadget != nullptr) clockGadget->Update();
   if (rigctl_ != nullptr) rigctl_->service();
   if (heardWindow_ != nullptr) heardWindow_->refresh(clock().monotonicMs());
+  updateStationHeard();
   keepChangedScanState();
   updateStatusNotice();
 }

@@ -152,6 +152,14 @@ class RemoteApp : private RemoteAppState, public toolkit::Application {
   bool heardMayOpen();
   // The bounds of the HEARD window: the whole desktop.
   toolkit::Rect heardBounds();
+  // The HEARD window's and the STATION box's connection to the log, opened at the first
+  // call; null while the log is off or cannot be opened (`*why` then says why).
+  HeardDb* heardReview(std::string* why);
+  // The STATION box's "Last heard ..." row for `entry`, read again only when the log
+  // changed or the entry is another.
+  std::string lastHeardLine(const IndexEntry& entry);
+  // Redraws the STATION box when its entry's last-heard row changed.
+  void updateStationHeard();
   void restoreState(const ConsoleState& state);
   void collectState(ConsoleState& state);
   // Shows the notice of highest priority in the status line's room before the memory
@@ -194,7 +202,18 @@ class RemoteApp : private RemoteAppState, public toolkit::Application {
   // The HEARD window's connection to the log, opened at its first F4.
   std::unique_ptr<HeardDb> heardReview_;
   HeardWindow* heardWindow_ = nullptr;  // while it runs
-  bool heardLabelShown_ = true;         // "F4 Heard" on the status line
+  // The last row lastHeardLine() made, and for what.
+  struct HeardLineKey {
+    int32_t frequency = 0;
+    std::string mode;
+    int64_t logVersion = -1;
+    bool operator==(const HeardLineKey&) const = default;
+  };
+  std::optional<HeardLineKey> heardLineKey_;
+  std::string heardLineText_;
+  std::string stationHeardShown_;   // the row the STATION box drew last
+  int64_t nextStationHeardMs_ = 0;  // when updateStationHeard() looks next
+  bool heardLabelShown_ = true;     // "F4 Heard" on the status line
 };
 
 }  // namespace pr2250

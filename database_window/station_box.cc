@@ -20,14 +20,16 @@ using toolkit::Rect;
 // The inside of the box, a cell in from the frame on the left.
 class StationText : public toolkit::View {
  public:
-  StationText(const Rect& bounds, const DatabaseDialogRef& database)
-      : View(bounds), database_(database) {
+  StationText(const Rect& bounds, const DatabaseDialogRef& database,
+              const StationBox::HeardLine& heardLine)
+      : View(bounds), database_(database), heardLine_(heardLine) {
     options |= toolkit::ofShowsOthers;
   }
 
   void draw() override {
     const uint8_t color = getColor(toolkit::dialog_color::kStaticText);
-    const std::vector<std::string> rows = StationBox::Rows(database_.view, size().x - 1, size().y);
+    const std::vector<std::string> rows =
+        StationBox::Rows(database_.view, size().x - 1, size().y, heardLine_);
     for (int y = 0; y < size().y; ++y) {
       toolkit::DrawBuffer b;
       b.moveChar(0, ' ', color, size().x);
@@ -40,6 +42,7 @@ class StationText : public toolkit::View {
 
  private:
   const DatabaseDialogRef& database_;
+  const StationBox::HeardLine& heardLine_;  // the box's
 };
 
 Rect inside(const Rect& extent) { return extent.grown(-1, -1); }
@@ -51,7 +54,7 @@ StationBox::StationBox(const Rect& bounds, const DatabaseDialogRef& database)
   flags = 0;
   options &= static_cast<uint16_t>(~(toolkit::ofSelectable | toolkit::ofTopSelect));
   setState(toolkit::sfShadow, false);
-  text_ = insert(std::make_unique<StationText>(inside(getExtent()), database));
+  text_ = insert(std::make_unique<StationText>(inside(getExtent()), database, heardLine_));
 }
 
 void StationBox::changeBounds(const Rect& bounds) {
@@ -59,12 +62,14 @@ void StationBox::changeBounds(const Rect& bounds) {
   text_->changeBounds(inside(getExtent()));
 }
 
-std::vector<std::string> StationBox::Rows(const toolkit::View* view, int width, int rows) {
+std::vector<std::string> StationBox::Rows(const toolkit::View* view, int width, int rows,
+                                          const HeardLine& heardLine) {
   const auto* database = dynamic_cast<const DatabaseDialog*>(view);
   if (database == nullptr || width <= 0 || rows <= 0) return {};
   const std::optional<IndexEntry> entry = database->stationEntry();
   if (!entry) return {};
   std::vector<std::string> out{FormatFrequency(entry->Frequency) + "  " + entry->modeName()};
+  if (heardLine && rows > 1) out.push_back(heardLine(*entry).substr(0, static_cast<size_t>(width)));
   const std::string comment = database->list->commentOf(*entry);
   bool cut = false;
   for (const std::string_view line : CommentLines(comment)) {

@@ -97,8 +97,9 @@ class HeardDb {
   // Changes whenever another connection commits: the rows read so far may be stale.
   int64_t dataVersion();
   bool countRows(int64_t* count);
-  // At most `limit` rows from the `offset`-th newest on.
-  bool newestRows(int64_t offset, int limit, std::vector<HeardRow>* rows);
+  // At most `limit` rows from the `offset`-th newest on. Given the `count` of rows, a page
+  // in the older half is read from the oldest end, which the index reaches as fast.
+  bool newestRows(int64_t offset, int limit, std::vector<HeardRow>* rows, int64_t count = -1);
   // How many rows are newer than `row` (its place in the newest-first order).
   bool placeOf(const HeardRow& row, int64_t* place);
   // The first row older than `after` (from the newest when none) that `matches`,

@@ -78,18 +78,27 @@ bool HeardDb::countRows(int64_t* count) {
   return true;
 }
 
-bool HeardDb::newestRows(int64_t offset, int limit, std::vector<HeardRow>* rows) {
-  const std::string sql = rowColumns(version_) + "ORDER BY start_utc DESC,id DESC LIMIT ? OFFSET ?";
+bool HeardDb::newestRows(int64_t offset, int limit, std::vector<HeardRow>* rows, int64_t count) {
+  // SQLite steps over an offset one row at a time: the far half is counted from its end.
+  const bool fromOldest = count >= 0 && offset > count / 2;
+  const int64_t first = fromOldest ? std::max<int64_t>(count - offset - limit, 0) : offset;
+  const int64_t take = fromOldest ? count - offset - first : limit;
+  const std::string sql =
+      rowColumns(version_) +
+      (fromOldest ? "ORDER BY start_utc,id" : "ORDER BY start_utc DESC,id DESC") +
+      " LIMIT ? OFFSET ?";
   Statement s(db_, sql.c_str());
   if (!s.ok()) return fail(s.code());
-  s.integer(1, limit);
-  s.integer(2, offset);
+  s.integer(1, std::max<int64_t>(take, 0));
+  s.integer(2, first);
+  const size_t before = rows->size();
   while (s.step() == SQLITE_ROW) {
     // A row with unreadable times keeps its place, so that places stay counts of rows.
     HeardRow row = rowAt(s.get()).value_or(HeardRow{});
     row.id = sqlite3_column_int64(s.get(), 0);
     rows->push_back(std::move(row));
   }
+  if (fromOldest) std::reverse(rows->begin() + static_cast<long>(before), rows->end());
   return s.code() == SQLITE_DONE || fail(s.code());
 }
 

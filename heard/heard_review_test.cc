@@ -58,6 +58,14 @@ class HeardReviewTest : public ::testing::Test {
 TEST_F(HeardReviewTest, RowsComeNewestFirstAndTheLaterOfEqualStartsFirst) {
   EXPECT_EQ(comments(), (std::vector<std::string>{"d", "c", "b", "a"}));
   EXPECT_EQ(comments(1, 2), (std::vector<std::string>{"c", "b"}));
+  // Pages of the older half, read from the oldest end, come in the same order.
+  for (int64_t offset = 0; offset < 4; ++offset) {
+    std::vector<HeardRow> rows;
+    ASSERT_TRUE(review->newestRows(offset, 2, &rows, 4));
+    std::vector<std::string> got;
+    for (const HeardRow& r : rows) got.push_back(r.comment);
+    EXPECT_EQ(got, comments(offset, 2)) << offset;
+  }
   int64_t count = 0;
   ASSERT_TRUE(review->countRows(&count));
   EXPECT_EQ(count, 4);

@@ -42,7 +42,7 @@ const HeardRow* HeardPages::rowAt(int place) {
     if (page.first == first) return rowIn(page);
   }
   Page read{first, {}};
-  if (!db_->newestRows(first, kPageRows, &read.rows)) {
+  if (!db_->newestRows(first, kPageRows, &read.rows, count_)) {
     error_ = db_->lastError();
     return nullptr;
   }
