@@ -36,8 +36,9 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
 
-// Generous: CQRLOG's first start fills its database and a loaded machine is slow.
-constexpr std::chrono::seconds kStartLimit{180};
+// Generous (its first start, which fills the database, takes about 10 s), yet short
+// enough that a start that never ends is named before the test's own time limit.
+constexpr std::chrono::seconds kStartLimit{90};
 constexpr std::chrono::seconds kStepLimit{30};
 
 size_t occurrences(const std::string& text, const std::string& part) {
