@@ -76,6 +76,7 @@ void Recorder::onDeleted(std::function<void(const std::string&)> deleted) {
 }
 
 void Recorder::waitIdle() {
+  wake_.notify_one();  // for samples queued below the writer's wake-up
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [&] { return jobs_.empty() && !busy_; });
 }
@@ -92,12 +93,14 @@ void Recorder::queue(std::vector<int16_t> samples, int rate) {
 }
 
 void Recorder::push(Job job) {
+  bool wake = job.kind != Job::kSamples;
   {
     std::lock_guard lock(mutex_);
     queuedSamples_ += int64_t(job.samples.size());
+    wake = wake || queuedSamples_ >= int64_t(job.rate) * kWakeEveryMs / 1000;
     jobs_.push_back(std::move(job));
   }
-  wake_.notify_one();
+  if (wake) wake_.notify_one();
 }
 
 void Recorder::run() {

@@ -38,6 +38,9 @@ class Recorder {
   static constexpr int64_t kDefaultLimitMb = 2048;
   static constexpr int kPreRollMs = 1000;
   static constexpr int kQueueLimitMs = 10'000;
+  // The writer is woken when this much audio waits for it (or a recording opens or
+  // closes), not for each read of the capture: a kill loses at most this much more.
+  static constexpr int kWakeEveryMs = 250;
 
   // `folder` must exist. `write` replaces write(2) for tests.
   Recorder(std::string folder, int64_t limitBytes, WriteFunction write = nullptr);

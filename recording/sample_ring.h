@@ -3,6 +3,7 @@
 // recording began.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -18,16 +19,21 @@ class SampleRing {
   void push(std::span<const int16_t> in) {
     if (samples_.empty()) return;
     if (in.size() > samples_.size()) in = in.subspan(in.size() - samples_.size());
-    for (int16_t s : in) {
-      samples_[head_] = s;
-      head_ = (head_ + 1) % samples_.size();
-    }
+    // At most two runs: to the end of the buffer, then from its start.
+    const size_t first = std::min(in.size(), samples_.size() - head_);
+    std::copy_n(in.begin(), first, samples_.begin() + std::ptrdiff_t(head_));
+    std::copy(in.begin() + std::ptrdiff_t(first), in.end(), samples_.begin());
+    head_ = (head_ + in.size()) % samples_.size();
     size_ = std::min(samples_.size(), size_ + in.size());
   }
   // Appends what it holds to `out`, oldest first.
   void copyTo(std::vector<int16_t>& out) const {
+    if (size_ == 0) return;
     const size_t start = (head_ + samples_.size() - size_) % samples_.size();
-    for (size_t i = 0; i < size_; ++i) out.push_back(samples_[(start + i) % samples_.size()]);
+    const size_t first = std::min(size_, samples_.size() - start);
+    const auto from = samples_.begin() + std::ptrdiff_t(start);
+    out.insert(out.end(), from, from + std::ptrdiff_t(first));
+    out.insert(out.end(), samples_.begin(), samples_.begin() + std::ptrdiff_t(size_ - first));
   }
   void clear() { size_ = 0; }
   size_t size() const { return size_; }
