@@ -15,7 +15,6 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <map>
 #include <optional>
 #include <sstream>
 
@@ -33,6 +32,7 @@
 #include "dbtool/source_rows.h"
 #include "dbtool/text.h"
 #include "heard/heard_db.h"
+#include "heard/heard_recordings.h"
 #include "link/command_frame.h"
 #include "panel/format_frequency.h"
 #include "platform/system/command_line.h"
@@ -41,7 +41,6 @@
 #include "platform/system/translation.h"
 #include "platform/system/whole_file.h"
 #include "platform/terminal/utf8.h"
-#include "recording/recording_name.h"
 
 namespace pr2250::dbtool {
 namespace {
@@ -493,42 +492,6 @@ int deleteFrequencies(platform::DataDir& dir, const Options& o, std::ostream& ou
   if (written.ok()) return kExitOk;
   err << kProgram << ": " << inFolder(o, DescribeDatabaseReplacement(written)) << '\n';
   return written.stage == DatabaseReplacement::Stage::kUnchanged ? kExitTrouble : kExitIndexLost;
-}
-
-struct RecordingsRemoved {
-  int removed = 0;
-  int missing = 0;  // named by a row but no longer there
-};
-
-// Removes the recordings of pruned rows from the folders the console made them in: heard/
-// in the data folder, or the absolute folder --record named. Only a name a recording of
-// ours has is removed, and only from inside its folder: unlinkat() takes the name as one
-// entry of the folder held open, and removes a link, never what it points to.
-RecordingsRemoved removeRecordings(const std::string& dataFolder,
-                                   const std::vector<HeardRecording>& recordings) {
-  std::map<std::optional<std::string>, std::vector<std::string>> byFolder;
-  for (const HeardRecording& r : recordings) byFolder[r.folder].push_back(r.name);
-  RecordingsRemoved result;
-  for (const auto& [folder, names] : byFolder) {
-    // The default folder lies inside the data folder and is never reached through a link;
-    // one --record named may be a link the operator made.
-    const int dir = folder ? (folder->starts_with('/')
-                                  ? ::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                  : -1)
-                           : ::open((dataFolder + "/heard").c_str(),
-                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    for (const std::string& name : names) {
-      if (dir < 0 || !recordingStart(name)) {
-        ++result.missing;
-      } else if (::unlinkat(dir, name.c_str(), 0) == 0) {
-        ++result.removed;
-      } else {
-        ++result.missing;
-      }
-    }
-    if (dir >= 0) ::close(dir);
-  }
-  return result;
 }
 
 int pruneHeard(platform::RealDataDir& folder, const Options& o, std::ostream& out,

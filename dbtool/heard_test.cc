@@ -16,6 +16,8 @@ constexpr int64_t kHour = 3'600'000;
 
 constexpr const char* kFirst = "20270104T031500Z_8992000_USB.flac";
 constexpr const char* kLast = "20270104T220000Z_4583000_FAX.flac";
+// A name of a recording's form whose mode walks out of the folder.
+constexpr const char* kOutOfTheFolder = "20270104T140000Z_8992000_/../../passwd.flac";
 
 class HeardToolTest : public DbToolTest {
  protected:
@@ -35,7 +37,7 @@ class HeardToolTest : public DbToolTest {
         {kJan4 + 3 * kHour + 15 * 60'000, 12, 8'992'000, "USB", "Volmet, \"Shannon\"", kFirst,
          false},
         {kJan4 + 3 * kHour + 59 * 60'000, 90, 8'992'000, "USB", "Volmet", nullptr, false},
-        {kJan4 + 14 * kHour, 5, 8'992'000, "USB", "", "../passwd", false},
+        {kJan4 + 14 * kHour, 5, 8'992'000, "USB", "", kOutOfTheFolder, false},
         {kJan4 + 22 * kHour, 30, 4'583'000, "FAX", "DWD\x1b[2J", kLast, true},
     };
     for (const auto& h : holds) {
@@ -71,7 +73,7 @@ TEST_F(HeardToolTest, ListsTheLogInEachFormatWithItsFilters) {
             "\"Shannon\" <20270104T031500Z_8992000_USB.flac>\n"
             "2027-01-04T03:59:00Z     90.0   8992.000  USB       20.0  11.5  -50.0  Volmet\n"
             "2027-01-04T14:00:00Z      5.0   8992.000  USB       20.0  11.5  -50.0   "
-            "<../passwd>\n"
+            "<20270104T140000Z_8992000_/../../passwd.flac>\n"
             "2027-01-04T22:00:00Z     30.0   4583.000  FAX       20.0  11.5  -50.0  DWD\\x1B[2J "
             "<20270104T220000Z_4583000_FAX.flac, removed>\n");
   r = run({"heard", "--since", "2027-01-04T04:00", "--until", "2027-01-04T22:00Z", "--frequency",
@@ -82,7 +84,7 @@ TEST_F(HeardToolTest, ListsTheLogInEachFormatWithItsFilters) {
             "2027-01-04T03:59:00.000Z,2027-01-04T04:00:30.000Z,90.000,8992000,USB,Volmet,20.0,"
             "11.5,-50.0,,0,done,quiet,,0\r\n"
             "2027-01-04T14:00:00.000Z,2027-01-04T14:00:05.000Z,5.000,8992000,USB,,20.0,11.5,-50.0,"
-            "../passwd,0,done,quiet,,0\r\n");
+            "20270104T140000Z_8992000_/../../passwd.flac,0,done,quiet,,0\r\n");
   r = run({"heard", "--format=json", "--frequency=4583kHz"});
   EXPECT_NE(r.out.find("\"comment\": \"DWD\\u001b[2J\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"recording_folder\": \"" + temp.file("elsewhere") + "\""),
@@ -119,7 +121,8 @@ TEST_F(HeardToolTest, PruneRemovesOldRowsAndTheirRecordingsWhereverTheyWereMadeA
   temp.write(std::string("heard/") + kFirst, {1});
   temp.write("heard/20270105T000000Z_8992000_USB.flac", {1});
   temp.write(std::string("elsewhere/") + kLast, {1});
-  temp.write("passwd", {1});
+  std::filesystem::create_directory(temp.file("heard/20270104T140000Z_8992000_"));
+  temp.write("passwd.flac", {1});
   {
     platform::DataFolderLock console;
     ASSERT_TRUE(platform::DataFolderLock::acquire(temp.path(), &console).ok());
@@ -141,7 +144,7 @@ TEST_F(HeardToolTest, PruneRemovesOldRowsAndTheirRecordingsWhereverTheyWereMadeA
             "removed 2 entries and 1 recording heard before 2028-01-01T00:00:00.000Z (1 "
             "recording was not there)\n");
   EXPECT_FALSE(std::filesystem::exists(temp.file(std::string("elsewhere/") + kLast)));
-  EXPECT_TRUE(std::filesystem::exists(temp.file("passwd")));
+  EXPECT_TRUE(std::filesystem::exists(temp.file("passwd.flac")));
 }
 
 TEST_F(HeardToolTest, AHostileLogIsRefusedWithOneLine) {
