@@ -354,8 +354,9 @@ int main(int argc, char** argv) {
   // and says so when the folder's size limit deleted it.
   if (heardLog != nullptr && recorder != nullptr) {
     std::optional<std::string> folder;
+    std::error_code ec;
     if (!options.recordDirectory->empty())
-      folder = std::filesystem::absolute(*options.recordDirectory).lexically_normal().string();
+      folder = std::filesystem::absolute(*options.recordDirectory, ec).lexically_normal().string();
     heardLog->setRecordings(folder, [&recorder] { return recorder->recordingName(); });
     recorder->recorder().onDeleted(
         [log = heardLog.get()](const std::string& name) { log->recordingRemoved(name); });
