@@ -29,20 +29,6 @@ struct Figures {
   int frames = 0;
 };
 
-// Reads what comes for `ms` milliseconds, quiet or not (the clock redraws every second).
-void readFor(b::PtyPair& pty, std::string& out, int ms) {
-  const auto until = Steady::now() + std::chrono::milliseconds(ms);
-  while (Steady::now() < until) pty.drain(out, 10);
-}
-
-// Each key's bytes in one write, so that Alt's escape and its letter arrive together.
-void send(b::PtyPair& terminal, const std::vector<std::string>& keys, std::string& screen) {
-  for (const std::string& key : keys) {
-    (void)!write(terminal.master(), key.data(), key.size());
-    readFor(terminal, screen, 300);
-  }
-}
-
 // Runs a scan (AM marked, dwell 1 s) for kMeasureSeconds and measures it.
 std::optional<Figures> scan(const std::string& binary, platform::TempDir& dir,
                             const std::vector<std::string>& extra) {
@@ -53,21 +39,14 @@ std::optional<Figures> scan(const std::string& binary, platform::TempDir& dir,
   args.insert(args.end(), extra.begin(), extra.end());
   b::ConsoleProcess console(binary, dir.path(), terminal, args);
   std::string screen;
-  const auto deadline = Steady::now() + std::chrono::seconds(10);
-  while (screen.find("Exit") == std::string::npos && Steady::now() < deadline) {
-    readFor(terminal, screen, 50);
-  }
-  if (screen.find("Exit") == std::string::npos) return std::nullopt;
-  // Alt+S opens SCAN SELECTION; typing AM finds the mode, Enter marks it; Alt+S starts.
-  send(terminal, {"\x1bs", "A", "M", "\r", "\x1bs"}, screen);
-  readFor(terminal, screen, 2000);
+  if (!b::startAmScan(terminal, screen)) return std::nullopt;
   std::string line;
   serialLine.drain(line, 0);
   const double cpuBefore = b::procCpuMs(console.pid()).value_or(-1);
   const auto wakeBefore = b::procStatusField(console.pid(), "voluntary_ctxt_switches").value_or(-1);
   const auto start = Steady::now();
   while (Steady::now() < start + std::chrono::seconds(kMeasureSeconds)) {
-    readFor(terminal, screen, 20);
+    b::readScreenFor(terminal, screen, 20);
     serialLine.drain(line, 0);
   }
   const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
@@ -97,15 +76,7 @@ int main(int /*argc*/, char** argv) {
   dir.write("Plessey.SYS", b::presetsOnCom1());
   // A minute of noise: more than the run reads.
   pr2250::SyntheticAudio audio(kRate, -40);
-  const std::vector<int16_t> noise = audio.noise(60'000);
-  const auto* bytes = reinterpret_cast<const uint8_t*>(noise.data());
-  dir.write("noise.raw", std::vector<uint8_t>(bytes, bytes + noise.size() * 2));
-  const std::string config =
-      "pcm.receiver {\n type file\n slave.pcm { type null }\n file \"/dev/null\"\n"
-      " infile \"" +
-      dir.file("noise.raw") + "\"\n format \"raw\"\n}\n";
-  dir.write("asound.conf", std::vector<uint8_t>(config.begin(), config.end()));
-  setenv("ALSA_CONFIG_PATH", dir.file("asound.conf").c_str(), 1);
+  b::captureFromFile(dir, "noise.raw", audio.noise(60'000));
 
   const std::optional<Figures> plain = scan(*found, dir, {});
   const std::optional<Figures> listening = scan(*found, dir, {"--audio=receiver"});

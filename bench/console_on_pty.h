@@ -208,6 +208,69 @@ class ConsoleProcess {
   Steady::time_point started_;
 };
 
+// Reads what comes for `ms` milliseconds, quiet or not (the clock redraws every second).
+inline void readScreenFor(PtyPair& pty, std::string& out, int ms) {
+  const auto until = Steady::now() + std::chrono::milliseconds(ms);
+  while (Steady::now() < until) pty.drain(out, 10);
+}
+
+// Each key's bytes in one write, so that Alt's escape and its letter arrive together,
+// and what the console draws for 300 ms after each.
+inline void sendKeys(PtyPair& terminal, const std::vector<std::string>& keys, std::string& screen) {
+  for (const std::string& key : keys) {
+    (void)!write(terminal.master(), key.data(), key.size());
+    readScreenFor(terminal, screen, 300);
+  }
+}
+
+// Waits up to 10 s for the console's first screen, then scans the AM entries (Alt+S opens
+// SCAN SELECTION, typing AM finds the mode, Enter marks it, Alt+S starts) and lets the
+// scan run 2 s. False when no screen came.
+inline bool startAmScan(PtyPair& terminal, std::string& screen) {
+  const auto deadline = Steady::now() + std::chrono::seconds(10);
+  while (screen.find("Exit") == std::string::npos && Steady::now() < deadline) {
+    readScreenFor(terminal, screen, 50);
+  }
+  if (screen.find("Exit") == std::string::npos) return false;
+  sendKeys(terminal, {"\x1bs", "A", "M", "\r", "\x1bs"}, screen);
+  readScreenFor(terminal, screen, 2000);
+  return true;
+}
+
+// The ALSA capture device "receiver": ALSA's file plugin reading `samples` (16-bit mono
+// at the rate the console asks for) from `dir`/`name`, a plugin with no clock that the
+// console reads at real time by its own pacing. ALSA_CONFIG_PATH is set to name it.
+inline void captureFromFile(const platform::TempDir& dir, const std::string& name,
+                            const std::vector<int16_t>& samples) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(samples.data());
+  dir.write(name, std::vector<uint8_t>(bytes, bytes + samples.size() * 2));
+  const std::string config =
+      "pcm.receiver {\n type file\n slave.pcm { type null }\n file \"/dev/null\"\n"
+      " infile \"" +
+      dir.file(name) + "\"\n format \"raw\"\n}\n";
+  dir.write("asound.conf", std::vector<uint8_t>(config.begin(), config.end()));
+  setenv("ALSA_CONFIG_PATH", dir.file("asound.conf").c_str(), 1);
+}
+
+// Time on the CPU of all the process's threads, from /proc/PID/task/*/schedstat, in
+// milliseconds at nanosecond resolution (utime and stime count 10 ms ticks, too coarse
+// for a console that uses a fraction of a per cent).
+inline std::optional<double> procThreadsRunMs(pid_t pid) {
+  std::error_code error;
+  double total = 0;
+  bool any = false;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream in(task.path() / "schedstat");
+    long long ns = 0;
+    if (!(in >> ns)) continue;
+    total += static_cast<double>(ns) / 1e6;
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  return total;
+}
+
 // Plessey.SYS for receiver address 63 on COM1, with the default offsets.
 inline std::vector<uint8_t> presetsOnCom1() {
   return {0x3F, 0, 0, 0, 0xD6, 0x06, 0, 0, 0x20, 0x03, 0, 0, 0xB0, 0x04, 0, 0, 0x00, 0x00};

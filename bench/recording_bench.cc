@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What recording the holds costs the event loop. In the process, on the fake clock: 100
+// What recording the holds costs the event loop. The resampler's time per second of audio
+// at the usual capture rates. In the process, on the fake clock: 100
 // holds heard by the real squelch from 48 kHz audio, the longest and the 99th-percentile
 // service of the squelch (the loop's audio work in one iteration) with and without the
 // recorder, and the CPU of both, the writer thread's included. Then the console itself on
@@ -22,6 +23,7 @@
 #include "platform/audio/fake_audio_source.h"
 #include "platform/system/fake_clock.h"
 #include "recording/hold_recorder.h"
+#include "recording/resampler.h"
 #include "scan/audio_squelch.h"
 #include "scan/synthetic_audio.h"
 
@@ -113,22 +115,11 @@ LoopFigures runLoop(const std::vector<std::vector<int16_t>>& slices, const std::
   return f;
 }
 
-// Reads what comes for `ms` milliseconds, quiet or not (the clock redraws every second).
-void readFor(b::PtyPair& pty, std::string& out, int ms) {
-  const auto until = Steady::now() + std::chrono::milliseconds(ms);
-  while (Steady::now() < until) pty.drain(out, 10);
-}
+constexpr int kConsoleSeconds = 15;
+constexpr int kConsoleRounds = 3;
 
-void send(b::PtyPair& terminal, const std::vector<std::string>& keys, std::string& screen) {
-  for (const std::string& key : keys) {
-    (void)!write(terminal.master(), key.data(), key.size());
-    readFor(terminal, screen, 300);
-  }
-}
-
-constexpr int kConsoleSeconds = 20;
-
-// The console's CPU (% of a core, all its threads) while it scans AM for kConsoleSeconds.
+// The console's CPU (% of a core, all its threads, from their run times) while it scans AM
+// for kConsoleSeconds.
 std::optional<double> consoleCpu(const std::string& binary, platform::TempDir& dir,
                                  const std::vector<std::string>& extra) {
   b::PtyPair terminal(80, 25);
@@ -137,30 +128,44 @@ std::optional<double> consoleCpu(const std::string& binary, platform::TempDir& d
   args.insert(args.end(), extra.begin(), extra.end());
   b::ConsoleProcess console(binary, dir.path(), terminal, args);
   std::string screen;
-  const auto deadline = Steady::now() + std::chrono::seconds(10);
-  while (screen.find("Exit") == std::string::npos && Steady::now() < deadline) {
-    readFor(terminal, screen, 50);
-  }
-  if (screen.find("Exit") == std::string::npos) return std::nullopt;
-  send(terminal, {"\x1bs", "A", "M", "\r", "\x1bs"}, screen);
-  readFor(terminal, screen, 2000);
+  if (!b::startAmScan(terminal, screen)) return std::nullopt;
   std::string line;
-  const double cpuBefore = b::procCpuMs(console.pid()).value_or(-1);
+  const double cpuBefore = b::procThreadsRunMs(console.pid()).value_or(-1);
   const auto start = Steady::now();
   while (Steady::now() < start + std::chrono::seconds(kConsoleSeconds)) {
-    readFor(terminal, screen, 20);
+    b::readScreenFor(terminal, screen, 20);
     serialLine.drain(line, 0);
   }
   const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
-  const double cpu = (b::procCpuMs(console.pid()).value_or(-1) - cpuBefore) / (seconds * 10);
+  const double cpu = (b::procThreadsRunMs(console.pid()).value_or(-1) - cpuBefore) / (seconds * 10);
   console.terminate(terminal);
   return cpu;
 }
 
 }  // namespace
 
+// The resampler's time per second of audio at `rate`, fed 20 ms at a time as the writer
+// is, over a minute of noise.
+double resamplerMsPerSecond(int rate) {
+  pr2250::SyntheticAudio audio(rate, -20);
+  const std::vector<int16_t> noise = audio.noise(60'000);
+  pr2250::Resampler resampler(rate, pr2250::Recorder::kRate);
+  std::vector<int16_t> out;
+  out.reserve(size_t{pr2250::Recorder::kRate} * 61);
+  const size_t slice = size_t(rate) * kSliceMs / 1000;
+  const auto start = Steady::now();
+  for (size_t i = 0; i + slice <= noise.size(); i += slice) {
+    resampler.process(std::span(noise).subspan(i, slice), out);
+  }
+  return std::chrono::duration<double, std::milli>(Steady::now() - start).count() / 60;
+}
+
 int main(int /*argc*/, char** argv) {
   platform::TempDir dir;
+  std::printf("resampling to 16 kHz, per second of audio:");
+  for (int rate : {48000, 44100, 32000})
+    std::printf("  %d Hz %.3f ms", rate, resamplerMsPerSecond(rate));
+  std::printf("\n");
   const std::vector<std::vector<int16_t>> slices = makeSlices();
   const std::string folder = dir.file("loop-heard");
   std::filesystem::create_directories(folder);
@@ -196,29 +201,31 @@ int main(int /*argc*/, char** argv) {
       band.insert(band.end(), part.begin(), part.end());
     }
   }
-  const auto* bytes = reinterpret_cast<const uint8_t*>(band.data());
-  dir.write("band.raw", std::vector<uint8_t>(bytes, bytes + band.size() * 2));
-  const std::string config =
-      "pcm.receiver {\n type file\n slave.pcm { type null }\n file \"/dev/null\"\n"
-      " infile \"" +
-      dir.file("band.raw") + "\"\n format \"raw\"\n}\n";
-  dir.write("asound.conf", std::vector<uint8_t>(config.begin(), config.end()));
-  setenv("ALSA_CONFIG_PATH", dir.file("asound.conf").c_str(), 1);
-  const std::optional<double> listening = consoleCpu(*found, dir, {"--audio=receiver"});
-  const std::optional<double> recording = consoleCpu(*found, dir, {"--audio=receiver", "--record"});
-  if (!listening || !recording) {
-    std::fprintf(stderr, "recording_bench: the console drew no screen\n");
-    return 1;
+  b::captureFromFile(dir, "band.raw", band);
+  // Rounds taken in turn, so that the machine's load drifting in the meantime weighs on
+  // both ways alike.
+  double listening = 0;
+  double recording = 0;
+  for (int round = 0; round < kConsoleRounds; ++round) {
+    const std::optional<double> without = consoleCpu(*found, dir, {"--audio=receiver"});
+    const std::optional<double> with = consoleCpu(*found, dir, {"--audio=receiver", "--record"});
+    if (!without || !with) {
+      std::fprintf(stderr, "recording_bench: the console drew no screen\n");
+      return 1;
+    }
+    listening += *without / kConsoleRounds;
+    recording += *with / kConsoleRounds;
   }
   size_t files = 0;
   if (std::filesystem::is_directory(dir.file("heard"))) {
     files = static_cast<size_t>(
         std::distance(std::filesystem::directory_iterator(dir.file("heard")), {}));
   }
-  std::printf("console scanning %d s, 48 kHz capture with bursts every 8 s:\n", kConsoleSeconds);
-  std::printf("  CPU --audio           %8.2f %% of a core\n", *listening);
+  std::printf("console scanning %d s, %d rounds each way, 48 kHz capture with bursts every 8 s:\n",
+              kConsoleSeconds, kConsoleRounds);
+  std::printf("  CPU --audio           %8.3f %% of a core\n", listening);
   std::printf(
-      "  CPU --audio --record  %8.2f %% of a core   (%.2fx, goal <= 1.3x; %zu recordings)\n",
-      *recording, *recording / *listening, files);
+      "  CPU --audio --record  %8.3f %% of a core   (%.2fx, goal <= 1.3x; %zu recordings)\n",
+      recording, recording / listening, files);
   return 0;
 }
