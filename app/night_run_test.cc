@@ -3,7 +3,8 @@
 // audio an hour of a receiver's band (scan/band_audio.h) on five entries where stations
 // come and go, its holds going to a real heard.sqlite and real recordings. What the test
 // fed (which entry was tuned when, and when its station was keyed) is held against the
-// log, the recordings and pr2250rc-db heard --summary. Figures are printed.
+// log, the recordings, the HEARD window (opened over the scan a minute before the end) and
+// pr2250rc-db heard --summary. Figures are printed.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -26,6 +27,7 @@
 #include "dbtool/commands.h"
 #include "heard/heard_db.h"
 #include "heard/heard_log.h"
+#include "heard_window/heard_window.h"
 #include "platform/serial/fake_serial_device.h"
 #include "platform/system/memory_data_dir.h"
 #include "platform/system/temp_dir.h"
@@ -52,6 +54,8 @@ constexpr int kMaxHoldSeconds = 90;
 // 2027-01-04T02:40:00Z: the hour runs into the next.
 constexpr int64_t kNightStartUtcMs = 1'799'020'800'000 + 2 * 3'600'000 + 40 * 60'000;
 constexpr int64_t kHourMs = 3'600'000;
+// When the operator opens the HEARD window over the running scan.
+constexpr int64_t kReviewMs = kNightMs - 60'000;
 
 // One entry of the database and what the band has on it.
 struct Station {
@@ -251,6 +255,8 @@ TEST_F(NightRunTest, AnHourOfBandAudioIsLoggedRecordedAndSummedUpAsItWasFed) {
   const std::string logPath = data.file(kHeardFileName);
   const std::string folder = data.file("heard");
   fs::create_directory(folder);
+  std::vector<std::string> review;  // the screen with the HEARD window
+  std::vector<int32_t> enterTuned;  // what Enter there sent
   std::string reason;
   auto db = HeardDb::open(logPath, HeardDb::Access::kReadWrite, &reason);
   ASSERT_NE(db, nullptr) << reason;
@@ -269,13 +275,35 @@ TEST_F(NightRunTest, AnHourOfBandAudioIsLoggedRecordedAndSummedUpAsItWasFed) {
       script.keyAt(at += 100, key);
     }
     script.keyAt(at += 100, toolkit::altCode('S'));
+    // The HEARD window over the scan: what it shows, and Enter on its second line (the
+    // first is the hold going on).
+    std::vector<std::string> shown;
+    size_t framesBeforeEnter = 0;
+    std::vector<int32_t> tunedByEnter;
+    script.doAt(kReviewMs - 1, [&] { log.flush(); });
+    script.keyAt(kReviewMs, toolkit::kb::kF4);
+    script.doAt(kReviewMs + 1'000, [&] {
+      for (int y = 0; y < env.screen.size().y; ++y) shown.push_back(env.screen.rowText(y));
+      framesBeforeEnter = device.written().size();
+    });
+    script.keyAt(kReviewMs + 1'100, toolkit::kb::kDown);
+    script.keyAt(kReviewMs + 1'150, toolkit::kb::kEnter);
+    script.doAt(kReviewMs + 1'200, [&] {
+      const std::vector<uint8_t>& bytes = device.written();
+      for (size_t i = framesBeforeEnter; i + 8 <= bytes.size(); i += 8)
+        tunedByEnter.push_back(frameHertz(&bytes[i]));
+    });
+    script.keyAt(kReviewMs + 2'000, toolkit::kb::kEsc);
     script.keyAt(kNightMs, toolkit::kb::kEsc);
     script.keyAt(kNightMs + 100, toolkit::kb::kAltX);
-    RemoteApp app({env.screen, script, env.clock}, {dir, link, nullptr, nullptr, nullptr, nullptr,
-                                                    &audio, nullptr, &log, "", &recorder});
+    RemoteApp app({env.screen, script, env.clock},
+                  {dir, link, nullptr, nullptr, nullptr, nullptr, &audio, nullptr, &log, "",
+                   &recorder, logPath, folder, nullptr});
     app.run();
     EXPECT_EQ(log.offReason(), "");
     EXPECT_EQ(recorder.failure(), "");
+    review = shown;
+    enterTuned = tunedByEnter;
   }
 
   // What the audio fed: each visit of an entry with a station keyed after the squelch had
@@ -375,6 +403,31 @@ TEST_F(NightRunTest, AnHourOfBandAudioIsLoggedRecordedAndSummedUpAsItWasFed) {
   EXPECT_GT(endedBy["max-hold"], 0) << "a station on past the maximum hold";
   EXPECT_EQ(falseRows, 0);
   EXPECT_EQ(missed, 0);
+
+  // The HEARD window a minute before the end: the holds newest first, from the newest one
+  // then, a line each; Enter tuned its entry; the scan went on.
+  std::vector<const HeardRow*> listed;
+  for (const std::string& screenRow : review) {
+    for (const HeardRow& row : rows) {
+      // By its start: the hold held then has grown since.
+      if (screenRow.find(heardLine(row, 19)) != std::string::npos) listed.push_back(&row);
+    }
+  }
+  const HeardRow* newest = nullptr;
+  for (const HeardRow& row : rows) {
+    if (row.startUtcMs < kNightStartUtcMs + kReviewMs) newest = &row;
+  }
+  ASSERT_GE(listed.size(), 10u) << "the window's lines";
+  EXPECT_EQ(listed.front(), newest) << "the newest hold first, the one held then";
+  for (size_t i = 1; i < listed.size(); ++i)
+    EXPECT_EQ(listed[i], listed[i - 1] - 1) << "each hold once, newest first";
+  ASSERT_NE(listed[1]->frequencyHz, listed[0]->frequencyHz);
+  EXPECT_NE(std::find(enterTuned.begin(), enterTuned.end(), listed[1]->frequencyHz),
+            enterTuned.end())
+      << "Enter tuned the hold's entry";
+  EXPECT_GT(visits.back().fromMs, kReviewMs + 2'000) << "the scan went on under the window";
+  std::printf("night's run: the HEARD window showed %zu holds, newest first from %s\n",
+              listed.size(), isoUtc(listed.front()->startUtcMs).c_str());
 
   // The morning's review: the summary per frequency against what was fed.
   std::istringstream in;
