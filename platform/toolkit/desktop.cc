@@ -12,10 +12,11 @@ namespace toolkit {
 Background::Background(const Rect& bounds, uint8_t pattern) : View(bounds), pattern_(pattern) {}
 
 void Background::draw() {
-  DrawBuffer b;
-  b.moveChar(0, pattern_, getColor(app_color::kBackground), size().x);
+  // Only the cells being composed: most often a few under a window's changed text.
   const Rect area = drawnArea();
-  writeLine(0, area.top, size().x, area.height(), b);
+  DrawBuffer b;
+  b.moveChar(0, pattern_, getColor(app_color::kBackground), area.width());
+  writeLine(area.left, area.top, area.width(), area.height(), b);
 }
 
 Desktop::Desktop(const Rect& bounds) : Group(bounds) {

@@ -58,12 +58,14 @@ void Frame::draw() {
   }
   const int firstSide = std::max(area.top, 1);
   const int endSide = std::min(area.bottom, height - 1);
-  if (endSide > firstSide) {
+  if (endSide > firstSide && !area.empty()) {
+    // The sides, and the blanks between them that the window's interior covers, for the
+    // columns being composed.
     DrawBuffer middle;
-    middle.moveChar(0, ' ', attr, width);
-    middle.putChar(0, c.vertical);
-    middle.putChar(width - 1, c.vertical);
-    writeLine(0, firstSide, width, endSide - firstSide, middle);
+    middle.moveChar(0, ' ', attr, area.width());
+    if (area.left == 0) middle.putChar(0, c.vertical);
+    if (area.right == width) middle.putChar(width - 1 - area.left, c.vertical);
+    writeLine(area.left, firstSide, area.width(), endSide - firstSide, middle);
   }
   if (height > 1 && area.bottom >= height) {
     DrawBuffer bottom;
