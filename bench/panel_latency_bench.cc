@@ -6,9 +6,11 @@
 // backlog, stop time and CPU time per second of a continuous tuning run. Beside each
 // it prints its floor, measured in the same run on the same pseudo-terminals: a loop
 // that reads the key in one read and writes the frame and the readout's new digit (an
-// echo), and a pacer that writes a frame and a digit every 20 ms.
+// echo), and a pacer that writes a frame and a digit every 20 ms after reading the line's
+// queue, as the console's link does for frames back to back.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,10 +89,14 @@ void echoKey(int terminalIn, int terminalOut, int serial) {
   writeAll(terminalOut, kDigit, sizeof kDigit - 1);
 }
 
-// The floor of continuous tuning: a frame and a digit every frame time until a key.
+// The floor of continuous tuning: a frame and a digit every frame time until a key. Like
+// the console's link, it reads the line's queue before each frame that follows the last
+// within its time on the line: without that a line that stopped would fill with frames.
 void pace(int terminalIn, int terminalOut, int serial) {
   auto next = Steady::now();
   for (;;) {
+    int queued = 0;
+    if (ioctl(serial, TIOCOUTQ, &queued) != 0) std::perror("floor");
     writeAll(serial, kFrame, sizeof kFrame - 1);
     writeAll(terminalOut, kDigit, sizeof kDigit - 1);
     next += std::chrono::milliseconds(pr2250::kFrameMs);
