@@ -280,9 +280,9 @@ void RemoteApp::getEvent(Event& event) {
 
 bool RemoteApp::heardMayOpen() {
   if (squelch_ == nullptr || heardWindow_ != nullptr || helpOpen_) return false;
-  if (toolkit::Group::modalDepth() == 0) return true;
+  if (modalDepth() == 0) return true;
   const auto* scan = dynamic_cast<const ScanDialog*>(desktop()->current());
-  return toolkit::Group::modalDepth() == 1 && scan != nullptr && scan->stepping() &&
+  return modalDepth() == 1 && scan != nullptr && scan->stepping() &&
          !scan->getState(toolkit::sfVisible);
 }
 

@@ -217,7 +217,7 @@ TEST(ScanNoticeTest, ALevelChangeDamagesOnlyTheBarsCells) {
     EXPECT_EQ(env.screen.lastDamage(), (Damage{{row, {bar + c.first, bar + c.end}}}))
         << c.level.value_or(-1);
     const std::string partial = env.screen.rowText(row);
-    toolkit::requestScreenUpdate();
+    app.requestScreenUpdate();
     app.flushScreen();
     EXPECT_EQ(env.screen.rowText(row), partial);
     EXPECT_NE(partial.find(" " + levelBar(c.level, 6)), std::string::npos);

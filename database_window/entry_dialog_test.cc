@@ -288,7 +288,7 @@ TEST_F(EntryDialogTest, WhoEditsEntryNamesTheEditorOfThatFrequency) {
   EntryDialog* other = openRecord(0);
   EXPECT_NE(FindEditor(*app.desktop(), entry(0)), nullptr);
   app.desktop()->destroy(other);
-  toolkit::Group::collectGarbage();
+  app.collectGarbage();
   IndexEntry unknown = entry(0);
   unknown.Frequency = 8'000'000;
   EXPECT_EQ(FindEditor(*app.desktop(), unknown), nullptr);

@@ -67,16 +67,16 @@ TEST_F(ClockViewTest, ShowsMidnight) {
 
 TEST_F(ClockViewTest, RedrawsOncePerSecondOnly) {
   startAt(timeOfDay(10, 0, 0, 0));
-  const uint64_t before = toolkit::drawRequestCount();
+  const uint64_t before = app.drawRequestCount();
   for (int i = 0; i < 99; ++i) {
     env.clock.advanceMs(10);
     clock.Update();
   }
-  EXPECT_EQ(toolkit::drawRequestCount(), before) << "still 10:00:00";
+  EXPECT_EQ(app.drawRequestCount(), before) << "still 10:00:00";
   env.clock.advanceMs(10);
   clock.Update();
   clock.Update();
-  EXPECT_EQ(toolkit::drawRequestCount(), before + 1);
+  EXPECT_EQ(app.drawRequestCount(), before + 1);
   EXPECT_EQ(clock.timeText(), "10:00:01");
 }
 

@@ -63,25 +63,25 @@ TEST_F(HeapViewTest, QuietIdleCallsUpdateNothingThoughDrawingAllocates) {
   };
   idleCall();
   const int presents = env.screen.presentCount();
-  const uint64_t draws = toolkit::drawRequestCount();
+  const uint64_t draws = app.drawRequestCount();
   for (int i = 0; i < 100; ++i) idleCall();
   EXPECT_EQ(env.screen.presentCount(), presents);
-  EXPECT_EQ(toolkit::drawRequestCount(), draws);
+  EXPECT_EQ(app.drawRequestCount(), draws);
   EXPECT_EQ(env.screen.text(70, 24, 9), "   123456");
 }
 
 TEST_F(HeapViewTest, RedrawsOnlyWhenTheFigureChanges) {
   heap.Update();
   app.flushScreen();
-  const uint64_t before = toolkit::drawRequestCount();
+  const uint64_t before = app.drawRequestCount();
   for (int i = 0; i < 100; ++i) heap.Update();
-  EXPECT_EQ(toolkit::drawRequestCount(), before);
+  EXPECT_EQ(app.drawRequestCount(), before);
   gauge.setFreeBytes(100000);
   heap.Update();
-  EXPECT_EQ(toolkit::drawRequestCount(), before + 1);
+  EXPECT_EQ(app.drawRequestCount(), before + 1);
   app.flushScreen();
   heap.Update();
-  EXPECT_EQ(toolkit::drawRequestCount(), before + 1) << "the redraw stored the new figure";
+  EXPECT_EQ(app.drawRequestCount(), before + 1) << "the redraw stored the new figure";
   EXPECT_EQ(heap.lastFree(), 100000);
 }
 
@@ -100,13 +100,13 @@ TEST(HeapViewProcessTest, FollowsADialogOpenedAndClosed) {
   auto* dialog = app.desktop()->insert(
       std::make_unique<toolkit::Dialog>(toolkit::Rect{0, 0, 40, 10}, "PRESET VALUES"));
   if (platform::freeHeapBytes() == idle) GTEST_SKIP() << "allocator statistics not available";
-  const uint64_t before = toolkit::drawRequestCount();
+  const uint64_t before = app.drawRequestCount();
   app.heap->Update();
-  EXPECT_GT(toolkit::drawRequestCount(), before);
+  EXPECT_GT(app.drawRequestCount(), before);
   const int32_t open = app.heap->lastFree();
   EXPECT_LT(open, idle);
   app.desktop()->destroy(dialog);
-  toolkit::Group::collectGarbage();
+  app.collectGarbage();
   app.heap->Update();
   app.flushScreen();
   EXPECT_GT(app.heap->lastFree(), open) << "the dialog's memory came back";

@@ -172,11 +172,11 @@ TEST_F(BfoReadoutTest, OutsideCwTheScaleIsHiddenButItsValueGoesIntoEveryFrame) {
 
 TEST_F(BfoReadoutTest, SetDataPlacesTheMarkerButDoesNotRedraw) {
   startInCw(128);
-  const uint64_t before = toolkit::drawRequestCount();
+  const uint64_t before = app->drawRequestCount();
   const std::array<uint8_t, 4> value{200, 0, 0, 0};
   bfo_()->setData(value);
   EXPECT_EQ(bfo_()->marker(), 4);
-  EXPECT_EQ(toolkit::drawRequestCount(), before);
+  EXPECT_EQ(app->drawRequestCount(), before);
   std::array<uint8_t, 4> back{};
   bfo_()->getData(back);
   EXPECT_EQ(back, value);

@@ -189,7 +189,7 @@ void ControlPanel::waitForTheLine() {
   toolkit::Application* app = toolkit::Application::running();
   if (app == nullptr) return;
   while (const std::optional<int64_t> due = link_.frameDueMs()) {
-    if (toolkit::Group::terminationRequested()) return;
+    if (terminationRequested()) return;
     app->waitKeepingInput(*due);
     link_.resume();
   }
@@ -228,7 +228,7 @@ bool ControlPanel::inputPending() {
   toolkit::Application* app = toolkit::Application::running();
   // Without an event source nothing could ever stop the run: one step only.
   if (app == nullptr) return true;
-  return app->eventAvail() || toolkit::Group::terminationRequested();
+  return app->eventAvail() || terminationRequested();
 }
 
 void ControlPanel::tuneContinuously(int32_t step) {

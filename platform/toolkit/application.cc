@@ -67,14 +67,14 @@ void Application::handleEvent(Event& event) {
 
 void Application::getEvent(Event& event) {
   // Views destroyed during a modal run may still have handlers on the stack.
-  if (Group::modalDepth() == 0) Group::collectGarbage();
+  if (session_.modalDepth() == 0) session_.collectGarbage();
   if (!takeEvent(event)) {
     idle();
     flushScreen();
     // Once the session must end, the modal runs return; nothing is waited for.
     if (!takeEvent(event)) {
       event = Event{};
-      if (!Group::terminationRequested()) {
+      if (!session_.terminationRequested()) {
         waitUntilInputOrDeadline();
         if (!readInput(event)) event = Event{};
       }
@@ -84,11 +84,11 @@ void Application::getEvent(Event& event) {
 }
 
 bool Application::takeEvent(Event& event) {
-  if (Group::terminationRequested()) return false;
+  if (session_.terminationRequested()) return false;
   if (env_.input.terminationRequested()) {
     // The end comes before anything still queued, which is dropped.
     pending_.clear();
-    Group::requestTermination();
+    session_.requestTermination();
     return false;
   }
   if (pending_.empty()) return readInput(event);
@@ -110,7 +110,7 @@ void Application::processPendingInput() {
     if (!takeEvent(event)) break;
     preHandle(event);
     handleEvent(event);
-    if (Group::modalDepth() == 0) Group::collectGarbage();
+    if (session_.modalDepth() == 0) session_.collectGarbage();
   }
   idle();
   flushScreen();
@@ -133,7 +133,7 @@ bool Application::waitForInput(int64_t ms) {
   const int64_t until = env_.clock.monotonicMs() + ms;
   for (;;) {
     flushScreen();
-    if (!pending_.empty() || Group::terminationRequested()) return true;
+    if (!pending_.empty() || session_.terminationRequested()) return true;
     const int64_t now = env_.clock.monotonicMs();
     if (now >= until) return false;
     int64_t wait = until - now;
@@ -148,8 +148,8 @@ void Application::waitKeepingInput(int64_t untilMs) {
   for (;;) {
     flushScreen();
     Event event;
-    while (!Group::terminationRequested() && readInput(event)) pending_.push_back(event);
-    if (Group::terminationRequested() || env_.input.terminationRequested()) return;
+    while (!session_.terminationRequested() && readInput(event)) pending_.push_back(event);
+    if (session_.terminationRequested() || env_.input.terminationRequested()) return;
     const int64_t now = env_.clock.monotonicMs();
     if (now >= untilMs) return;
     int64_t wait = untilMs - now;
@@ -195,7 +195,7 @@ bool Application::readInput(Event& event) {
         screenResized(env_.screen.size());
         continue;
       case InputEvent::Kind::kTerminate:
-        Group::requestTermination();
+        session_.requestTermination();
         event = Event{};
         return false;
       case InputEvent::Kind::kNone:
@@ -260,7 +260,7 @@ void Application::showScreenTooSmall() {
 }
 
 void Application::flushScreen() {
-  const ScreenDamage damage = takeScreenDamage();
+  const ScreenDamage damage = session_.takeScreenDamage();
   if (damage.none()) return;
   if (screenTooSmall()) {
     showScreenTooSmall();

@@ -17,6 +17,7 @@
 #include "platform/toolkit/input.h"
 #include "platform/toolkit/menu_bar.h"
 #include "platform/toolkit/screen.h"
+#include "platform/toolkit/session.h"
 #include "platform/toolkit/status_line.h"
 
 namespace toolkit {
@@ -95,6 +96,12 @@ class Application : public Group {
 
   // Composes the screen and hands it to the device when something changed.
   void flushScreen();
+  // Destroys the views the groups destroyed; the event loop does it outside modal runs.
+  void collectGarbage() { session_.collectGarbage(); }
+  // How many modal runs of views are in progress.
+  int modalDepth() const { return session_.modalDepth(); }
+  // How many times the views asked to be drawn; for tests of what redraws when.
+  uint64_t drawRequestCount() const { return session_.drawRequestCount(); }
   // The smallest screen the windows are laid out for, the PC's. On a smaller one
   // only a line saying so is shown and no key but Alt+X is taken, until it grows.
   static constexpr Point kMinimumScreen{80, 25};
@@ -117,7 +124,11 @@ class Application : public Group {
   // Composes what `damage` names into the buffer and places the cursor.
   void compose(const ScreenDamage& damage);
 
+  Session* ownSession() const override { return &session_; }
+
   static Application* running_;
+  // Goes before the views do: the group's destructor that frees them finds no session.
+  mutable Session session_;
   Environment env_;
   Desktop* desktop_ = nullptr;
   MenuBar* menuBar_ = nullptr;

@@ -123,7 +123,7 @@ TEST_F(ApplicationTest, ComposingTheChangedAreasGivesTheWholeComposition) {
     const std::string partial = shown();
     ASSERT_FALSE(env.screen.lastDamage().empty());
     EXPECT_LT(env.screen.lastDamage().size(), 3u) << "one text's rows";
-    requestScreenUpdate();
+    app.requestScreenUpdate();
     app.flushScreen();
     EXPECT_EQ(partial, shown());
   }

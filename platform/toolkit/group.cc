@@ -7,18 +7,10 @@
 #include <array>
 
 #include "platform/toolkit/canvas.h"
+#include "platform/toolkit/session.h"
 
 namespace toolkit {
 namespace {
-
-// Views taken out by destroy(), kept alive until no handler can be using them.
-std::vector<std::unique_ptr<View>>& graveyard() {
-  static std::vector<std::unique_ptr<View>> views;
-  return views;
-}
-
-bool terminating = false;
-int modalRuns = 0;
 
 bool focusable(const View& v) {
   return (v.state() & (sfVisible | sfDisabled)) == sfVisible && (v.options & ofSelectable) != 0;
@@ -88,18 +80,10 @@ std::unique_ptr<View> Group::remove(View* view) {
 
 void Group::destroy(View* view) {
   std::unique_ptr<View> taken = remove(view);
-  if (taken != nullptr) graveyard().push_back(std::move(taken));
+  if (Session* s = session(); taken != nullptr && s != nullptr) {
+    s->keepUntilCollected(std::move(taken));
+  }
 }
-
-void Group::collectGarbage() {
-  auto dead = std::move(graveyard());
-  graveyard().clear();
-  dead.clear();
-}
-
-void Group::requestTermination() { terminating = true; }
-bool Group::terminationRequested() { return terminating; }
-int Group::modalDepth() { return modalRuns; }
 
 bool Group::contains(const View* view) const {
   return std::any_of(views_.begin(), views_.end(),
@@ -299,7 +283,7 @@ uint16_t Group::execute() {
   for (;;) {
     endState_ = 0;
     do {
-      if (terminating) return endState_ = cmCancel;
+      if (terminationRequested()) return endState_ = cmCancel;
       Event event;
       getEvent(event);
       handleEvent(event);
@@ -325,9 +309,10 @@ uint16_t Group::execSubview(View* view) {
   view->options &= ~ofSelectable;
   view->setState(sfModal, true);
   setCurrent(view, SelectMode::kEnter);
-  ++modalRuns;
+  Session* s = session();
+  if (s != nullptr) s->enterModal();
   const uint16_t result = view->execute();
-  --modalRuns;
+  if (s != nullptr) s->leaveModal();
   if (savedCurrent != nullptr && !contains(savedCurrent)) savedCurrent = nullptr;
   if (contains(view)) {
     setCurrent(savedCurrent, SelectMode::kLeave);

@@ -35,17 +35,9 @@ class Group : public View {
   // Takes `view` out of the group and gives it back to the caller.
   std::unique_ptr<View> remove(View* view);
   // Takes `view` out of the group and destroys it once no handler can still be
-  // using it (safe from inside the view's own event handling).
+  // using it (safe from inside the view's own event handling). Outside an application,
+  // where no event loop runs, it is destroyed at once.
   void destroy(View* view);
-  // Destroys the views destroy() took out. Called by the outermost event loop.
-  static void collectGarbage();
-
-  // Ends every modal run at once with cancel (the session is ending: a signal or
-  // the terminal went away). Stays set.
-  static void requestTermination();
-  static bool terminationRequested();
-  // How many modal runs of subviews are in progress.
-  static int modalDepth();
 
   // The subviews, back to front (insertion order, unless one was brought forward).
   const std::vector<std::unique_ptr<View>>& subviews() const { return views_; }

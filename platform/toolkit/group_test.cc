@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/toolkit/keys.h"
+#include "platform/toolkit/session.h"
 
 namespace toolkit {
 namespace {
@@ -48,6 +49,16 @@ class Probe : public View {
   std::vector<std::string>& log_;
 };
 
+// A group at the root of its views that keeps a session, as an application does.
+class RootGroup : public Group {
+ public:
+  using Group::Group;
+
+ private:
+  Session* ownSession() const override { return &session_; }
+  mutable Session session_;
+};
+
 class GroupTest : public ::testing::Test {
  protected:
   GroupTest() : group({0, 0, 40, 10}) {
@@ -57,7 +68,7 @@ class GroupTest : public ::testing::Test {
     c = group.insert(std::make_unique<Probe>("c", log));
   }
   std::vector<std::string> log;
-  Group group;
+  RootGroup group;
   Probe* a;
   Probe* b;
   Probe* c;
@@ -157,7 +168,6 @@ TEST_F(GroupTest, HidingTheFocusedViewMovesTheFocusAndDestroyIsDeferred) {
   group.destroy(b);
   EXPECT_FALSE(group.contains(b));
   EXPECT_EQ(group.dataSize(), 4u);
-  Group::collectGarbage();
 }
 
 }  // namespace

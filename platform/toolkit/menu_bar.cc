@@ -129,7 +129,7 @@ uint16_t MenuBar::runSubmenu(int index) {
   for (;;) {
     Event event;
     getEvent(event);
-    if (Group::terminationRequested()) break;
+    if (terminationRequested()) break;
     if (event.what == evMouseDown) {
       const Point p = b->makeLocal(event.mouse.where);
       if (p.y >= 1 && p.y <= static_cast<int>(sub.size()) && b->getExtent().contains(p)) {
@@ -170,7 +170,7 @@ void MenuBar::runKeyboardMode() {
   for (;;) {
     Event event;
     getEvent(event);
-    if (Group::terminationRequested()) break;
+    if (terminationRequested()) break;
     if (event.what == evMouseDown) {
       const Point p = makeLocal(event.mouse.where);
       const int hit = p.y == 0 ? itemAt(p.x) : -1;

@@ -7,55 +7,35 @@
 
 #include "platform/toolkit/canvas.h"
 #include "platform/toolkit/group.h"
+#include "platform/toolkit/session.h"
 
 namespace toolkit {
-namespace {
-// More areas than this are merged into the one rectangle around them all.
-constexpr size_t kMaxDamagedAreas = 8;
-
-ScreenDamage damage{.everything = true, .cursorOnly = false, .areas = {}};
-uint64_t drawRequests = 0;
-
-Rect around(const Rect& a, const Rect& b) {
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
+Session* View::session() const {
+  const View* root = this;
+  while (root->owner_ != nullptr) root = root->owner_;
+  return root->ownSession();
 }
 
-bool holds(const Rect& outer, const Rect& inner) {
-  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-         inner.bottom <= outer.bottom;
-}
-}  // namespace
-
-void requestScreenUpdate() {
-  damage.everything = true;
-  damage.areas.clear();
+void View::requestScreenUpdate() {
+  if (Session* s = session()) s->requestScreenUpdate();
 }
 
-void damageScreenArea(const Rect& area) {
-  if (damage.everything || area.empty()) return;
-  for (const Rect& r : damage.areas) {
-    if (holds(r, area)) return;
-  }
-  std::erase_if(damage.areas, [&](const Rect& r) { return holds(area, r); });
-  if (damage.areas.size() < kMaxDamagedAreas) {
-    damage.areas.push_back(area);
-    return;
-  }
-  Rect all = area;
-  for (const Rect& r : damage.areas) all = around(all, r);
-  damage.areas.assign(1, all);
+void View::damageScreenArea(const Rect& area) {
+  if (Session* s = session()) s->damageScreenArea(area);
 }
 
-void requestCursorUpdate() { damage.cursorOnly = true; }
-
-ScreenDamage takeScreenDamage() {
-  ScreenDamage taken = std::move(damage);
-  damage = ScreenDamage{};
-  return taken;
+void View::requestCursorUpdate() {
+  if (Session* s = session()) s->requestCursorUpdate();
 }
 
-uint64_t drawRequestCount() { return drawRequests; }
+bool View::terminationRequested() const {
+  const Session* s = session();
+  return s != nullptr && s->terminationRequested();
+}
+
+void View::countDrawRequest() {
+  if (Session* s = session()) s->countDrawRequest();
+}
 
 View::View(const Rect& bounds) : bounds_(bounds) {}
 
@@ -63,7 +43,7 @@ View::~View() = default;
 
 void View::changeBounds(const Rect& bounds) {
   bounds_ = bounds;
-  ++drawRequests;
+  countDrawRequest();
   // What the view covered before shows again, and its shadow moves.
   requestScreenUpdate();
 }
@@ -115,7 +95,7 @@ void View::draw() {
 void View::drawView() { drawPart(getExtent()); }
 
 void View::drawPart(const Rect& area) {
-  ++drawRequests;
+  countDrawRequest();
   if (!exposed()) return;
   const Point at = makeGlobal({0, 0});
   damageScreenArea(area.intersected(getExtent()).moved(at.x, at.y));
@@ -209,7 +189,7 @@ bool View::mouseEvent(Event& event, uint16_t mask) {
     getEvent(event);
     // Once the session must end (a signal, a hang-up, the end of input) no release will
     // come: the loop ends as on a release off the screen, where nothing is chosen.
-    if (Group::terminationRequested()) {
+    if (terminationRequested()) {
       event = Event{};
       event.what = evMouseUp;
       event.mouse.where = kOffScreen;

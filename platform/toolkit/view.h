@@ -18,6 +18,7 @@ namespace toolkit {
 
 class Group;
 class Canvas;
+class Session;
 
 // State flags.
 inline constexpr uint16_t sfVisible = 0x0001;
@@ -144,9 +145,28 @@ class View {
 
   Group* owner() const { return owner_; }
 
+  // Asks for the whole screen to be composed again: a view came, went, moved, showed,
+  // hid or took the focus.
+  void requestScreenUpdate();
+  // Asks for `area` (screen coordinates) to be composed again; drawView does it for a view.
+  void damageScreenArea(const Rect& area);
+  // Asks for the screen to be shown again, for the cursor's sake.
+  void requestCursorUpdate();
+  // True once the session of this view's application must end: modal runs and loops
+  // waiting for a release return.
+  bool terminationRequested() const;
+
+ protected:
+  // What the views of this one's application share, or nullptr outside an application.
+  Session* session() const;
+  // The session a root view holds: only the application has one.
+  virtual Session* ownSession() const { return nullptr; }
+
  private:
   friend class Group;
   friend class Canvas;
+
+  void countDrawRequest();
 
   Group* owner_ = nullptr;
   Rect bounds_;
@@ -157,28 +177,5 @@ class View {
 
 // Delivers one event to `receiver` at once; returns the view that handled it.
 View* message(View* receiver, uint16_t what, uint16_t command, void* info = nullptr);
-
-// What must be composed again before the screen is shown next: everything, or the
-// areas (screen coordinates) of the views that changed. Composing an area again gives
-// its cells what composing the whole screen would.
-struct ScreenDamage {
-  bool everything = false;
-  // Nothing was drawn, but the cursor may have moved.
-  bool cursorOnly = false;
-  std::vector<Rect> areas;
-  bool none() const { return !everything && !cursorOnly && areas.empty(); }
-};
-
-// Asks for the whole screen to be composed again: a view came, went, moved, showed,
-// hid or took the focus.
-void requestScreenUpdate();
-// Asks for `area` (screen coordinates) to be composed again; drawView does it for a view.
-void damageScreenArea(const Rect& area);
-// Asks for the screen to be shown again, for the cursor's sake.
-void requestCursorUpdate();
-// What was asked for since the last call.
-ScreenDamage takeScreenDamage();
-// How many times views asked to be drawn; for tests of what redraws when.
-uint64_t drawRequestCount();
 
 }  // namespace toolkit

@@ -156,7 +156,7 @@ void Window::dragByMouse(Event& event, bool grow) {
     }
   };
   while (mouseEvent(event, evMouseMove)) follow(event.mouse.where);
-  if (!Group::terminationRequested()) follow(event.mouse.where);
+  if (!terminationRequested()) follow(event.mouse.where);
   setState(sfDragging, false);
   if (getBounds() != start) movedByOperator_ = true;
 }
@@ -168,7 +168,7 @@ void Window::dragByKeyboard() {
   for (;;) {
     Event event;
     getEvent(event);
-    if (Group::terminationRequested()) break;
+    if (terminationRequested()) break;
     if (event.what != evKeyDown) continue;
     const uint16_t key = event.keyDown.keyCode;
     const Rect r = getBounds();
