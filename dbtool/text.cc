@@ -59,6 +59,10 @@ Cp437Text ToCp437(std::u32string_view text, bool lineBreaks) {
       *to++ = '\n';
       continue;
     }
+    if (c >= 0x20 && c < 0x7F) {  // ASCII is itself in CP437
+      *to++ = static_cast<char>(c);
+      continue;
+    }
     const std::optional<uint8_t> byte = platform::unicodeToCp437(c);
     if (!byte) {
       result.bytes.resize(static_cast<size_t>(to - result.bytes.data()));
