@@ -119,18 +119,24 @@ void ObjectStream::read(std::span<uint8_t> out) {
 
 void ObjectStream::write(std::span<const uint8_t> data) {
   if (!newFile_) fileError(kStreamWriteError, {platform::kNotOpenForWriting});
-  if (bufferSize_ < kBufferLimit && status_ == kStreamOk) {
-    buffer_.reset(new uint8_t[kBufferLimit]);  // pages untouched until written
-    bufferSize_ = kBufferLimit;
-  }
   size_t done = 0;
   while (done < data.size() && status_ == kStreamOk) {
-    const size_t n = std::min(data.size() - done, kBufferLimit - bufferPos_);
+    if (bufferPos_ == bufferSize_) grow();
+    const size_t n = std::min(data.size() - done, bufferSize_ - bufferPos_);
     std::memcpy(buffer_.get() + bufferPos_, data.data() + done, n);
     bufferPos_ += n;
     done += n;
     if (bufferPos_ == kBufferLimit) flush();
   }
+}
+
+void ObjectStream::grow() {
+  // Twice as large each time, so that what waits is copied about once in all.
+  const size_t size = std::min(std::max<size_t>(2 * bufferSize_, 4096), kBufferLimit);
+  std::unique_ptr<uint8_t[]> larger(new uint8_t[size]);
+  if (bufferPos_ > 0) std::memcpy(larger.get(), buffer_.get(), bufferPos_);
+  buffer_ = std::move(larger);
+  bufferSize_ = size;
 }
 
 void ObjectStream::flush() {

@@ -105,6 +105,8 @@ class ObjectStream {
   // Reads what follows the buffer, as much of the rest of the file as kBufferLimit allows;
   // false, with the status set, at the end of the file or on a failure.
   bool refill();
+  // Makes room for more bytes to wait, up to kBufferLimit in all.
+  void grow();
   void flush();
   // Records a failed file operation and why it failed.
   void fileError(int status, platform::IoStatus cause);
