@@ -98,13 +98,18 @@ std::string keysText() {
 }  // namespace
 
 std::string heardLine(const HeardRow& row, int width) {
+  const std::string comment = platform::cp437FromUtf8(firstLine(row.comment));
   std::string line = startText(row.startUtcMs) +
                      rightAligned(lengthText(row.endUtcMs - row.startUtcMs), kLengthWidth) + "  " +
                      FormatFrequency(row.frequencyHz) + "  " +
                      padded(platform::cp437FromUtf8(row.mode), kModeWidth) +
                      rightAligned(levelText(row.peakDb), kLevelWidth) + " " +
-                     (row.recording && !row.recordingRemoved ? kRecordedMark : ' ') + " " +
-                     platform::cp437FromUtf8(firstLine(row.comment));
+                     (row.recording && !row.recordingRemoved ? kRecordedMark : ' ') + " ";
+  // A comment cut short says so, as in the database list.
+  const int commentAt = static_cast<int>(line.size());
+  line += comment;
+  if (width >= 0 && static_cast<int>(line.size()) > width && commentAt + 2 < width)
+    return line.substr(0, static_cast<size_t>(width - 2)) + "..";
   return cutAt(std::move(line), width);
 }
 

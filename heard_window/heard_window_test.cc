@@ -141,7 +141,7 @@ TEST_F(HeardWindowTest, GrowsWithTheScreenARowPerRowAndShowsMoreOfTheComment) {
   run();
   EXPECT_EQ(env.screen.text(2, 3 + 18, 19), "2027-01-04 03:21:00") << "ten more lines";
   EXPECT_EQ(env.screen.text(2, 22, 10), "Enter tune") << "the footer at the foot";
-  EXPECT_NE(line(0).find("a comment lon"), std::string::npos) << "and the comment";
+  EXPECT_EQ(line(0).substr(62), "a comment lon..") << "and the comment, cut short with ..";
 }
 
 TEST_F(HeardWindowTest, EnterAndADoubleClickTuneTheFocusedHold) {

@@ -2,8 +2,12 @@
 // The player's thread: a request at a time, the file in pieces of 50 ms.
 #include "recording/flac_player.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -88,8 +92,11 @@ void FlacPlayer::run() {
 }
 
 std::string FlacPlayer::playFile(const std::string& path, uint64_t request) {
+  // Opened here, so that a missing file is said as the system says it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
   SF_INFO info{};
-  std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
+  std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));
   if (file == nullptr) return sf_strerror(nullptr);
   std::string error;
   std::unique_ptr<platform::AlsaAudioSink> sink =
