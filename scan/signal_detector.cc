@@ -47,6 +47,16 @@ constexpr double kShapeKnownBlocks = 20;
 // On an AM entry a structured history at any level is heard, once it is not one block's (a
 // static crash's).
 constexpr double kAmBlocksOf = 2;
+// An AM entry's audio falling under the floor this soon (1 s) after a signal over the margin
+// is that signal ending (a carrier heard without the AGC), not a carrier's quieting.
+constexpr int kQuietAfterSignalBlocks = 50;
+
+// The flatness band noise stays above when the history holds `blocks` blocks' worth of
+// power: the mean of fewer periodograms is less flat (one alone about 0.56) and varies
+// more. About kFlatNoise at four.
+double noiseFlatnessFloor(double blocks) {
+  return std::exp(-0.5 / blocks - 1 / (12 * blocks * blocks) - 0.456 / std::sqrt(blocks));
+}
 
 // The geometric mean over the arithmetic mean of power / shape: 1 when the two agree.
 double flatnessAgainst(const std::vector<float>& power, const std::vector<float>* shape) {
@@ -72,6 +82,8 @@ void SignalDetector::restart(std::optional<NoiseFloor> floor, bool envelopeDetec
   gap_ = 0;
   quietRun_ = 0;
   louderRun_ = 0;
+  sinceRaised_ = kQuietAfterSignalBlocks;
+  quietAfterSignal_ = false;
 }
 
 std::optional<double> SignalDetector::floorDb() const {
@@ -86,6 +98,8 @@ void SignalDetector::skip() {
   gap_ = 0;
   quietRun_ = 0;
   louderRun_ = 0;
+  sinceRaised_ = kQuietAfterSignalBlocks;
+  quietAfterSignal_ = false;
 }
 
 void SignalDetector::listen(const BandBlock& block) { remember(block); }
@@ -193,7 +207,12 @@ BlockVerdict SignalDetector::observe(const BandBlock& block) {
   // It is steady there, where the AGC recovering after a static crash lets the level rise.
   const bool quiet = envelopeDetector_ && v.levelDb <= v.floorDb - half;
   if (!quiet || quietRun_ == 0 || v.levelDb < quietLowestDb_) quietLowestDb_ = v.levelDb;
-  const bool quieting = quiet && v.levelDb <= quietLowestDb_ + kSteadyQuietDb;
+  if (!quiet) {
+    quietAfterSignal_ = false;
+  } else if (quietRun_ == 0 && sinceRaised_ < kQuietAfterSignalBlocks) {
+    quietAfterSignal_ = true;
+  }
+  const bool quieting = quiet && !quietAfterSignal_ && v.levelDb <= quietLowestDb_ + kSteadyQuietDb;
   const double blocksOf = effectiveBlocks();
   // Against a shape still to learn, noise through a narrow filter is not flat either: only
   // the run of blocks over the margin tells it then.
@@ -208,14 +227,20 @@ BlockVerdict SignalDetector::observe(const BandBlock& block) {
   // shorter than two blocks.
   gap_ = heard ? 0 : gap_ + 1;
   run_ = heard ? run_ + 1 : gap_ > 1 ? 0 : run_;
+  sinceRaised_ = heard && v.levelDb >= v.floorDb + settings_.marginDb
+                     ? 0
+                     : std::min(sinceRaised_ + 1, kQuietAfterSignalBlocks);
   firmRun_ = heard && shapeKnown && blocksOf >= kTwoBlocksOf ? firmRun_ + 1 : 0;
   quietRun_ = quieting ? quietRun_ + 1 : 0;
   louderRun_ = !structured && v.levelDb > v.floorDb + half ? louderRun_ + 1 : 0;
   v.looksLikeSignal = heard || quieting;
   const bool tone =
       heard && shapeKnown && v.flatness < kToneFlat && v.levelDb >= v.floorDb + settings_.marginDb;
-  v.signal = (heard && (run_ >= settings_.minBlocks || firmRun_ >= 2 || tone)) ||
-             quietRun_ >= kQuietingBlocks;
+  // Three blocks in a row decide only on a history less flat than noise's of as many
+  // blocks: the loud blocks after a dip or a crash on an AM entry are not.
+  const bool longRun =
+      run_ >= settings_.minBlocks && blocksOf > 0 && v.flatness < noiseFlatnessFloor(blocksOf);
+  v.signal = (heard && (longRun || firmRun_ >= 2 || tone)) || quietRun_ >= kQuietingBlocks;
   if (quieting) {
     follow(block, kQuietingWeight, kQuietingWeight);
   } else if (!structured || v.levelDb < v.floorDb) {

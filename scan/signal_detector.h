@@ -84,7 +84,9 @@ class SignalDetector {
   int gap_ = 0;      // blocks unheard since the last heard one
   int quietRun_ = 0;
   int louderRun_ = 0;
-  double quietLowestDb_ = 0;  // the lowest level of the quiet run
+  int sinceRaised_ = 1000;         // blocks since one heard over the margin, up to 1 s
+  bool quietAfterSignal_ = false;  // this quiet stretch began right after a signal
+  double quietLowestDb_ = 0;       // the lowest level of the quiet run
 };
 
 }  // namespace pr2250
