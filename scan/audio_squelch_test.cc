@@ -2,7 +2,7 @@
 // The squelch on the band's worst habits, fed 20 ms at a time on the fake clock: dips of
 // every depth and length (digital silence too) at the start of the capture, after a retune
 // and after a step of the noise; silent starts; entries whose floors must not poison each
-// other; the quieting of an AM entry.
+// other; the quieting of an AM entry, and a station heard there without the AGC.
 #include "scan/audio_squelch.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +165,30 @@ TEST(AudioSquelchTest, AnAmEntryHoldsWhileACarrierQuietsTheAudio) {
   rig.audio.setNoiseDbfs(rig.noiseDbfs);
   rig.noise(1000);
   EXPECT_FALSE(rig.squelch.holding()) << "the carrier's end ends the hold after the hang time";
+}
+
+TEST(AudioSquelchTest, AnAmStationHeardWithoutTheAgcEndsItsHoldWhenItEnds) {
+  Rig rig;
+  rig.squelch.tuned({6'000'000, "AM"}, {true, 3});
+  rig.noise(3000);
+  // Without the AGC a carrier lifts the envelope detector's noise some 5 dB instead of
+  // quieting it; the speech on it stands well over the margin.
+  rig.audio.setNoiseDbfs(kNoiseDbfs + 5);
+  const std::vector<int16_t> station = rig.audio.speech(10'000, 15);
+  size_t next = 0;
+  const std::vector<int64_t> held = rig.feed(10'000, [&](int ms) {
+    const auto n = static_cast<size_t>(ms * kRate / 1000);
+    std::vector<int16_t> slice(station.begin() + static_cast<long>(next),
+                               station.begin() + static_cast<long>(next + n));
+    next += n;
+    return slice;
+  });
+  ASSERT_FALSE(held.empty());
+  rig.audio.setNoiseDbfs(kNoiseDbfs);
+  const int64_t end = rig.now();
+  for (const int64_t t : rig.noise(5000)) {
+    EXPECT_LE(t, end + 1000 + 200) << "the hiss back at its level is no carrier's quieting";
+  }
 }
 
 struct HoldLog : HoldListener {

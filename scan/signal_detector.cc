@@ -50,6 +50,9 @@ constexpr double kAmBlocksOf = 2;
 // An AM entry's audio falling under the floor this soon (1 s) after a signal over the margin
 // is that signal ending (a carrier heard without the AGC), not a carrier's quieting.
 constexpr int kQuietAfterSignalBlocks = 50;
+// Within this long (2 s) of a signal, three blocks in a row go on with it on the plain
+// flatness: the last syllables of an over, after a pause, are often no clearer than that.
+constexpr int kGoingOnBlocks = 100;
 
 // The flatness band noise stays above when the history holds `blocks` blocks' worth of
 // power: the mean of fewer periodograms is less flat (one alone about 0.56) and varies
@@ -83,6 +86,7 @@ void SignalDetector::restart(std::optional<NoiseFloor> floor, bool envelopeDetec
   quietRun_ = 0;
   louderRun_ = 0;
   sinceRaised_ = kQuietAfterSignalBlocks;
+  sinceSignal_ = kGoingOnBlocks;
   quietAfterSignal_ = false;
 }
 
@@ -99,6 +103,7 @@ void SignalDetector::skip() {
   quietRun_ = 0;
   louderRun_ = 0;
   sinceRaised_ = kQuietAfterSignalBlocks;
+  sinceSignal_ = kGoingOnBlocks;
   quietAfterSignal_ = false;
 }
 
@@ -236,11 +241,13 @@ BlockVerdict SignalDetector::observe(const BandBlock& block) {
   v.looksLikeSignal = heard || quieting;
   const bool tone =
       heard && shapeKnown && v.flatness < kToneFlat && v.levelDb >= v.floorDb + settings_.marginDb;
-  // Three blocks in a row decide only on a history less flat than noise's of as many
-  // blocks: the loud blocks after a dip or a crash on an AM entry are not.
+  // Three blocks in a row begin a signal only on a history less flat than noise's of as
+  // many blocks: the loud blocks after a dip or a crash on an AM entry are not.
   const bool longRun =
-      run_ >= settings_.minBlocks && blocksOf > 0 && v.flatness < noiseFlatnessFloor(blocksOf);
+      run_ >= settings_.minBlocks && (sinceSignal_ < kGoingOnBlocks ||
+                                      (blocksOf > 0 && v.flatness < noiseFlatnessFloor(blocksOf)));
   v.signal = (heard && (longRun || firmRun_ >= 2 || tone)) || quietRun_ >= kQuietingBlocks;
+  sinceSignal_ = v.signal ? 0 : std::min(sinceSignal_ + 1, kGoingOnBlocks);
   if (quieting) {
     follow(block, kQuietingWeight, kQuietingWeight);
   } else if (!structured || v.levelDb < v.floorDb) {

@@ -85,6 +85,7 @@ class SignalDetector {
   int quietRun_ = 0;
   int louderRun_ = 0;
   int sinceRaised_ = 1000;         // blocks since one heard over the margin, up to 1 s
+  int sinceSignal_ = 1000;         // blocks since one judged a signal, up to 2 s
   bool quietAfterSignal_ = false;  // this quiet stretch began right after a signal
   double quietLowestDb_ = 0;       // the lowest level of the quiet run
 };
