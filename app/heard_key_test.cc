@@ -4,6 +4,7 @@
 // SCAN SELECTION; Enter there tunes the receiver, a frame on the serial line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/preset_record.h"
@@ -20,6 +21,7 @@
 #include "platform/toolkit/headless.h"
 #include "platform/toolkit/keys.h"
 #include "scan/scan_fixture.h"
+#include "scan/synthetic_audio.h"
 
 namespace pr2250 {
 namespace {
@@ -131,6 +133,41 @@ TEST_F(HeardKeyTest, EnterInTheWindowTunesTheReceiverToTheHoldsEntry) {
   EXPECT_EQ(firstLine, "2027-01-04 00:00:13    0:05  13.264.000 ");
   EXPECT_EQ(device.written().size(), 16u);
   EXPECT_EQ(app.lastSentData().frequency, 8'992'000);
+}
+
+TEST_F(HeardKeyTest, EnterOverAHeldScanEndsTheHoldSoThatWhatIsHeardThenIsNotCountedToIt) {
+  // Given a scan held on a tone, Enter on a hold in the window should tune away and end the
+  // hold there ("left"), not count the tone still heard to the entry the scan held.
+  RemoteApp app({screen, script, clock}, services(&audio));
+  SyntheticAudio sound(audio.rate(), -40);
+  for (int64_t ms = 0; ms < 20'000; ms += 100) {
+    script.doAt(ms, [&, ms] { audio.queue(ms >= 1'000 ? sound.tone(100, 20) : sound.noise(100)); });
+  }
+  const uint16_t altS = toolkit::altCode('S');
+  script.keyAt(100, altS);
+  script.keyAt(200, kb::kEnter);  // marks AM
+  script.keyAt(300, altS);        // starts the scan on 5.505.000 AM
+  bool heldBefore = false, heldAfter = true;
+  script.doAt(5'000, [&] { heldBefore = app.scanState().squelch->holding(); });
+  script.keyAt(5'100, kb::kF4);
+  script.keyAt(5'200, kb::kEnter);  // the newest hold, 13.264.000 AM
+  script.doAt(5'300, [&] { heldAfter = app.scanState().squelch->holding(); });
+  script.keyAt(5'400, kb::kEsc);
+  script.keyAt(5'500, kb::kEsc);
+  script.keyAt(5'600, kb::kAltX);
+  app.run();
+  heardLog->flush();
+  EXPECT_TRUE(heldBefore);
+  EXPECT_FALSE(heldAfter);
+  std::string reason;
+  auto log = HeardDb::open(logPath(), HeardDb::Access::kReadOnly, &reason);
+  std::vector<HeardRow> rows;
+  ASSERT_TRUE(log->list({}, &rows));
+  const auto held = std::find_if(rows.begin(), rows.end(),
+                                 [](const HeardRow& r) { return r.frequencyHz == 5'505'000; });
+  ASSERT_NE(held, rows.end());
+  EXPECT_EQ(held->ended, "left");
+  EXPECT_LE(held->endUtcMs, kJan4 + 5'200) << isoUtc(held->endUtcMs);
 }
 
 TEST_F(HeardKeyTest, F4OpensOverARunningScanWhichGoesOnButNotFromScanSelection) {

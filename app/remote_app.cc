@@ -357,6 +357,9 @@ void RemoteApp::openHeard() {
   HeardDb* log = heardReview(&offReason);
   HeardWindowServices heard{
       log, offReason, services_.recordingsFolder, services_.player, [this](const HeardRow& row) {
+        // The receiver leaves the scan's entry: what is heard from now on is not the held
+        // entry's, and the scan's next step listens again.
+        if (squelch_ != nullptr) squelch_->leave();
         if (auto* database = dynamic_cast<DatabaseDialog*>(databaseDialog_.view))
           database->tuneToFrequency(row.frequencyHz);
       }};
