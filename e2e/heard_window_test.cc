@@ -135,9 +135,18 @@ TEST_F(HeardWindowTest, F4ListsTheLoggedHoldsEnterTunesAndPPlaysTheRecording) {
   EXPECT_EQ(nextFrame(kFrameWait), 8'992'000) << tmux.screenText();
 
   tmux.sendKeys({"p"});
-  ASSERT_TRUE(tmux.waitFor("Playing " + std::string(kRecording))) << tmux.screenText();
-  // The null device takes the samples as fast as they come; the footer goes back to the
-  // keys once the play has drained.
+  // The null device takes the samples as fast as they come, so the footer may say
+  // "Playing" for a moment only: the file the device wrote tells when it is done.
+  const size_t recordedBytes = chirp().size() * sizeof(int16_t);
+  const auto deadline = std::chrono::steady_clock::now() + seconds(30);
+  const auto playedBytes = [&] {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(played_, error);
+    return error ? 0 : size;
+  };
+  while (playedBytes() < recordedBytes && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(50));
+  }
   ASSERT_TRUE(tmux.waitFor("Enter tune", seconds(30))) << tmux.screenText();
   const std::vector<int16_t> recorded =
       readSamples(console_.dir().file("heard/") + kRecording, false);
