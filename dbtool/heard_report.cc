@@ -50,6 +50,15 @@ std::string leftPadded(const std::string& text, size_t width) {
   return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
+// The mode column is as wide as the widest mode shown, so that a mode of up to
+// the catalogue's 20 characters does not push the columns after it out of line.
+template <typename Rows>
+size_t modeWidth(const Rows& rows, platform::TextCharset charset) {
+  size_t width = 8;
+  for (const auto& row : rows) width = std::max(width, TerminalSafe(row.mode, charset).size());
+  return width;
+}
+
 std::string stateText(const HeardRow& row) {
   if (row.state == "done") return row.lockedOut ? "locked out" : "";
   return row.state;
@@ -153,12 +162,14 @@ std::string FormatHeardRows(const std::vector<HeardRow>& rows, HeardFormat forma
     }
     return out;
   }
-  out = "START (UTC)            SECONDS      kHz  MODE      PEAK  MEAN  FLOOR  COMMENT\n";
+  const size_t width = modeWidth(rows, charset);
+  out = "START (UTC)            SECONDS      kHz  " + padded("MODE", width) +
+        "  PEAK  MEAN  FLOOR  COMMENT\n";
   for (const HeardRow& row : rows) {
     std::string line =
         isoSeconds(row.startUtcMs) + "  " + leftPadded(seconds(row.endUtcMs - row.startUtcMs), 7) +
         "  " + leftPadded(kiloHertz(row.frequencyHz), 9) + "  " +
-        padded(TerminalSafe(row.mode, charset), 8) + leftPadded(fixed(row.peakDb, 1), 6) +
+        padded(TerminalSafe(row.mode, charset), width) + leftPadded(fixed(row.peakDb, 1), 6) +
         leftPadded(fixed(row.meanDb, 1), 6) + leftPadded(fixed(row.floorDb, 1), 7) + "  " +
         TerminalSafe(row.comment, charset);
     const std::string state = stateText(row);
@@ -200,12 +211,12 @@ std::string FormatHeardSummary(const std::vector<HeardSummary>& summary, HeardFo
     }
     return out;
   }
-  out =
-      "      kHz  MODE      HOLDS   HEARD s  FIRST (UTC)           LAST (UTC)            HOURS "
-      "(UTC)\n";
+  const size_t width = modeWidth(summary, charset);
+  out = "      kHz  " + padded("MODE", width) +
+        "  HOLDS   HEARD s  FIRST (UTC)           LAST (UTC)            HOURS (UTC)\n";
   for (const HeardSummary& s : summary) {
     out += leftPadded(kiloHertz(s.frequencyHz), 9) + "  " +
-           padded(TerminalSafe(s.mode, charset), 8) + leftPadded(std::to_string(s.holds), 7) +
+           padded(TerminalSafe(s.mode, charset), width) + leftPadded(std::to_string(s.holds), 7) +
            "  " + leftPadded(seconds(s.heardMs), 8) + "  " + isoSeconds(s.firstUtcMs) + "  " +
            isoSeconds(s.lastUtcMs) + "  " + HoursText(s.hours) + "\n";
   }

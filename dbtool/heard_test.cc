@@ -115,6 +115,31 @@ TEST_F(HeardToolTest, TheSummaryGivesHoldsTimeFirstLastAndTheHoursOfTheDay) {
   EXPECT_EQ(HoursText(hours), "00-02 05 23");
 }
 
+TEST(HeardReportTest, AModeOfTheCatalogueFullWidthKeepsTheColumnsInLine) {
+  HeardRow row;
+  row.startUtcMs = 1'799'032'500'000;  // 2027-01-04T03:15:00Z
+  row.endUtcMs = row.startUtcMs + 2'000;
+  row.frequencyHz = 2'500'000;
+  row.mode = "TIME-SIGNAL-STATIONS";
+  HeardRow shortMode = row;
+  shortMode.mode = "AM";
+  const std::vector<HeardRow> rows{row, shortMode};
+  EXPECT_EQ(
+      FormatHeardRows(rows, HeardFormat::kText, platform::TextCharset::kUtf8),
+      "START (UTC)            SECONDS      kHz  MODE                  PEAK  MEAN  FLOOR  "
+      "COMMENT\n"
+      "2027-01-04T03:15:00Z      2.0   2500.000  TIME-SIGNAL-STATIONS   0.0   0.0    0.0  \n"
+      "2027-01-04T03:15:00Z      2.0   2500.000  AM                     0.0   0.0    0.0  \n");
+  EXPECT_EQ(
+      FormatHeardSummary(SummarizeHeard(rows), HeardFormat::kText, platform::TextCharset::kUtf8),
+      "      kHz  MODE                  HOLDS   HEARD s  FIRST (UTC)           LAST (UTC)   "
+      "         HOURS (UTC)\n"
+      " 2500.000  AM                        1       2.0  2027-01-04T03:15:00Z  "
+      "2027-01-04T03:15:02Z  03\n"
+      " 2500.000  TIME-SIGNAL-STATIONS      1       2.0  2027-01-04T03:15:00Z  "
+      "2027-01-04T03:15:02Z  03\n");
+}
+
 TEST_F(HeardToolTest, PruneRemovesOldRowsAndTheirRecordingsWhereverTheyWereMadeAndNothingElse) {
   std::filesystem::create_directory(temp.file("heard"));
   std::filesystem::create_directory(temp.file("elsewhere"));
