@@ -13,10 +13,11 @@ namespace platform {
 namespace {
 
 // Every signal whose default action ends the process without a core dump, and
-// SIGXCPU and SIGXFSZ, which a process that saves and leaves answers best.
+// SIGXCPU and SIGXFSZ, which a process that saves and leaves answers best. SIGPIPE
+// is not among them: it is ignored while the handlers are in place.
 std::vector<int> signalsToCatch() {
   std::vector<int> signals = {SIGTERM, SIGHUP,    SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                              SIGPROF, SIGSTKFLT, SIGPWR, SIGIO,   SIGPIPE, SIGXCPU, SIGXFSZ};
+                              SIGPROF, SIGSTKFLT, SIGPWR, SIGIO,   SIGXCPU, SIGXFSZ};
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
   return signals;
 }
@@ -51,9 +52,24 @@ bool makePipe(int fds[2]) {
   return true;
 }
 
-bool ignored(int signal) {
-  struct sigaction current {};
-  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+sigset_t setOf(const std::vector<int>& signals) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : signals) sigaddset(&set, signal);
+  return set;
+}
+
+// Installs `action` for `signal` unless the caller chose to ignore it (nohup): one
+// system call for each signal, and a second only to put an ignored one back. The
+// caller blocks the signal meanwhile, so none arrives at the handler in between.
+void installUnlessIgnored(int signal, const struct sigaction& action) {
+  Installed entry{signal, {}};
+  if (sigaction(signal, &action, &entry.previous) != 0) return;
+  if (entry.previous.sa_handler == SIG_IGN) {
+    sigaction(signal, &entry.previous, nullptr);
+    return;
+  }
+  gInstalled.push_back(entry);
 }
 
 }  // namespace
@@ -68,12 +84,12 @@ std::unique_ptr<TerminationSignals> TerminationSignals::install() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: interrupted reads and polls return
   gInstalled.clear();
-  for (const int signal : signalsToCatch()) {
-    // A signal the caller chose to ignore (nohup) stays ignored.
-    if (ignored(signal)) continue;
-    Installed entry{signal, {}};
-    if (sigaction(signal, &action, &entry.previous) == 0) gInstalled.push_back(entry);
-  }
+  const std::vector<int> signals = signalsToCatch();
+  const sigset_t caught = setOf(signals);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &caught, &before);
+  for (const int signal : signals) installUnlessIgnored(signal, action);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   // A write to a pipe or socket whose reader has gone fails with EPIPE where it
   // happens, and the serial line rides that out; it never ends the session.
   struct sigaction ignore {};
