@@ -157,7 +157,6 @@ bool RemoteApp::loadFiles() {
 
 void RemoteApp::buildScreen() {
   const std::string today = dateText(todayPackedDate(clock()));
-  toolkit::Window::minimumSize.y = 3;
   const GadgetBounds bounds = gadgetBounds(size());
   heapGadget = insert(std::make_unique<HeapView>(bounds.heap));
   dateGadget = insert(std::make_unique<DateView>(bounds.date, today));

@@ -21,8 +21,6 @@ constexpr std::array<uint8_t, 8> kBlueWindowPalette = {9, 10, 11, 12, 13, 14, 15
 
 }  // namespace
 
-Point Window::minimumSize{16, 6};
-
 Frame::Frame(const Rect& bounds) : View(bounds) { eventMask |= evBroadcast; }
 
 Window* Frame::window() const { return static_cast<Window*>(owner()); }
@@ -251,7 +249,7 @@ void Window::changeBounds(const Rect& bounds) {
 
 void Window::sizeLimits(Point& min, Point& max) const {
   View::sizeLimits(min, max);
-  min = minimumSize;
+  min = kMinimumSize;
 }
 
 Palette Window::getPalette() const { return kBlueWindowPalette; }

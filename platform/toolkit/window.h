@@ -56,8 +56,8 @@ class Window : public Group {
   // True once the operator moved or resized the window by mouse or keyboard.
   bool movedByOperator() const { return movedByOperator_; }
 
-  // The smallest size a window can be given; the application may change it.
-  static Point minimumSize;
+  // The smallest size a window can be given: a one-line notice in a frame.
+  static constexpr Point kMinimumSize{16, 3};
 
  private:
   std::string title_;
