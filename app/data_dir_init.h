@@ -27,8 +27,7 @@ std::vector<InitStep> InitDataDirectory(platform::DataDir& dir, std::span<const 
 // The vital files of the console that `dir` lacks, cannot open for reading and writing,
 // or that hold what the console cannot start on (a short Plessey.SYS, a TRANSMIS.MOD
 // that is no mode catalogue), each with the reason: "TRANSMIS.MOD (No such file or
-// directory)", "Plessey.SYS (7 bytes, fewer than 18)". RegisterCollectionTypes() must
-// have been called.
+// directory)", "Plessey.SYS (7 bytes, fewer than 18)".
 std::vector<std::string> VitalFileProblems(platform::DataDir& dir);
 
 // The one line that refuses a start, before any file is written, when a data file is a

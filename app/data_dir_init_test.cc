@@ -21,7 +21,6 @@ using Outcome = InitStep::Outcome;
 
 // The bytes of a TRANSMIS.MOD that holds a mode catalogue.
 std::vector<uint8_t> catalogueBytes() {
-  RegisterCollectionTypes();
   platform::MemoryDataDir dir;
   const auto catalogue = BuildModeCatalogue({"AM", "CW", "FAX", "RTTY", "UNKNOWN", "USB", "LSB"});
   ObjectStream out(dir, kModeCatalogueFileName, ObjectStream::Mode::kCreate);
@@ -33,7 +32,6 @@ std::vector<uint8_t> catalogueBytes() {
 const std::vector<uint8_t> kCatalogue = catalogueBytes();
 
 TEST(DataDirInit, EmptyDirectoryGetsAllThreeFiles) {
-  RegisterCollectionTypes();
   platform::MemoryDataDir dir;
   const std::vector<InitStep> steps = InitDataDirectory(dir, kCatalogue);
   ASSERT_EQ(steps.size(), 3u);
@@ -78,7 +76,6 @@ TEST(DataDirInit, ProblemsNameEachMissingOrReadOnlyVitalFile) {
 
 // Given vital files that open but hold too little, should name each with what is wrong.
 TEST(DataDirInit, ProblemsNameAShortPresetsFileAndACatalogueThatIsNone) {
-  RegisterCollectionTypes();
   for (const auto& [catalogue, presets, problems] : {
            std::tuple{std::vector<uint8_t>{}, std::vector<uint8_t>(7, 0),
                       std::vector<std::string>{"TRANSMIS.MOD (not a readable mode catalogue)",

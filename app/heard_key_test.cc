@@ -33,7 +33,6 @@ constexpr int64_t kJan4 = 1'799'020'800'000;  // 2027-01-04T00:00:00Z
 class HeardKeyTest : public ::testing::Test {
  protected:
   HeardKeyTest() {
-    RegisterCollectionTypes();
     ObjectStream out(dir, kModeCatalogueFileName, ObjectStream::Mode::kCreate);
     out.putObject(BuildModeCatalogue({"AM", "FAX", "UNKNOWN", "USB"}).get());
     out.close();

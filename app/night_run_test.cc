@@ -214,7 +214,6 @@ std::set<int> hoursOf(int64_t fromUtcMs, int64_t toUtcMs) {
 class NightRunTest : public ::testing::Test {
  protected:
   NightRunTest() {
-    RegisterCollectionTypes();
     ObjectStream out(dir, kModeCatalogueFileName, ObjectStream::Mode::kCreate);
     const auto catalogue = BuildModeCatalogue({"AM", "CW", "USB"});
     out.putObject(catalogue.get());

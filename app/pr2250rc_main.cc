@@ -112,7 +112,6 @@ void endInitOnIoFailure(const platform::IoFailure& failure) {
 // --demo: the demo stations into the database --init has just made, as pr2250rc-db
 // imports a list. 0 when they are in.
 int importDemoList(const std::string& folder) {
-  pr2250::RegisterCollectionTypes();
   platform::setIoFailureHandler(endInitOnIoFailure);
   const std::span<const uint8_t> list = pr2250::ShippedDemoList();
   std::istringstream in(std::string(list.begin(), list.end()));

@@ -87,7 +87,6 @@ RemoteApp::RemoteApp(toolkit::Environment env, AppServices services)
                     return initStatusLine(extent, listening);
                   }),
       services_(services) {
-  RegisterCollectionTypes();
   if (services_.audioSource != nullptr) {
     squelch_ = std::make_unique<AudioSquelch>(*services_.audioSource, clock());
     scan_.squelch = squelch_.get();

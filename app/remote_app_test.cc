@@ -45,7 +45,6 @@ class FixedDwell : public DwellTimeSource {
 class RemoteAppTest : public ::testing::Test {
  protected:
   RemoteAppTest() {
-    RegisterCollectionTypes();
     ObjectStream out(dir, kModeCatalogueFileName, ObjectStream::Mode::kCreate);
     const auto catalogue = BuildModeCatalogue({"AM", "CW", "FAX", "LSB", "RTTY", "UNKNOWN", "USB"});
     out.putObject(catalogue.get());

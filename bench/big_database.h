@@ -30,7 +30,7 @@ inline int32_t BigDatabaseFrequency(int32_t n) {
 }
 
 // Writes LISTFREQ.HRD (`records` records) and, when asked, the matching FREQLIST.NDX and
-// a TRANSMIS.MOD into `dir`. RegisterCollectionTypes() must have been called.
+// a TRANSMIS.MOD into `dir`.
 inline void WriteBigDatabase(platform::DataDir& dir, int32_t records = 32767, bool withIndex = true,
                              bool withCatalogue = true) {
   const auto& modes = BigDatabaseModes();

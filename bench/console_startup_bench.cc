@@ -179,7 +179,6 @@ int main(int /*argc*/, char** argv) {
       return 1;
     }
   }
-  pr2250::RegisterCollectionTypes();
   std::printf(
       "start-up to the first full screen, 80x25, TERM=xterm-256color; the console over "
       "LISTFREQ.HRD of %d records\n",

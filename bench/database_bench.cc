@@ -37,7 +37,6 @@ long peakKiB() {
 }  // namespace
 
 int main() {
-  pr2250::RegisterCollectionTypes();
   platform::TempDir temp;
   platform::RealDataDir dir(temp.path());
   // The files are built in a child process, so that the peak memory printed below is

@@ -57,7 +57,6 @@ void printFigures(const char* what, std::vector<double> times) {
 }  // namespace
 
 int main() {
-  pr2250::RegisterCollectionTypes();
   platform::TempDir temp;
   platform::RealDataDir dir(temp.path());
   pr2250::bench::WriteBigDatabase(dir);

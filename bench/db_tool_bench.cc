@@ -48,7 +48,6 @@ int run(const std::vector<std::string>& args, std::string* out = nullptr) {
 }  // namespace
 
 int main() {
-  pr2250::RegisterCollectionTypes();
   platform::TempDir temp;
   platform::RealDataDir dir(temp.path());
   const std::string csv = importRows();

@@ -21,7 +21,6 @@ constexpr int kRuns = 21;
 }  // namespace
 
 int main() {
-  pr2250::RegisterCollectionTypes();
   platform::TempDir temp;
   platform::RealDataDir dir(temp.path());
   pr2250::bench::WriteBigDatabase(dir, 32767, false, false);

@@ -218,7 +218,6 @@ void summaryFigures() {
   sqlite3_finalize(insert);
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(db);
-  pr2250::RegisterCollectionTypes();
   double best = 1e18;
   for (int attempt = 0; attempt < 5; ++attempt) {
     std::istringstream in;

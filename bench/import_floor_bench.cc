@@ -178,7 +178,6 @@ bool compare(const std::string& binary, const platform::TempDir& dir, int rows) 
 }  // namespace
 
 int main(int, char** argv) {
-  pr2250::RegisterCollectionTypes();
   const std::string binary = b::buildFile(argv[0], "pr2250rc-db", "PR2250RC_DB_BINARY");
   platform::TempDir dir;
   bool ok = compare(binary, dir, 32767);  // half of them refused: the index is full

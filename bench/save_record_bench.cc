@@ -40,7 +40,6 @@ int32_t newFrequency(const pr2250::LongKeyCollection& index, int i) {
 }  // namespace
 
 int main() {
-  pr2250::RegisterCollectionTypes();
   platform::TempDir temp;
   platform::RealDataDir dir(temp.path());
   pr2250::bench::WriteBigDatabase(dir, kRecords, false, false);

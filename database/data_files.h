@@ -23,7 +23,7 @@ class DataFiles {
 
   // Start-up: reads TRANSMIS.MOD into the database's ModeCatalogue. Returns false, the
   // catalogue left empty, when it cannot be read (see LoadModeCatalogue): a vital file
-  // missing. Call after RegisterCollectionTypes().
+  // missing.
   [[nodiscard]] bool loadModeCatalogue();
 
   // Start-up: reads FREQLIST.NDX into FrequencyIndex and deletes the file. Returns false
@@ -31,7 +31,7 @@ class DataFiles {
   // index); the file is then left alone and openRecordFile() rebuilds the index. Where
   // the file cannot be deleted (a read-only folder) it is emptied instead, which the next
   // start reads as no index just the same; only when that fails too is it a run-time I/O
-  // error. Call once, after RegisterCollectionTypes().
+  // error. Call once.
   bool loadIndex();
 
   // Start-up, after loadIndex(): opens LISTFREQ.HRD as RecordFile. Returns false (a vital

@@ -38,8 +38,6 @@ std::vector<std::pair<int32_t, int>> frequenciesAndRecords(DataFiles& files) {
 
 class DataFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { RegisterCollectionTypes(); }
-
   // Runs the database's part of start-up; true when the record file opened.
   bool startUp() {
     files.loadIndex();

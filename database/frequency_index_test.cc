@@ -98,7 +98,6 @@ void PrintTo(const IndexCase& c, std::ostream* out) { *out << c.name; }
 class IndexTest : public ::testing::TestWithParam<IndexCase> {
  protected:
   void SetUp() override {
-    RegisterCollectionTypes();
     dir.put(kRecordFileName, GetParam().file());
     ASSERT_TRUE(FrequencyRecordFile::open(dir, &file).ok());
     if (GetParam().arrayBytes > 0) {
@@ -201,7 +200,6 @@ INSTANTIATE_TEST_SUITE_P(
 // Given an index file that names an older mode than its record (the record was saved
 // after the index file was written), should take the record's mode and keep the rest.
 TEST(ReconcileStaleModeTest, AnEntryTakesItsRecordsModeAndKeepsItsScanMark) {
-  RegisterCollectionTypes();
   platform::MemoryDataDir dir;
   dir.put(kRecordFileName, fixtures::Concat({fixtures::Record(5'505'000, "USB", 1),
                                              fixtures::Record(7'000'000, "CW")}));
@@ -224,7 +222,6 @@ TEST(ReconcileStaleModeTest, AnEntryTakesItsRecordsModeAndKeepsItsScanMark) {
 // another mode, and two at one record, should name each in index order with the record
 // as an entry would copy it.
 TEST(ReviewIndexTest, FindingsComeInIndexOrderWithTheirRecords) {
-  RegisterCollectionTypes();
   platform::MemoryDataDir dir;
   dir.put(kRecordFileName,
           fixtures::Concat({fixtures::Record(1000, "USB", 1), fixtures::Record(2000, "CW", 2),

@@ -28,7 +28,6 @@ FrequencyRecord decoded(const fixtures::Bytes& bytes) {
 class FrequencyRemovalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterCollectionTypes();
     for (const auto& r : kRecords) records.push_back(decoded(r));
     index = NewFrequencyIndex();
     const int16_t numbers[] = {1, 0, 3, 4};

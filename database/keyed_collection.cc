@@ -14,13 +14,19 @@
 
 namespace pr2250 {
 
-void RegisterCollectionTypes() {
-  registerStreamType(
-      kLongKeyCollectionTypeId, typeid(LongKeyCollection),
-      [](ObjectStream& s) -> std::unique_ptr<Streamable> { return LongKeyCollection::load(s); });
-  registerStreamType(
-      kStringKeyCollectionTypeId, typeid(StringKeyCollection),
-      [](ObjectStream& s) -> std::unique_ptr<Streamable> { return StringKeyCollection::load(s); });
+const StreamTypes& streamTypes() {
+  static const StreamTypes types = [] {
+    StreamTypes t;
+    t.add(
+        kLongKeyCollectionTypeId, typeid(LongKeyCollection),
+        [](ObjectStream& s) -> std::unique_ptr<Streamable> { return LongKeyCollection::load(s); });
+    t.add(kStringKeyCollectionTypeId, typeid(StringKeyCollection),
+          [](ObjectStream& s) -> std::unique_ptr<Streamable> {
+            return StringKeyCollection::load(s);
+          });
+    return t;
+  }();
+  return types;
 }
 
 Item NewItem(size_t bytes) { return std::make_unique<uint8_t[]>(bytes); }

@@ -36,10 +36,6 @@ inline constexpr int kErrorNoRoom = -2;
 inline constexpr uint16_t kLongKeyCollectionTypeId = 10051;
 inline constexpr uint16_t kStringKeyCollectionTypeId = 10052;
 
-// Registers both collection classes for object streams; the program calls it once at
-// start-up before the first file is read. Further calls change nothing.
-void RegisterCollectionTypes();
-
 // A zero-filled item block of `bytes` bytes.
 Item NewItem(size_t bytes);
 

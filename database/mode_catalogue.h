@@ -35,7 +35,7 @@ struct ModeItem {
 
 // Start-up: reads TRANSMIS.MOD. Returns null when the file is missing, read-only, short,
 // foreign (not a StringKeyCollection), malformed (an item size below 23), or its first
-// word is 0: a vital file missing. Call after RegisterCollectionTypes().
+// word is 0: a vital file missing.
 std::unique_ptr<StringKeyCollection> LoadModeCatalogue(platform::DataDir& dir);
 // The same for the tools, which change no file: TRANSMIS.MOD is opened for reading only,
 // so a read-only one is read too.

@@ -51,7 +51,6 @@ const std::vector<std::pair<std::string, uint16_t>> kModes = {
 
 class ModeCatalogueTest : public ::testing::Test {
  protected:
-  void SetUp() override { RegisterCollectionTypes(); }
   // Loads the catalogue from `from` as the console does; whether it could.
   bool load(platform::DataDir& from) {
     catalogue = LoadModeCatalogue(from);

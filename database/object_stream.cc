@@ -6,32 +6,27 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <utility>
 
 #include "platform/system/io_failure.h"
 
 namespace pr2250 {
-namespace {
 
-struct Registry {
-  std::map<uint16_t, StreamLoader> loaders;
-  std::map<std::type_index, uint16_t> ids;
-};
-
-Registry& registry() {
-  static Registry r;
-  return r;
+bool StreamTypes::add(uint16_t typeId, std::type_index cls, StreamLoader loader) {
+  if (typeId == 0 || loaders_.count(typeId) != 0 || ids_.count(cls) != 0) return false;
+  loaders_.emplace(typeId, std::move(loader));
+  ids_.emplace(cls, typeId);
+  return true;
 }
 
-}  // namespace
+const StreamLoader* StreamTypes::loaderOf(uint16_t typeId) const {
+  const auto it = loaders_.find(typeId);
+  return it == loaders_.end() ? nullptr : &it->second;
+}
 
-bool registerStreamType(uint16_t typeId, std::type_index cls, StreamLoader loader) {
-  Registry& r = registry();
-  if (typeId == 0 || r.loaders.count(typeId) != 0 || r.ids.count(cls) != 0) return false;
-  r.loaders.emplace(typeId, std::move(loader));
-  r.ids.emplace(cls, typeId);
-  return true;
+uint16_t StreamTypes::idOf(std::type_index cls) const {
+  const auto it = ids_.find(cls);
+  return it == ids_.end() ? 0 : it->second;
 }
 
 ObjectStream::ObjectStream(platform::DataDir& dir, const std::string& name, Mode mode) {
@@ -192,13 +187,12 @@ void ObjectStream::writeInt16(int16_t value) { writeWord(static_cast<uint16_t>(v
 std::unique_ptr<Streamable> ObjectStream::getObject() {
   const uint16_t typeId = readWord();
   if (typeId == 0) return nullptr;
-  const Registry& r = registry();
-  auto it = r.loaders.find(typeId);
-  if (it == r.loaders.end()) {
+  const StreamLoader* load = streamTypes().loaderOf(typeId);
+  if (load == nullptr) {
     error(kStreamUnregisteredType);
     return nullptr;
   }
-  return it->second(*this);
+  return (*load)(*this);
 }
 
 void ObjectStream::putObject(const Streamable* object) {
@@ -206,13 +200,12 @@ void ObjectStream::putObject(const Streamable* object) {
     writeWord(0);
     return;
   }
-  const Registry& r = registry();
-  auto it = r.ids.find(std::type_index(typeid(*object)));
-  if (it == r.ids.end()) {
+  const uint16_t typeId = streamTypes().idOf(std::type_index(typeid(*object)));
+  if (typeId == 0) {
     error(kStreamUnregisteredClass);
     return;
   }
-  writeWord(it->second);
+  writeWord(typeId);
   object->store(*this);
 }
 

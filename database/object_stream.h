@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Files of typed objects: FREQLIST.NDX and TRANSMIS.MOD each hold one object record, a
 // 16-bit type id followed by what the object's class stores. Classes take part by
-// registering a type id and a loader once at start-up. A data file is read, and written,
+// a table of type ids and loaders fixed once built. A data file is read, and written,
 // in one system call: the stream reads ahead the whole file and keeps what is written
 // until it is closed, up to kBufferLimit bytes at a time (more than a full index takes).
 #pragma once
@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -43,9 +44,25 @@ class Streamable {
 // the stream status set, when the object cannot be read.
 using StreamLoader = std::function<std::unique_ptr<Streamable>(ObjectStream&)>;
 
-// Binds `typeId` to the class `cls` and its loader. An id, like a class, is registered
-// only once: a second registration is refused (false) and changes nothing.
-bool registerStreamType(uint16_t typeId, std::type_index cls, StreamLoader loader);
+// The classes that take part in object streams, each with its type id and loader.
+class StreamTypes {
+ public:
+  // Binds `typeId` to the class `cls` and its loader. An id, like a class, is bound only
+  // once: a second binding is refused (false) and changes nothing.
+  bool add(uint16_t typeId, std::type_index cls, StreamLoader loader);
+  // The loader of `typeId`, or nullptr.
+  const StreamLoader* loaderOf(uint16_t typeId) const;
+  // The type id of `cls`, or 0.
+  uint16_t idOf(std::type_index cls) const;
+
+ private:
+  std::map<uint16_t, StreamLoader> loaders_;
+  std::map<std::type_index, uint16_t> ids_;
+};
+
+// The classes this program streams, built on first use and never changed after; defined
+// beside them.
+const StreamTypes& streamTypes();
 
 class ObjectStream {
  public:

@@ -68,8 +68,6 @@ Bytes twoEntryIndex() {
 
 class ObjectStreamTest : public ::testing::Test {
  protected:
-  void SetUp() override { RegisterCollectionTypes(); }
-
   // Reads the one object of `bytes`.
   std::unique_ptr<Streamable> load(const Bytes& bytes, int* status) {
     dir.put("FILE", bytes);
@@ -200,9 +198,11 @@ TEST_F(ObjectStreamTest, UnregisteredClassWritesNothing) {
 }
 
 TEST_F(ObjectStreamTest, TypeIdsAreRegisteredOnce) {
-  EXPECT_FALSE(registerStreamType(kLongKeyCollectionTypeId, typeid(int),
-                                  [](ObjectStream&) { return nullptr; }));
-  RegisterCollectionTypes();  // again: harmless
+  StreamTypes types;
+  const auto none = [](ObjectStream&) -> std::unique_ptr<Streamable> { return nullptr; };
+  ASSERT_TRUE(types.add(kLongKeyCollectionTypeId, typeid(LongKeyCollection), none));
+  EXPECT_FALSE(types.add(kLongKeyCollectionTypeId, typeid(int), none));
+  EXPECT_FALSE(types.add(kStringKeyCollectionTypeId, typeid(LongKeyCollection), none));
   int status = 1;
   EXPECT_NE(load(twoEntryIndex(), &status), nullptr);
 }

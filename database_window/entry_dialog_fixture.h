@@ -40,7 +40,6 @@ class EntryDialogTest : public ::testing::Test {
   using Bytes = fixtures::Bytes;
 
   EntryDialogTest() {
-    RegisterCollectionTypes();
     db.ModeCatalogue = BuildModeCatalogue({"AM", "CW", "FAX", "LSB", "RTTY", "UNKNOWN", "USB"});
   }
 

@@ -24,7 +24,6 @@ struct CheckReport {
 
 // Reads the four files; changes nothing. Names from the files are shown for a terminal
 // of `charset`. Read errors inside LISTFREQ.HRD are run-time I/O errors.
-// RegisterCollectionTypes() must have been called.
 CheckReport CheckDataDirectory(platform::DataDir& dir, platform::TextCharset charset);
 
 }  // namespace pr2250::dbtool

@@ -26,7 +26,7 @@ std::string UsageText();
 // Runs the command `args` (without the program name) and returns the exit status.
 // Results go to `out`, reports and errors to `err`, their text from the data files and
 // the list file made safe for a terminal of `charset`; `in` is read for the file "-".
-// RegisterCollectionTypes() must have been called; run-time I/O errors are raised.
+// Run-time I/O errors are raised.
 int RunDbTool(const std::vector<std::string>& args, platform::TextCharset charset, std::istream& in,
               std::ostream& out, std::ostream& err);
 

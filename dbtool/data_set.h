@@ -28,7 +28,7 @@ class DataSet {
   // Reads the directory. Returns nullptr with `error` (one line naming the file) when
   // LISTFREQ.HRD cannot be opened, or, with Catalogue::kRequired, when TRANSMIS.MOD cannot
   // be read. Reads the mode catalogue when it can. Read errors inside the record file are run-time
-  // I/O errors. RegisterCollectionTypes() must have been called; `dir` must outlive it.
+  // I/O errors. `dir` must outlive it.
   static std::unique_ptr<DataSet> read(platform::DataDir& dir, Access access, Catalogue catalogue,
                                        std::string* error);
 

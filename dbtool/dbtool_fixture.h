@@ -29,7 +29,6 @@ struct ToolRun {
 class DbToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterCollectionTypes();
     writeCatalogue(temp, {"AM", "CW", "FAX", "NAVTEX", "RTTY", "UNKNOWN", "USB", "VOLMET"});
   }
 

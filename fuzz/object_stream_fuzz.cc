@@ -59,8 +59,6 @@ void readBack(Collection& c, platform::MemoryDataDir& dir, pr2250::ObjectStream&
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = (pr2250::RegisterCollectionTypes(), true);
-  (void)registered;
   platform::MemoryDataDir dir;
   dir.put("FILE", std::vector<uint8_t>(data, data + size));
   pr2250::ObjectStream in(dir, "FILE", pr2250::ObjectStream::Mode::kOpenExisting);

@@ -27,8 +27,6 @@ std::vector<uint8_t> indexBytes(pr2250::DataFiles& files, platform::MemoryDataDi
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = (pr2250::RegisterCollectionTypes(), true);
-  (void)registered;
   if (size < 2) return 0;
   // The first two bytes say how much of the rest is the index; the others are records.
   const size_t split = std::min<size_t>(size - 2, data[0] | (data[1] << 8));

@@ -78,7 +78,6 @@ void ExpectStepsAt(const std::vector<int64_t>& actual, const std::vector<int64_t
 // One run of the scan: fresh clock, screen, script, audio and squelch.
 struct Rig {
   Rig() {
-    RegisterCollectionTypes();
     db.ModeCatalogue = BuildModeCatalogue(kModes);
     db.FrequencyIndex = MakeIndex({{7'000'000, "USB", 1}, {8'000'000, "AM", 1}});
     scan.squelch = &squelch;

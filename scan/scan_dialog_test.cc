@@ -22,7 +22,6 @@ const uint16_t kAltC = toolkit::altCode('C');
 const uint16_t kAltE = toolkit::altCode('E');
 
 TEST(FlagEntriesTest, FlagsExactlyTheEntriesOfMarkedModes) {
-  RegisterCollectionTypes();
   const auto modes = BuildModeCatalogue({"AM", "CW", "US", "USB", "USB2", "UNKNOWN", "ZZ"});
   // Catalogue order: AM CW UNKNOWN US USB USB2 ZZ.
   struct Case {
@@ -64,7 +63,6 @@ class ScanDialogTest : public ::testing::Test {
   static constexpr Point kDialogAt{28, 6};
 
   void SetUp() override {
-    RegisterCollectionTypes();
     db.ModeCatalogue = BuildModeCatalogue(kModes);
     db.FrequencyIndex = MakeIndex(
         {{7'000'000, "USB", 1}, {8'000'000, "AM", 1}, {9'000'000, "USB"}, {10'000'000, "CW", 1}});

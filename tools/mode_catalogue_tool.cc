@@ -173,7 +173,6 @@ int main(int argc, char** argv) {
   if (const std::string error = checkCommand(parsed.operands); !error.empty()) {
     return usageError(error);
   }
-  pr2250::RegisterCollectionTypes();
   const std::vector<std::string>& words = parsed.operands;
   if (words[0] == "write") return writeCatalogue(words[1], words[2]);
   return listCatalogue(words[1]);

@@ -28,7 +28,6 @@ void endOnIoFailure(const platform::IoFailure& failure) {
 
 int main(int argc, char** argv) {
   platform::useOperatorLanguage(platform::TextEncoding::kLocale);
-  pr2250::RegisterCollectionTypes();
   platform::setIoFailureHandler(endOnIoFailure);
   const std::vector<std::string> args(argv + 1, argv + argc);
   return pr2250::dbtool::RunDbTool(args, platform::localeCharset(), std::cin, std::cout, std::cerr);
