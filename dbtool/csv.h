@@ -12,7 +12,9 @@ namespace pr2250::dbtool {
 
 struct CsvRow {
   int line = 0;  // the line the row starts on, from 1
-  std::vector<std::string> fields;
+  // Views into the text, or into the reader's own bytes for a field whose quotes had to be
+  // undone; they hold while the row is handed over.
+  std::vector<std::string_view> fields;
 };
 
 // Hands the rows of `text` to `eachRow` in order, the header first: empty lines are

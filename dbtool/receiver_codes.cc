@@ -44,6 +44,10 @@ std::string CodeText(std::span<const CodeName> table, uint16_t code) {
 }
 
 std::optional<uint16_t> ParseCode(std::span<const CodeName> table, std::string_view text) {
+  // The names differ in more than letter case: a name as written is the only match.
+  for (const CodeName& entry : table) {
+    if (!text.empty() && text.front() == entry.name[0] && text == entry.name) return entry.code;
+  }
   for (const CodeName& entry : table) {
     const std::string_view name = entry.name;
     if (name.size() == text.size() &&

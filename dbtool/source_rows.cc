@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -159,7 +160,7 @@ bool readWithHeader(std::string_view bytes, const char* missing, std::string* er
       withoutBom(bytes),
       [&](const CsvRow& r) {
         if (!columns) {
-          columns.emplace(Columns{r.fields});
+          columns.emplace(Columns{{r.fields.begin(), r.fields.end()}});
           if (columns->frequency >= 0) return true;
           *error = missing;
           return false;
@@ -170,28 +171,37 @@ bool readWithHeader(std::string_view bytes, const char* missing, std::string* er
       error);
 }
 
-SourceRow ourRow(const CsvRow& r, const OurColumns& c) {
-  SourceRow row;
-  row.line = r.line;
-  std::u32string text;
-  setFrequency(&row, field(r, c.frequency), 0);
-  if (row.problem.empty() && utf8(trim(field(r, c.mode)), &text, &row) && !text.empty()) {
-    row.modes.push_back(std::move(text));
+// Sets `row` to the CSV row; the row is reused from one to the next, so that its texts keep
+// the room they took.
+void ourRow(const CsvRow& r, const OurColumns& c, SourceRow* row) {
+  std::vector<std::u32string> modes = std::move(row->modes);
+  std::u32string comment = std::move(row->comment);
+  *row = SourceRow{};
+  row->line = r.line;
+  setFrequency(row, field(r, c.frequency), 0);
+  modes.resize(1);
+  if (row->problem.empty() && utf8(trim(field(r, c.mode)), &modes.front(), row) &&
+      !modes.front().empty()) {
+    row->modes = std::move(modes);
   }
-  if (row.problem.empty()) (void)utf8(field(r, c.comment), &row.comment, &row);
-  codeColumn(&row, r, c.receiverMode, "receiver_mode", ReceiverModeNames(), &row.receiverMode);
-  codeColumn(&row, r, c.filter, "filter", FilterNames(), &row.filter);
-  codeColumn(&row, r, c.agc, "agc", AgcNames(), &row.agc);
-  numberColumn(&row, r, c.bfo, "bfo", &row.bfo);
-  numberColumn(&row, r, c.classFlags, "class", &row.classFlags);
-  numberColumn(&row, r, c.scan, "scan", &row.scanMark);
-  return row;
+  comment.clear();
+  if (row->problem.empty()) (void)utf8(field(r, c.comment), &comment, row);
+  row->comment = std::move(comment);
+  codeColumn(row, r, c.receiverMode, "receiver_mode", ReceiverModeNames(), &row->receiverMode);
+  codeColumn(row, r, c.filter, "filter", FilterNames(), &row->filter);
+  codeColumn(row, r, c.agc, "agc", AgcNames(), &row->agc);
+  numberColumn(row, r, c.bfo, "bfo", &row->bfo);
+  numberColumn(row, r, c.classFlags, "class", &row->classFlags);
+  numberColumn(row, r, c.scan, "scan", &row->scanMark);
 }
 
 bool readOurCsv(std::string_view bytes, const RowSink& take, std::string* error) {
-  return readWithHeader<OurColumns>(
-      bytes, "line 1: no frequency_hz column in the header", error,
-      [&](const CsvRow& r, const OurColumns& c) { take(ourRow(r, c)); });
+  SourceRow row;
+  return readWithHeader<OurColumns>(bytes, "line 1: no frequency_hz column in the header", error,
+                                    [&](const CsvRow& r, const OurColumns& c) {
+                                      ourRow(r, c, &row);
+                                      take(std::move(row));
+                                    });
 }
 
 // ---- gqrx ----------------------------------------------------------------------------
@@ -390,7 +400,7 @@ std::optional<int64_t> ParseScaled(std::string_view text, int scale, bool* whole
     return std::nullopt;
   }
   const auto digits = [](std::string_view s) {
-    return s.find_first_not_of("0123456789") == std::string_view::npos;
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
   if (!digits(integral) || !digits(fraction)) return std::nullopt;
   int64_t value = 0;

@@ -52,15 +52,14 @@ Cp437Text ToCp437(std::u32string_view text, bool lineBreaks) {
   result.bytes.resize(2 * text.size());
   char* to = result.bytes.data();
   for (size_t i = 0; i < text.size(); ++i) {
+    // A run of printable ASCII is itself in CP437.
+    for (; i < text.size() && text[i] - 0x20 < 0x5F; ++i) *to++ = static_cast<char>(text[i]);
+    if (i == text.size()) break;
     const char32_t c = text[i];
     if (lineBreaks && (c == U'\r' || c == U'\n')) {
       if (c == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
       *to++ = '\r';
       *to++ = '\n';
-      continue;
-    }
-    if (c >= 0x20 && c < 0x7F) {  // ASCII is itself in CP437
-      *to++ = static_cast<char>(c);
       continue;
     }
     const std::optional<uint8_t> byte = platform::unicodeToCp437(c);

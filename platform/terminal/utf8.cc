@@ -3,6 +3,7 @@
 #include "platform/terminal/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -31,6 +32,17 @@ bool leadOf(uint8_t b, Lead* lead) {
 }
 
 bool isContinuation(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
+
+// How many bytes `in` starts with that are ASCII, eight at a time while it can.
+size_t asciiRun(std::string_view in) {
+  size_t n = 0;
+  for (uint64_t word; n + sizeof word <= in.size(); n += sizeof word) {
+    std::memcpy(&word, in.data() + n, sizeof word);
+    if ((word & 0x8080808080808080u) != 0) break;
+  }
+  while (n < in.size() && static_cast<uint8_t>(in[n]) < 0x80) ++n;
+  return n;
+}
 
 }  // namespace
 
@@ -69,10 +81,11 @@ bool decodeUtf8(std::string_view in, std::u32string* out) {
   out->resize(in.size());  // at most one character per byte; ASCII fills it exactly
   char32_t* to = out->data();
   for (size_t i = 0; i < in.size();) {
-    if (static_cast<uint8_t>(in[i]) < 0x80) {
-      *to++ = static_cast<uint8_t>(in[i++]);
-      continue;
-    }
+    const size_t ascii = asciiRun(in.substr(i));
+    for (size_t k = 0; k < ascii; ++k) to[k] = static_cast<uint8_t>(in[i + k]);
+    to += ascii;
+    i += ascii;
+    if (i == in.size()) break;
     const Utf8Char c = frontUtf8Char(in.substr(i));
     if (!c.valid) {
       out->resize(static_cast<size_t>(to - out->data()));  // what came before it
