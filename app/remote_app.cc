@@ -31,7 +31,6 @@
 #include "panel/control_panel.h"
 #include "platform/system/translation.h"
 #include "platform/terminal/cp437.h"
-#include "platform/terminal/utf8.h"
 #include "platform/toolkit/keys.h"
 #include "platform/toolkit/message_box.h"
 #include "rigctld/rigctl_service.h"
@@ -296,30 +295,14 @@ HeardDb* RemoteApp::heardReview(std::string* why) {
   return heardReview_.get();
 }
 
-namespace {
-
-std::string utf8FromCp437(const std::string& cp437) {
-  std::string out;
-  for (const char c : cp437) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x80) {
-      out += c;
-    } else {
-      platform::appendUtf8(out, platform::cp437ToUnicode(byte));
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 std::string RemoteApp::lastHeardLine(const IndexEntry& entry) {
   // The box is drawn at every composition of its area: it asks the log only when the
   // log changed or the entry is another.
   std::string why;
   HeardDb* log = heardReview(&why);
   if (log == nullptr) return {};
-  const HeardLineKey key{entry.Frequency, utf8FromCp437(entry.modeName()), log->dataVersion()};
+  const HeardLineKey key{entry.Frequency, platform::utf8FromCp437(entry.modeName()),
+                         log->dataVersion()};
   if (heardLineKey_ == key) return heardLineText_;
   std::optional<int64_t> end;
   if (!log->lastHeard(key.frequency, key.mode, &end)) return {};

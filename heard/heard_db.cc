@@ -294,14 +294,9 @@ bool HeardDb::complete(const HeardRow& row) {
 }
 
 bool HeardDb::list(const HeardFilter& filter, std::vector<HeardRow>* rows) {
-  // Schema 1 read as it is: no recording was made elsewhere or removed then.
-  const std::string sql =
-      std::string(
-          "SELECT id,start_utc,end_utc,frequency_hz,mode,comment,peak_db,mean_db,"
-          "floor_db,recording,locked_out,state,ended,") +
-      (version_ == 1 ? "NULL,0" : "recording_folder,recording_removed") +
-      " FROM heard WHERE end_utc>=?1 AND start_utc<?2 AND (?3 IS NULL OR frequency_hz=?3) "
-      "ORDER BY start_utc,id";
+  const std::string sql = HeardRowColumns(version_) +
+                          "WHERE end_utc>=?1 AND start_utc<?2 AND (?3 IS NULL OR frequency_hz=?3) "
+                          "ORDER BY start_utc,id";
   Statement s(db_, sql.c_str());
   if (!s.ok()) return fail(s.code());
   s.text(1, filter.sinceUtcMs ? isoUtc(*filter.sinceUtcMs) : std::string());
@@ -309,29 +304,8 @@ bool HeardDb::list(const HeardFilter& filter, std::vector<HeardRow>* rows) {
   s.text(2, filter.untilUtcMs ? isoUtc(*filter.untilUtcMs) : std::string("a"));
   if (filter.frequencyHz) s.integer(3, *filter.frequencyHz);
   while (s.step() == SQLITE_ROW) {
-    sqlite3_stmt* st = s.get();
-    HeardRow row;
     // A row that another program wrote wrongly is left out rather than shown as 1970.
-    const std::optional<int64_t> start = parseIsoUtc(columnText(st, 1));
-    const std::optional<int64_t> end = parseIsoUtc(columnText(st, 2));
-    if (!start || !end) continue;
-    row.id = sqlite3_column_int64(st, 0);
-    row.startUtcMs = *start;
-    row.endUtcMs = std::max(*start, *end);
-    const int64_t hz = sqlite3_column_int64(st, 3);
-    row.frequencyHz = static_cast<int32_t>(std::clamp<int64_t>(hz, INT32_MIN, INT32_MAX));
-    row.mode = columnText(st, 4);
-    row.comment = columnText(st, 5);
-    row.peakDb = sqlite3_column_double(st, 6);
-    row.meanDb = sqlite3_column_double(st, 7);
-    row.floorDb = sqlite3_column_double(st, 8);
-    if (sqlite3_column_type(st, 9) != SQLITE_NULL) row.recording = columnText(st, 9);
-    row.lockedOut = sqlite3_column_int64(st, 10) != 0;
-    row.state = columnText(st, 11);
-    row.ended = columnText(st, 12);
-    if (sqlite3_column_type(st, 13) != SQLITE_NULL) row.recordingFolder = columnText(st, 13);
-    row.recordingRemoved = sqlite3_column_int64(st, 14) != 0;
-    rows->push_back(std::move(row));
+    if (std::optional<HeardRow> row = HeardRowAt(s.get())) rows->push_back(std::move(*row));
   }
   return s.code() == SQLITE_DONE || fail(s.code());
 }

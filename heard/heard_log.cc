@@ -5,26 +5,8 @@
 #include <algorithm>
 
 #include "platform/terminal/cp437.h"
-#include "platform/terminal/utf8.h"
 
 namespace pr2250 {
-namespace {
-
-std::string utf8FromCp437(const std::string& cp437) {
-  std::string out;
-  for (const char c : cp437) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x80) {
-      out += c;
-    } else {
-      platform::appendUtf8(out, platform::cp437ToUnicode(byte));
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 const char* endName(HoldEnd why) {
   switch (why) {
     case HoldEnd::Quiet:
@@ -46,8 +28,8 @@ HeardRow heardRowOf(const HoldInfo& hold) {
   row.startUtcMs = hold.startUtcMs;
   row.endUtcMs = std::max(hold.startUtcMs, hold.lastSignalUtcMs);
   row.frequencyHz = hold.entry.frequency;
-  row.mode = utf8FromCp437(hold.entry.mode);
-  row.comment = utf8FromCp437(hold.comment);
+  row.mode = platform::utf8FromCp437(hold.entry.mode);
+  row.comment = platform::utf8FromCp437(hold.comment);
   row.peakDb = hold.peakAboveFloorDb;
   row.meanDb = hold.meanAboveFloorDb;
   row.floorDb = hold.floorDb;

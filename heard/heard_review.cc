@@ -13,41 +13,6 @@
 namespace pr2250 {
 namespace {
 
-// The columns rowAt() reads, from a log of `version`: schema 1 made no recording elsewhere
-// and removed none.
-std::string rowColumns(int version) {
-  return std::string(
-             "SELECT id,start_utc,end_utc,frequency_hz,mode,comment,peak_db,mean_db,floor_db,"
-             "recording,locked_out,state,ended,") +
-         (version == 1 ? "NULL,0" : "recording_folder,recording_removed") + " FROM heard ";
-}
-
-// The row under the statement's cursor, its columns as rowColumns() names them; none for a
-// row whose times another program wrote wrongly.
-std::optional<HeardRow> rowAt(sqlite3_stmt* st) {
-  const std::optional<int64_t> start = parseIsoUtc(columnText(st, 1));
-  const std::optional<int64_t> end = parseIsoUtc(columnText(st, 2));
-  if (!start || !end) return std::nullopt;
-  HeardRow row;
-  row.id = sqlite3_column_int64(st, 0);
-  row.startUtcMs = *start;
-  row.endUtcMs = std::max(*start, *end);
-  const int64_t hz = sqlite3_column_int64(st, 3);
-  row.frequencyHz = static_cast<int32_t>(std::clamp<int64_t>(hz, INT32_MIN, INT32_MAX));
-  row.mode = columnText(st, 4);
-  row.comment = columnText(st, 5);
-  row.peakDb = sqlite3_column_double(st, 6);
-  row.meanDb = sqlite3_column_double(st, 7);
-  row.floorDb = sqlite3_column_double(st, 8);
-  if (sqlite3_column_type(st, 9) != SQLITE_NULL) row.recording = columnText(st, 9);
-  row.lockedOut = sqlite3_column_int64(st, 10) != 0;
-  row.state = columnText(st, 11);
-  row.ended = columnText(st, 12);
-  if (sqlite3_column_type(st, 13) != SQLITE_NULL) row.recordingFolder = columnText(st, 13);
-  row.recordingRemoved = sqlite3_column_int64(st, 14) != 0;
-  return row;
-}
-
 // The start as the file keeps it, which is what the order compares.
 std::string startKey(const HeardRow& row) { return isoUtc(row.startUtcMs); }
 
@@ -84,7 +49,7 @@ bool HeardDb::newestRows(int64_t offset, int limit, std::vector<HeardRow>* rows,
   const int64_t first = fromOldest ? std::max<int64_t>(count - offset - limit, 0) : offset;
   const int64_t take = fromOldest ? count - offset - first : limit;
   const std::string sql =
-      rowColumns(version_) +
+      HeardRowColumns(version_) +
       (fromOldest ? "ORDER BY start_utc,id" : "ORDER BY start_utc DESC,id DESC") +
       " LIMIT ? OFFSET ?";
   Statement s(db_, sql.c_str());
@@ -94,7 +59,7 @@ bool HeardDb::newestRows(int64_t offset, int limit, std::vector<HeardRow>* rows,
   const size_t before = rows->size();
   while (s.step() == SQLITE_ROW) {
     // A row with unreadable times keeps its place, so that places stay counts of rows.
-    HeardRow row = rowAt(s.get()).value_or(HeardRow{});
+    HeardRow row = HeardRowAt(s.get()).value_or(HeardRow{});
     row.id = sqlite3_column_int64(s.get(), 0);
     rows->push_back(std::move(row));
   }
@@ -117,7 +82,7 @@ bool HeardDb::findRow(const std::optional<HeardRow>& after,
                       std::optional<HeardRow>* found) {
   found->reset();
   const auto search = [&](const char* where, bool bound) {
-    const std::string sql = rowColumns(version_) + where + " ORDER BY start_utc DESC,id DESC";
+    const std::string sql = HeardRowColumns(version_) + where + " ORDER BY start_utc DESC,id DESC";
     Statement s(db_, sql.c_str());
     if (!s.ok()) return fail(s.code());
     if (bound) {
@@ -125,7 +90,7 @@ bool HeardDb::findRow(const std::optional<HeardRow>& after,
       s.integer(2, after->id);
     }
     while (s.step() == SQLITE_ROW) {
-      std::optional<HeardRow> row = rowAt(s.get());
+      std::optional<HeardRow> row = HeardRowAt(s.get());
       if (row && matches(*row)) {
         *found = std::move(row);
         return true;

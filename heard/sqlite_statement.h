@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the heard log's SQLite code shares: a statement that finalizes itself, a column's
-// text, and the few words that say why SQLite refused.
+// text, a row of the log, and the few words that say why SQLite refused.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "heard/heard_db.h"
 #include "platform/system/translation.h"
 
 namespace pr2250 {
@@ -40,6 +44,41 @@ inline std::string columnText(sqlite3_stmt* s, int at) {
   const unsigned char* text = sqlite3_column_text(s, at);
   if (text == nullptr) return {};
   return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(s, at))};
+}
+
+// The columns HeardRowAt() reads, from a log of `version`: schema 1 made no recording elsewhere
+// and removed none.
+inline std::string HeardRowColumns(int version) {
+  return std::string(
+             "SELECT id,start_utc,end_utc,frequency_hz,mode,comment,peak_db,mean_db,floor_db,"
+             "recording,locked_out,state,ended,") +
+         (version == 1 ? "NULL,0" : "recording_folder,recording_removed") + " FROM heard ";
+}
+
+// The row under the statement's cursor, its columns as HeardRowColumns() names them; none for a
+// row whose times another program wrote wrongly.
+inline std::optional<HeardRow> HeardRowAt(sqlite3_stmt* st) {
+  const std::optional<int64_t> start = parseIsoUtc(columnText(st, 1));
+  const std::optional<int64_t> end = parseIsoUtc(columnText(st, 2));
+  if (!start || !end) return std::nullopt;
+  HeardRow row;
+  row.id = sqlite3_column_int64(st, 0);
+  row.startUtcMs = *start;
+  row.endUtcMs = std::max(*start, *end);
+  const int64_t hz = sqlite3_column_int64(st, 3);
+  row.frequencyHz = static_cast<int32_t>(std::clamp<int64_t>(hz, INT32_MIN, INT32_MAX));
+  row.mode = columnText(st, 4);
+  row.comment = columnText(st, 5);
+  row.peakDb = sqlite3_column_double(st, 6);
+  row.meanDb = sqlite3_column_double(st, 7);
+  row.floorDb = sqlite3_column_double(st, 8);
+  if (sqlite3_column_type(st, 9) != SQLITE_NULL) row.recording = columnText(st, 9);
+  row.lockedOut = sqlite3_column_int64(st, 10) != 0;
+  row.state = columnText(st, 11);
+  row.ended = columnText(st, 12);
+  if (sqlite3_column_type(st, 13) != SQLITE_NULL) row.recordingFolder = columnText(st, 13);
+  row.recordingRemoved = sqlite3_column_int64(st, 14) != 0;
+  return row;
 }
 
 // A few words for the status line and the tool's one line, in English; the console shows

@@ -112,6 +112,20 @@ std::string cp437FromUtf8(std::string_view utf8) {
   return cp437;
 }
 
+std::string utf8FromCp437(std::string_view cp437) {
+  std::string utf8;
+  utf8.reserve(cp437.size());
+  for (const char c : cp437) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else {
+      appendUtf8(utf8, cp437ToUnicode(byte));
+    }
+  }
+  return utf8;
+}
+
 char cp437ToAscii(uint8_t ch) { return kAscii[ch]; }
 
 }  // namespace platform

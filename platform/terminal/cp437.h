@@ -23,6 +23,10 @@ std::optional<uint8_t> unicodeToCp437(char32_t wc);
 // UTF-8 is broken.
 std::string cp437FromUtf8(std::string_view utf8);
 
+// CP437 text (a mode name, a comment) as UTF-8 for the world outside: ASCII as it
+// is, every other byte as its glyph.
+std::string utf8FromCp437(std::string_view cp437);
+
 // A printable ASCII character standing for a CP437 byte, for terminals that are
 // not UTF-8: itself for 0x20-0x7E, the letter without its accent, '*' for the
 // radio mark, < > ^ v for arrows, + - | for box drawing, ' ' for 0x00 and shades.
