@@ -4,7 +4,6 @@
 #include "recording/flac_file.h"
 
 #include <fcntl.h>
-#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+
+#include "recording/sndfile_library.h"
 
 namespace pr2250 {
 
@@ -71,10 +72,18 @@ SF_VIRTUAL_IO virtualIo() {
 
 SF_VIRTUAL_IO theIo = virtualIo();
 
+// The library of a file already open: loaded, since the file could be opened.
+const SndfileLibrary& openedWith() {
+  std::string unused;
+  return *Sndfile(unused);
+}
+
 }  // namespace
 
 std::unique_ptr<FlacFile> FlacFile::create(const std::string& path, int rate, std::string& error,
                                            WriteFunction write) {
+  const SndfileLibrary* sndfile = Sndfile(error);
+  if (sndfile == nullptr) return nullptr;
   std::unique_ptr<FlacFile> file(new FlacFile());
   file->write_ = write != nullptr ? write : &::write;
   file->path_ = path;
@@ -96,9 +105,9 @@ std::unique_ptr<FlacFile> FlacFile::create(const std::string& path, int rate, st
   info.samplerate = rate;
   info.channels = 1;
   info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-  SNDFILE* sf = sf_open_virtual(&theIo, SFM_WRITE, &info, file.get());
+  SNDFILE* sf = sndfile->openVirtual(&theIo, SFM_WRITE, &info, file.get());
   if (sf == nullptr) {
-    error = file->writeErrno_ != 0 ? std::strerror(file->writeErrno_) : sf_strerror(nullptr);
+    error = file->writeErrno_ != 0 ? std::strerror(file->writeErrno_) : sndfile->strerror(nullptr);
     ::close(file->fd_);
     file->fd_ = -1;
     if (!file->nameless_) ::unlink(path.c_str());
@@ -106,7 +115,7 @@ std::unique_ptr<FlacFile> FlacFile::create(const std::string& path, int rate, st
   }
   // FLAC's fastest level: speech from a receiver gains little from the slower ones.
   double level = 0.0;
-  sf_command(sf, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+  sndfile->command(sf, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
   file->sndfile_ = sf;
   if (file->length_ > 0 && !file->name(error)) return nullptr;
   return file;
@@ -144,7 +153,8 @@ bool FlacFile::write(std::span<const int16_t> samples, std::string& error) {
     error = std::strerror(writeErrno_ != 0 ? writeErrno_ : EBADF);
     return false;
   }
-  sf_write_short(static_cast<SNDFILE*>(sndfile_), samples.data(), sf_count_t(samples.size()));
+  openedWith().writeShort(static_cast<SNDFILE*>(sndfile_), samples.data(),
+                          sf_count_t(samples.size()));
   if (writeErrno_ != 0) {
     error = std::strerror(writeErrno_);
     return false;
@@ -155,7 +165,7 @@ bool FlacFile::write(std::span<const int16_t> samples, std::string& error) {
 bool FlacFile::close(std::string& error) {
   bool ok = true;
   if (sndfile_ != nullptr) {
-    sf_close(static_cast<SNDFILE*>(sndfile_));
+    openedWith().close(static_cast<SNDFILE*>(sndfile_));
     sndfile_ = nullptr;
     if (writeErrno_ != 0) {
       error = std::strerror(writeErrno_);

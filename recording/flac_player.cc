@@ -3,7 +3,6 @@
 #include "recording/flac_player.h"
 
 #include <fcntl.h>
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,12 +11,14 @@
 #include <vector>
 
 #include "platform/audio/alsa_audio_sink.h"
+#include "recording/sndfile_library.h"
 
 namespace pr2250 {
 namespace {
 
 struct SndfileCloser {
-  void operator()(SNDFILE* file) const { sf_close(file); }
+  const SndfileLibrary* sndfile;
+  void operator()(SNDFILE* file) const { sndfile->close(file); }
 };
 
 }  // namespace
@@ -95,17 +96,23 @@ std::string FlacPlayer::playFile(const std::string& path, uint64_t request) {
   // Opened here, so that a missing file is said as the system says it.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
-  SF_INFO info{};
-  std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));
-  if (file == nullptr) return sf_strerror(nullptr);
   std::string error;
+  const SndfileLibrary* sndfile = Sndfile(error);
+  if (sndfile == nullptr) {
+    ::close(fd);
+    return error;
+  }
+  SF_INFO info{};
+  std::unique_ptr<SNDFILE, SndfileCloser> file(sndfile->openFd(fd, SFM_READ, &info, SF_TRUE),
+                                               SndfileCloser{sndfile});
+  if (file == nullptr) return sndfile->strerror(nullptr);
   std::unique_ptr<platform::AlsaAudioSink> sink =
       platform::AlsaAudioSink::open(device_, info.samplerate, info.channels, error);
   if (sink == nullptr) return "'" + device_ + "': " + error;
   const sf_count_t frames = std::max(info.samplerate / 20, 1);
   std::vector<int16_t> piece(static_cast<size_t>(frames * info.channels));
   while (!superseded(request)) {
-    const sf_count_t read = sf_readf_short(file.get(), piece.data(), frames);
+    const sf_count_t read = sndfile->readfShort(file.get(), piece.data(), frames);
     if (read <= 0) {
       sink->drain();
       return {};
