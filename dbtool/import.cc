@@ -73,18 +73,19 @@ Built refuse(std::string why) {
 
 // The comment in CP437, or a refusal. A comment that may be cut loses whole characters
 // from its end (never half of a CR LF).
-bool commentBytes(const SourceRow& row, std::u32string_view extraLine, std::string* out,
+// `cp437` is the caller's, reused from row to row; its bytes are the comment.
+bool commentBytes(const SourceRow& row, std::u32string_view extraLine, Cp437Text* cp437,
                   std::string* refusal) {
   std::u32string joined;
   if (!extraLine.empty()) {
     joined = row.comment + (row.comment.empty() ? U"" : U"\n") + std::u32string(extraLine);
   }
-  Cp437Text cp437 = ToCp437(extraLine.empty() ? std::u32string_view(row.comment) : joined, true);
-  if (!cp437.ok) {
-    *refusal = "the comment holds " + CodePointName(cp437.refused) + ", which CP437 cannot hold";
+  ToCp437(extraLine.empty() ? std::u32string_view(row.comment) : joined, true, cp437);
+  if (!cp437->ok) {
+    *refusal = "the comment holds " + CodePointName(cp437->refused) + ", which CP437 cannot hold";
     return false;
   }
-  *out = std::move(cp437.bytes);
+  std::string* out = &cp437->bytes;
   if (out->size() <= kCommentCapacity) return true;
   if (!row.cutToFit) {
     *refusal = "the comment is " + std::to_string(out->size()) + " bytes, over 80";
@@ -166,7 +167,9 @@ class ModeLookup {
   std::map<std::u32string, std::string, std::less<>> known_;
 };
 
-Built build(ModeLookup& catalogueMode, const SourceRow& row, const ImportOptions& options) {
+// `cp437` is room for the comment, kept from row to row.
+Built build(ModeLookup& catalogueMode, const SourceRow& row, const ImportOptions& options,
+            Cp437Text* cp437) {
   if (!row.problem.empty()) return refuse(row.problem);
   const bool offGrid = !row.wholeHertz || row.frequency % kFrequencyStep != 0;
   if (offGrid && options.exact) return refuse("the frequency is not on a 10 Hz step");
@@ -227,8 +230,9 @@ Built build(ModeLookup& catalogueMode, const SourceRow& row, const ImportOptions
   }
   if (mode.empty()) return refuse("no mode (--mode NAME gives one)");
 
-  std::string comment, refusal;
-  if (!commentBytes(row, extraLines, &comment, &refusal)) return refuse(refusal);
+  std::string refusal;
+  if (!commentBytes(row, extraLines, cp437, &refusal)) return refuse(refusal);
+  std::string& comment = cp437->bytes;
   const std::string tags = row.modesAreTags ? keptTags(row, modeTag) : "";
   if (row.nameMayBeMode && comment == mode && tags.empty()) comment.clear();
 
@@ -319,6 +323,7 @@ struct RowImport::State {
   const ImportOptions& options;
   const int64_t records;
   ModeLookup modes;
+  Cp437Text comment;  // room for each row's comment
   ImportResult result;
   std::unordered_map<int32_t, int> taken;  // frequency -> line
   std::vector<Overwrite> overwrites;
@@ -336,7 +341,7 @@ void RowImport::take(const SourceRow& row) {
   State& s = *state_;
   ImportResult* result = &s.result;
   const LongKeyCollection& index = s.set.index();
-  Built b = build(s.modes, row, s.options);
+  Built b = build(s.modes, row, s.options, &s.comment);
   if (!b.refusal.empty()) {
     ++result->refused;
     noteRefusal(result, row, b.refusal, &s.refusals);

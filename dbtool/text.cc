@@ -46,8 +46,10 @@ std::string CommentText(std::string_view cp437) {
 
 std::string_view FirstLine(std::string_view cp437) { return cp437.substr(0, cp437.find("\r\n")); }
 
-Cp437Text ToCp437(std::u32string_view text, bool lineBreaks) {
-  Cp437Text result;
+void ToCp437(std::u32string_view text, bool lineBreaks, Cp437Text* into) {
+  Cp437Text& result = *into;
+  result.ok = true;
+  result.refused = 0;
   // Each character is a byte, a line break at most two: the bytes are written in place.
   result.bytes.resize(2 * text.size());
   char* to = result.bytes.data();
@@ -67,11 +69,16 @@ Cp437Text ToCp437(std::u32string_view text, bool lineBreaks) {
       result.bytes.resize(static_cast<size_t>(to - result.bytes.data()));
       result.ok = false;
       result.refused = c;
-      return result;
+      return;
     }
     *to++ = static_cast<char>(*byte);
   }
   result.bytes.resize(static_cast<size_t>(to - result.bytes.data()));
+}
+
+Cp437Text ToCp437(std::u32string_view text, bool lineBreaks) {
+  Cp437Text result;
+  ToCp437(text, lineBreaks, &result);
   return result;
 }
 

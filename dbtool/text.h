@@ -30,6 +30,8 @@ struct Cp437Text {
 // Unicode text in CP437, each character by its glyph. With `lineBreaks` a line break
 // ("\r\n", "\n" or "\r") becomes CR LF; without, it cannot be held.
 Cp437Text ToCp437(std::u32string_view text, bool lineBreaks);
+// The same into `into`, whose bytes keep the room they took.
+void ToCp437(std::u32string_view text, bool lineBreaks, Cp437Text* into);
 
 // A message that may carry text from a file, made safe to print: bytes that are not
 // UTF-8 and control characters (C0, DEL, C1) become \xNN, a backslash is doubled, and
