@@ -396,7 +396,7 @@ int main(int argc, char** argv) {
          restoredState ? &*restoredState : nullptr, &finalState, audio.get(), keepNow,
          heardLog.get(), heardLogOff, recorder.get(), dataDir.resolve(pr2250::kHeardFileName),
          recordingsFolder, player.get()});
-    started = toolkit::Application::running() != nullptr;
+    started = app.started();
     if (started) app.run();
   }
   terminal->restore();

@@ -101,7 +101,8 @@ bool RangeInputLine::valid(uint16_t command) {
 
 bool RangeInputLine::refuse() {
   select();
-  toolkit::messageBox(RangeMessage(MinValue, MaxValue), toolkit::mfError | toolkit::mfOKButton);
+  toolkit::messageBox(*this, RangeMessage(MinValue, MaxValue),
+                      toolkit::mfError | toolkit::mfOKButton);
   selectAll(true);
   return false;
 }

@@ -98,13 +98,13 @@ RemoteApp::RemoteApp(toolkit::Environment env, AppServices services)
   const bool filesOk = loadFiles();
   services_.serialLink.InitSerialPort(presets_.SerialPort);
   if (!filesOk) {
-    toolkit::messageBox(
-        "\x03"
-        "Fatal Error \r\x03Vital file missing.",
-        toolkit::mfError | toolkit::mfOKButton);
-    clearRunning();
+    toolkit::messageBox(*this,
+                        "\x03"
+                        "Fatal Error \r\x03Vital file missing.",
+                        toolkit::mfError | toolkit::mfOKButton);
     return;
   }
+  started_ = true;
   statusBoard_.addSource([this] { return linkNotice(services_.serialLink.linkState()); });
   statusBoard_.addSource([this] { return scanOffer(); });
   statusBoard_.addSource([this] { return rebuiltIndexOffer(); });

@@ -94,8 +94,9 @@ class RemoteAppState {
 class RemoteApp : private RemoteAppState, public toolkit::Application {
  public:
   // Runs the start-up sequence. It always completes; when a vital file is missing
-  // it shows the fatal message and clears the running-application pointer.
+  // it shows the fatal message and builds nothing of the screen: started() is false.
   RemoteApp(toolkit::Environment env, AppServices services);
+  bool started() const { return started_; }
   // Runs the shutdown sequence: the index and the presets are written, the record
   // file closed.
   ~RemoteApp() override;
@@ -184,6 +185,7 @@ class RemoteApp : private RemoteAppState, public toolkit::Application {
   std::unique_ptr<RigctlService> rigctl_;  // serves rigctlServer from the idle call
   StatusBoard statusBoard_;
   bool helpOpen_ = false;
+  bool started_ = false;
   // The held entry's place among the scanned ones, counted again only when the step,
   // the held entry or the index changes.
   struct ScanPlace {

@@ -63,7 +63,7 @@ class RemoteAppTest : public ::testing::Test {
 TEST_F(RemoteAppTest, StartsWithTheScreenAndWritesTheFilesAtShutdown) {
   {
     RemoteApp app({env.screen, env.input, env.clock}, {dir, link});
-    ASSERT_EQ(toolkit::Application::running(), &app);
+    ASSERT_TRUE(app.started());
     EXPECT_FALSE(dir.exists("FREQLIST.NDX")) << "rebuilt, in memory only";
     EXPECT_EQ(link.devicePath(), "/dev/com3");
     app.processPendingInput();
@@ -82,7 +82,7 @@ TEST_F(RemoteAppTest, MissingPresetsShowTheFatalBoxAndClearTheRunningPointer) {
   env.input.key(toolkit::kb::kEnter);
   {
     RemoteApp app({env.screen, env.input, env.clock}, {dir, link});
-    EXPECT_EQ(toolkit::Application::running(), nullptr);
+    EXPECT_FALSE(app.started());
     EXPECT_EQ(app.clockGadget, nullptr) << "nothing of the screen is built";
   }
   EXPECT_EQ(dir.contents("Plessey.SYS").size(), PresetRecord::kSize) << "written with defaults";

@@ -76,7 +76,7 @@ int main() {
   LineWatcher line(serialMaster);
   pr2250::RemoteApp app(toolkit::Environment{*terminal, *terminal, clock}, {dir, link});
   auto* database = static_cast<pr2250::DatabaseDialog*>(app.databaseDialog());
-  if (toolkit::Application::running() == nullptr || database == nullptr ||
+  if (!app.started() || database == nullptr ||
       app.database().FrequencyIndex->count() != pr2250::kMaxCollectionSize) {
     terminal->restore();
     std::fprintf(stderr, "the console did not start on the full database\n");

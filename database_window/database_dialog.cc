@@ -62,10 +62,11 @@ TunedReception receptionOf(const FrequencyRecord& record) {
 // ends; it resets `scanPosition` when a scan starts.
 void openScanSelection(OpenDatabase& db, int16_t& scanPosition, ScanState& state,
                        toolkit::View& database) {
-  toolkit::Application* app = toolkit::Application::running();
+  toolkit::Application* app = database.application();
   if (app == nullptr) return;
-  auto scan = app->validView(std::make_unique<ScanDialog>(
-      ScanDialog::standardBounds(state), "SCAN SELECTION", db, scanPosition, state, database));
+  auto scan = app->validView(std::make_unique<ScanDialog>(ScanDialog::standardBounds(state),
+                                                          "SCAN SELECTION", db, scanPosition, state,
+                                                          database, *app));
   if (scan != nullptr) app->desktop()->execView(scan);
 }
 
@@ -279,7 +280,7 @@ bool DatabaseDialog::scanStep(StepDirection direction) {
 
 void DatabaseDialog::openEntry(EntryRecord record) {
   toolkit::Group* desktop = owner();
-  toolkit::Application* app = toolkit::Application::running();
+  toolkit::Application* app = application();
   if (desktop == nullptr || app == nullptr) return;
   std::optional<IndexEntry> entry;
   if (record == EntryRecord::kFocused) {
@@ -292,7 +293,7 @@ void DatabaseDialog::openEntry(EntryRecord record) {
   }
   std::unique_ptr<EntryDialog> dialog = EntryDialog::create(db_, list, this);
   if (dialog == nullptr) {
-    toolkit::messageBox("\x03" + platform::screenText("Cannot make a new record"),
+    toolkit::messageBox(*this, "\x03" + platform::screenText("Cannot make a new record"),
                         toolkit::mfError | toolkit::mfOKButton);
     return;
   }
@@ -330,7 +331,7 @@ void DatabaseDialog::findNext(const std::string& query) {
       std::string text = platform::screenText("The comments could not be read ({reason});");
       fillIn(text, "{reason}", std::strerror(s.code == platform::kShortRead ? EIO : s.code));
       toolkit::messageBox(
-          "\x03" + text + "\r\x03" + platform::screenText("only the modes are searched."),
+          *this, "\x03" + text + "\r\x03" + platform::screenText("only the modes are searched."),
           toolkit::mfWarning | toolkit::mfOKButton);
     }
   }
@@ -339,7 +340,7 @@ void DatabaseDialog::findNext(const std::string& query) {
     // Translators: {query} is the text the operator looked for.
     std::string text = platform::screenText("No entry holds \"{query}\".");
     fillIn(text, "{query}", query);
-    toolkit::messageBox("\x03" + text, toolkit::mfInformation | toolkit::mfOKButton);
+    toolkit::messageBox(*this, "\x03" + text, toolkit::mfInformation | toolkit::mfOKButton);
     return;
   }
   list->showPosition(p);
@@ -374,7 +375,7 @@ void DatabaseDialog::deleteFrequency(int32_t hertz) {
   if (!found.found) return;
   const IndexEntry entry = *db_.FrequencyIndex->itemAt(found.position);
   const FrequencyRecord record = db_.RecordFile->readRecord(entry.RecordNumber);
-  if (toolkit::messageBox(deleteQuestion(entry, record),
+  if (toolkit::messageBox(*this, deleteQuestion(entry, record),
                           toolkit::mfConfirmation | toolkit::mfYesButton | toolkit::mfNoButton) !=
       toolkit::cmYes) {
     return;
@@ -382,7 +383,7 @@ void DatabaseDialog::deleteFrequency(int32_t hertz) {
   if (const std::string error = DeleteFrequencyFromOpenDatabase(db_, *db_.RecordFolder, hertz);
       !error.empty()) {
     toolkit::messageBox(
-        "\x03" + platform::screenText("The record could not be deleted:") + "\r\x03" + error,
+        *this, "\x03" + platform::screenText("The record could not be deleted:") + "\r\x03" + error,
         toolkit::mfError | toolkit::mfOKButton);
     return;
   }

@@ -117,8 +117,9 @@ bool EntryDialog::textsChanged() const {
 
 EntryDialog::ChangeAnswer EntryDialog::askAboutChanges() {
   select();
-  switch (toolkit::messageBox(
-      RecordChangedText(), toolkit::mfInformation | toolkit::mfYesButton | toolkit::mfNoButton)) {
+  switch (
+      toolkit::messageBox(*this, RecordChangedText(),
+                          toolkit::mfInformation | toolkit::mfYesButton | toolkit::mfNoButton)) {
     case toolkit::cmYes:
       return SaveRecord(*this, list_) ? ChangeAnswer::kSaved : ChangeAnswer::kSaveRefused;
     case toolkit::cmNo:

@@ -20,20 +20,20 @@ namespace pr2250 {
 
 namespace {
 
-void notifyOutOfMemory() {
-  if (toolkit::Application* app = toolkit::Application::running()) app->outOfMemory();
+void notifyOutOfMemory(toolkit::View& over) {
+  if (toolkit::Application* app = over.application()) app->outOfMemory();
 }
 
-bool askYesNo(const std::string& text, uint16_t kind) {
-  return toolkit::messageBox(text, kind | toolkit::mfYesButton | toolkit::mfNoButton) ==
+bool askYesNo(toolkit::View& over, const std::string& text, uint16_t kind) {
+  return toolkit::messageBox(over, text, kind | toolkit::mfYesButton | toolkit::mfNoButton) ==
          toolkit::cmYes;
 }
 
 // A message box line centred.
 std::string centred(const std::string& text) { return "\x03" + text; }
 
-void refuse(const std::string& text) {
-  toolkit::messageBox(text, toolkit::mfError | toolkit::mfOKButton);
+void refuse(toolkit::View& over, const std::string& text) {
+  toolkit::messageBox(over, text, toolkit::mfError | toolkit::mfOKButton);
 }
 
 }  // namespace
@@ -91,26 +91,26 @@ bool replaceEdited(OpenDatabase& db, const FrequencyRecord& source, IndexEntry e
 
 // Room for one more entry, checked before anything is written so that a record is never
 // appended without an entry that reaches it.
-bool indexHasRoom(LongKeyCollection& index) {
+bool indexHasRoom(toolkit::View& dialog, LongKeyCollection& index) {
   if (index.count() >= kMaxCollectionSize) {
-    refuse(centred(platform::screenText("The database is full: 16,380 frequencies.")));
+    refuse(dialog, centred(platform::screenText("The database is full: 16,380 frequencies.")));
     return false;
   }
   if (index.count() == index.limit()) index.setCapacity(index.count() + index.delta());
   if (index.count() == index.limit()) {
-    notifyOutOfMemory();
+    notifyOutOfMemory(dialog);
     return false;
   }
   return true;
 }
 
 // A new frequency: the record is appended and its entry inserted in frequency order.
-bool append(OpenDatabase& db, IndexEntry entry, const FrequencyRecord& record,
-            IndexListView* list) {
-  if (!indexHasRoom(*db.FrequencyIndex)) return false;
+bool append(toolkit::View& dialog, OpenDatabase& db, IndexEntry entry,
+            const FrequencyRecord& record, IndexListView* list) {
+  if (!indexHasRoom(dialog, *db.FrequencyIndex)) return false;
   const int32_t number = db.RecordFile->recordCount();
   if (number >= kMaxRecords) {
-    refuse(centred(platform::screenText("The record file is full: 32,768 records.")));
+    refuse(dialog, centred(platform::screenText("The record file is full: 32,768 records.")));
     return false;
   }
   entry.RecordNumber = static_cast<int16_t>(number);
@@ -127,7 +127,7 @@ bool SaveRecord(EntryDialog& dialog, IndexListView* list) {
   OpenDatabase& db = dialog.db();
   if (!dialog.valid(cmValidateEntry)) return false;
   if (!platform::mayAllocate(FrequencyRecord::kSize + IndexEntry::kSize)) {
-    notifyOutOfMemory();
+    notifyOutOfMemory(dialog);
     return false;
   }
   if (db.RecordFile == nullptr || db.FrequencyIndex == nullptr) return false;
@@ -137,7 +137,7 @@ bool SaveRecord(EntryDialog& dialog, IndexListView* list) {
   // A record the receiver would refuse is not made; one already in the file may be edited.
   if (dialog.sourceRecord == nullptr &&
       (record.frequency() < 0 || record.frequency() > kMaxFrequencyHz)) {
-    refuse(FrequencyOutOfRangeText(record.frequency()));
+    refuse(dialog, FrequencyOutOfRangeText(record.frequency()));
     return false;
   }
   IndexEntry entry;
@@ -147,8 +147,8 @@ bool SaveRecord(EntryDialog& dialog, IndexListView* list) {
 
   const FindResult found = db.FrequencyIndex->find(entry.Frequency);
   if (found.found && dialog.sourceRecord == nullptr) {
-    if (!askYesNo(FrequencyExistsText(), toolkit::mfWarning)) return false;
-    if (askYesNo(KeepOldCommentText(), toolkit::mfConfirmation)) {
+    if (!askYesNo(dialog, FrequencyExistsText(), toolkit::mfWarning)) return false;
+    if (askYesNo(dialog, KeepOldCommentText(), toolkit::mfConfirmation)) {
       dialog.fileCopy = db.RecordFile->readRecord(entryAt(db, found.position).RecordNumber);
       record.CommentLength = dialog.fileCopy.CommentLength;
       record.CommentText = dialog.fileCopy.CommentText;
@@ -157,7 +157,7 @@ bool SaveRecord(EntryDialog& dialog, IndexListView* list) {
   if (found.found) return overwrite(db, found.position, record, list);
   if (dialog.sourceRecord != nullptr)
     return replaceEdited(db, *dialog.sourceRecord, entry, record, list);
-  return append(db, entry, record, list);
+  return append(dialog, db, entry, record, list);
 }
 
 }  // namespace pr2250

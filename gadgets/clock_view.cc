@@ -53,7 +53,7 @@ void ClockView::Update() {
   // Stored before the broadcast: a receiver that stops the timer while handling the
   // tick leaves it at never, so that the next start ticks at once.
   storeTick(now, mono);
-  if (toolkit::Application* app = toolkit::Application::running()) {
+  if (toolkit::Application* app = application()) {
     toolkit::message(app->desktop(), toolkit::evBroadcast, cmScanTick);
   }
 }

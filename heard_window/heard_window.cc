@@ -297,12 +297,14 @@ void HeardWindow::removeFocused() {
   if (focused == nullptr || services_.log == nullptr) return;
   const HeardRow row = *focused;
   if (row.state == "open") {
-    toolkit::messageBox("\x03" + platform::screenText("The hold goes on; delete it once it ended."),
+    toolkit::messageBox(*this,
+                        "\x03" + platform::screenText("The hold goes on; delete it once it ended."),
                         toolkit::mfInformation | toolkit::mfOKButton);
     return;
   }
-  if (toolkit::messageBox(heardDeleteQuestion(row), toolkit::mfConfirmation | toolkit::mfYesButton |
-                                                        toolkit::mfNoButton) != toolkit::cmYes) {
+  if (toolkit::messageBox(*this, heardDeleteQuestion(row),
+                          toolkit::mfConfirmation | toolkit::mfYesButton | toolkit::mfNoButton) !=
+      toolkit::cmYes) {
     return;
   }
   const std::string path = recordingPath(row);
@@ -310,14 +312,16 @@ void HeardWindow::removeFocused() {
     services_.player->stop();
   std::optional<std::string> recording;
   if (!services_.log->removeRow(row.id, &recording)) {
-    toolkit::messageBox("\x03" + platform::screenText("The hold could not be deleted:") + "\r\x03" +
+    toolkit::messageBox(*this,
+                        "\x03" + platform::screenText("The hold could not be deleted:") + "\r\x03" +
                             services_.log->lastError(),
                         toolkit::mfError | toolkit::mfOKButton);
     return;
   }
   // The row is gone; a recording that cannot be removed is said, and stays for the tool.
   if (!path.empty() && ::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    toolkit::messageBox("\x03" + platform::screenText("The recording could not be deleted:") +
+    toolkit::messageBox(*this,
+                        "\x03" + platform::screenText("The recording could not be deleted:") +
                             "\r\x03" + std::strerror(errno),
                         toolkit::mfError | toolkit::mfOKButton);
   }
@@ -364,7 +368,7 @@ void HeardWindow::findNext(const std::string& query) {
     // Translators: {query} is the text the operator looked for.
     std::string text = platform::screenText("No hold holds \"{query}\".");
     fillIn(text, "{query}", query);
-    toolkit::messageBox("\x03" + text, toolkit::mfInformation | toolkit::mfOKButton);
+    toolkit::messageBox(*this, "\x03" + text, toolkit::mfInformation | toolkit::mfOKButton);
     return;
   }
   focusRow(*found);

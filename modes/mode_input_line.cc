@@ -49,7 +49,7 @@ void ModeInputLine::handleEvent(toolkit::Event& event) {
 
 void ModeInputLine::openList() {
   armed = false;
-  toolkit::Application* app = toolkit::Application::running();
+  toolkit::Application* app = application();
   if (app == nullptr || app->desktop() == nullptr) return;
   auto dialog =
       std::make_unique<ModeSelectDialog>(catalogue_, this, FindMode(catalogue_, text).position);
@@ -71,7 +71,7 @@ bool ModeInputLine::valid(uint16_t command) {
   if (command == cmValidateEntry) ok = ok && FindMode(catalogue_, text).found;
   if (!ok) {
     setText("");
-    toolkit::messageBox(kModeNotListedText, toolkit::mfError | toolkit::mfOKButton);
+    toolkit::messageBox(*this, kModeNotListedText, toolkit::mfError | toolkit::mfOKButton);
     select();
   }
   return ok;

@@ -186,7 +186,7 @@ bool ControlPanel::wheelOverReadout(const toolkit::Event& event) const {
 }
 
 void ControlPanel::waitForTheLine() {
-  toolkit::Application* app = toolkit::Application::running();
+  toolkit::Application* app = application();
   if (app == nullptr) return;
   while (const std::optional<int64_t> due = link_.frameDueMs()) {
     if (terminationRequested()) return;
@@ -210,7 +210,7 @@ void ControlPanel::handleStepKeys(uint16_t keyCode) {
 }
 
 void ControlPanel::waitForTheFrameTime() {
-  toolkit::Application* app = toolkit::Application::running();
+  toolkit::Application* app = application();
   if (app == nullptr) return;
   while (const std::optional<int64_t> due = link_.frameDueMs()) {
     const int64_t left = *due - app->clock().monotonicMs();
@@ -221,11 +221,11 @@ void ControlPanel::waitForTheFrameTime() {
 }
 
 void ControlPanel::pauseBetweenSteps() {
-  if (toolkit::Application* app = toolkit::Application::running()) app->waitForInput(kPauseMs);
+  if (toolkit::Application* app = application()) app->waitForInput(kPauseMs);
 }
 
 bool ControlPanel::inputPending() {
-  toolkit::Application* app = toolkit::Application::running();
+  toolkit::Application* app = application();
   // Without an event source nothing could ever stop the run: one step only.
   if (app == nullptr) return true;
   return app->eventAvail() || terminationRequested();

@@ -113,7 +113,7 @@ struct Rig {
   }
   uint16_t runDialog() {
     auto d = std::make_unique<ScanDialog>(ScanDialog::standardBounds(scan), "SCAN SELECTION", db,
-                                          database.scanPosition, scan, database);
+                                          database.scanPosition, scan, database, *app);
     dialog = d.get();
     const uint16_t ended = app->desktop()->execView(d);
     dialog = nullptr;

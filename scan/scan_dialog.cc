@@ -40,8 +40,8 @@ bool isKey(const Event& event, uint16_t keyCode) {
   return event.what == toolkit::evKeyDown && event.keyDown.keyCode == keyCode;
 }
 
-void toApplication(uint16_t command, void* info = nullptr) {
-  toolkit::message(toolkit::Application::running(), toolkit::evBroadcast, command, info);
+void toApplication(toolkit::Application& app, uint16_t command, void* info = nullptr) {
+  toolkit::message(&app, toolkit::evBroadcast, command, info);
 }
 
 }  // namespace
@@ -53,13 +53,15 @@ void UseScanDefaults(ScanState& scan, bool listening) {
 }
 
 ScanDialog::ScanDialog(const Rect& bounds, std::string title, OpenDatabase& db,
-                       int16_t& scanPosition, ScanState& scan, toolkit::View& database)
+                       int16_t& scanPosition, ScanState& scan, toolkit::View& database,
+                       toolkit::Application& app)
     : Dialog(bounds, title.substr(0, kMaxTitle)),
       db_(db),
       dwellTime_(scan.lastDwellTime),
       scanPosition_(scanPosition),
       scan_(scan),
-      database_(database) {
+      database_(database),
+      app_(app) {
   flags &= ~toolkit::wfClose;
   markList_ = insert(std::make_unique<ModeMarkList>(Rect{2, 1, 22, 8}, scan_.ScanActive));
   markList_->SetModes(db_.ModeCatalogue.get());
@@ -138,12 +140,12 @@ ScanDialog::~ScanDialog() {
 
 void ScanDialog::startTimer() {
   timerOn_ = true;
-  toApplication(cmScanTimerStart, static_cast<DwellTimeSource*>(this));
+  toApplication(app_, cmScanTimerStart, static_cast<DwellTimeSource*>(this));
 }
 
 void ScanDialog::stopTimer() {
   timerOn_ = false;
-  toApplication(cmScanTimerStop);
+  toApplication(app_, cmScanTimerStop);
 }
 
 void ScanDialog::step() {
@@ -151,9 +153,9 @@ void ScanDialog::step() {
   toolkit::message(&database_, toolkit::evBroadcast, forward_ ? cmScanNext : cmScanPrevious);
 }
 
-void ScanDialog::nextTickAt(int64_t dueMs) { toApplication(cmScanTimerNextAt, &dueMs); }
+void ScanDialog::nextTickAt(int64_t dueMs) { toApplication(app_, cmScanTimerNextAt, &dueMs); }
 
-int64_t ScanDialog::nowMs() { return toolkit::Application::running()->clock().monotonicMs(); }
+int64_t ScanDialog::nowMs() const { return app_.clock().monotonicMs(); }
 
 int64_t ScanDialog::dwellMs() const { return int64_t{dwellTime_} * 1000; }
 
@@ -195,7 +197,7 @@ void ScanDialog::MarkEntries() {
   // dialog comes back before the message.
   if (timerOn_) stopTimer();
   show();
-  toolkit::messageBox(std::string("\x03") + kNothingFound,
+  toolkit::messageBox(*this, std::string("\x03") + kNothingFound,
                       toolkit::mfInformation | toolkit::mfOKButton);
 }
 

@@ -39,10 +39,11 @@ class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
   // `scan` is the run's scan state, which the dialog opens with and leaves its settings
   // in. `database` is the database dialog, which takes the steps. `db` is the database
   // whose entries of the marked modes are flagged; the mode list shows its catalogue.
-  // All are borrowed and must outlive this dialog. Run it modally on the desktop: the
-  // timer broadcasts to the running application.
+  // All are borrowed and must outlive this dialog. Run it modally on the desktop of `app`:
+  // the timer broadcasts to it.
   ScanDialog(const toolkit::Rect& bounds, std::string title, OpenDatabase& db,
-             int16_t& scanPosition, ScanState& scan, toolkit::View& database);
+             int16_t& scanPosition, ScanState& scan, toolkit::View& database,
+             toolkit::Application& app);
   // A run ended some other way than Esc or Exit (the session ending) still leaves no
   // scan behind: ScanActive false, the tick off. The dwell time shown becomes the scan
   // state's last dwell time.
@@ -85,7 +86,7 @@ class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
   void tick();
   // The timer's next tick comes at `dueMs` (monotonic), the later ones a dwell time apart.
   void nextTickAt(int64_t dueMs);
-  static int64_t nowMs();
+  int64_t nowMs() const;
   int64_t dwellMs() const;
   void lockOutHeld();
 
@@ -98,6 +99,7 @@ class ScanDialog : public toolkit::Dialog, public DwellTimeSource {
   int16_t& scanPosition_;
   ScanState& scan_;
   toolkit::View& database_;
+  toolkit::Application& app_;
   bool timerOn_ = false;  // this dialog started the tick and has not stopped it
   toolkit::CheckBoxes* stopOnSignal_ = nullptr;  // the signal controls, with audio only
   SpinInputLine* marginLine_ = nullptr;

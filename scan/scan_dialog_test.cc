@@ -74,7 +74,7 @@ class ScanDialogTest : public ::testing::Test {
   // Builds the dialog as the database dialog does and runs it until it ends.
   uint16_t runDialog() {
     auto d = std::make_unique<ScanDialog>(toolkit::Rect{28, 5, 53, 23}, "SCAN SELECTION", db,
-                                          database.scanPosition, scan, database);
+                                          database.scanPosition, scan, database, *app);
     dialog = d.get();
     const uint16_t ended = app->desktop()->execView(d);
     dialog = nullptr;
@@ -323,7 +323,7 @@ TEST_F(ScanDialogTest, ADialogDestroyedWhileRunningLeavesNoTickBehind) {
   // destruction should clear ScanActive and stop the tick.
   SetModeSelectedAt(db.ModeCatalogue.get(), kUsb, true);
   auto d = std::make_unique<ScanDialog>(toolkit::Rect{28, 5, 53, 23}, "SCAN SELECTION", db,
-                                        database.scanPosition, scan, database);
+                                        database.scanPosition, scan, database, *app);
   toolkit::message(d.get(), toolkit::evCommand, cmStartScan);
   ASSERT_TRUE(scan.ScanActive);
   EXPECT_EQ(database.scanPosition, 0);

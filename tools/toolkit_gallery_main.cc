@@ -167,26 +167,26 @@ class GalleryApp : public Application {
     uint16_t result = cmCancel;
     switch (command) {
       case cmShowError:
-        result = messageBox("Getal moet tussen    0 en   63 liggen.", mfError | mfOKButton);
+        result = messageBox(*this, "Getal moet tussen    0 en   63 liggen.", mfError | mfOKButton);
         break;
       case cmShowWarning:
-        result = messageBox(
-            "Transmission mode is not listed.\r\x03"
-            "Find a listed mode or select\r\x03"
-            "UNKNOWN",
-            mfWarning | mfOKButton);
+        result = messageBox(*this,
+                            "Transmission mode is not listed.\r\x03"
+                            "Find a listed mode or select\r\x03"
+                            "UNKNOWN",
+                            mfWarning | mfOKButton);
         break;
       case cmShowInformation:
-        result =
-            messageBox("\x03No frequencies complying with the selected transmission mode(s) found.",
-                       mfInformation | mfOKButton);
+        result = messageBox(
+            *this, "\x03No frequencies complying with the selected transmission mode(s) found.",
+            mfInformation | mfOKButton);
         break;
       case cmShowConfirmation:
-        result = messageBox("\x03Record is gewijzigd.\r\r\x03 Wijzigingen bewaren ?",
+        result = messageBox(*this, "\x03Record is gewijzigd.\r\r\x03 Wijzigingen bewaren ?",
                             mfConfirmation | mfYesNoCancel);
         break;
       case cmShowData:
-        result = messageBox(dataSummary(), mfInformation | mfOKButton);
+        result = messageBox(*this, dataSummary(), mfInformation | mfOKButton);
         break;
       default:
         break;

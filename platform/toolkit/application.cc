@@ -11,8 +11,6 @@
 
 namespace toolkit {
 
-Application* Application::running_ = nullptr;
-
 namespace {
 Rect menuBarBounds(Point s) { return {0, 0, s.x, 1}; }
 Rect statusLineBounds(Point s) { return {0, s.y - 1, s.x, s.y}; }
@@ -33,7 +31,6 @@ void addFollowers(const View& view, std::vector<Rect>& areas) {
 
 Application::Application(Environment env, MenuBarFactory menuBar, StatusLineFactory statusLine)
     : Group(Rect{0, 0, env.screen.size().x, env.screen.size().y}), env_(env) {
-  running_ = this;
   setState(sfSelected | sfFocused | sfActive | sfModal, true);
   const Point s = size();
   buffer_.resize(s.x, s.y);
@@ -47,9 +44,7 @@ Application::Application(Environment env, MenuBarFactory menuBar, StatusLineFact
   requestScreenUpdate();
 }
 
-Application::~Application() {
-  if (running_ == this) running_ = nullptr;
-}
+Application::~Application() = default;
 
 Palette Application::getPalette() const { return kApplicationPalette; }
 

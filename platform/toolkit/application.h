@@ -35,15 +35,10 @@ class Application : public Group {
   using StatusLineFactory = std::function<std::unique_ptr<StatusLine>(const Rect&)>;
 
   // Sets up the screen, the desktop, the status line (the standard one unless
-  // given) and the menu bar (empty unless given), and becomes the running
-  // application.
+  // given) and the menu bar (empty unless given).
   explicit Application(Environment env, MenuBarFactory menuBar = nullptr,
                        StatusLineFactory statusLine = nullptr);
   ~Application() override;
-
-  // The running application, or nullptr (cleared when start-up fails).
-  static Application* running() { return running_; }
-  static void clearRunning() { running_ = nullptr; }
 
   Desktop* desktop() const { return desktop_; }
   MenuBar* menuBar() const { return menuBar_; }
@@ -125,8 +120,8 @@ class Application : public Group {
   void compose(const ScreenDamage& damage);
 
   Session* ownSession() const override { return &session_; }
+  Application* asApplication() override { return this; }
 
-  static Application* running_;
   // Goes before the views do: the group's destructor that frees them finds no session.
   mutable Session session_;
   Environment env_;

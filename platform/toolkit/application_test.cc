@@ -77,7 +77,7 @@ TEST_F(ApplicationTest, ShowsMenuBarDesktopAndStandardStatusLine) {
   EXPECT_EQ(env.screen.attrAt(11, 0), 0x74) << "legend";
   EXPECT_EQ(env.screen.rowText(24).substr(0, 12), " Alt-X Exit ");
   EXPECT_EQ(env.screen.charAt(10, 10), 0xB1);
-  EXPECT_EQ(Application::running(), &app);
+  EXPECT_EQ(app.desktop()->application(), &app);
 }
 
 TEST_F(ApplicationTest, WindowsAreClippedAndDrawnInZOrderWithShadows) {

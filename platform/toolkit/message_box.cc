@@ -120,8 +120,8 @@ std::unique_ptr<Dialog> makeMessageBox(std::string_view text, uint16_t options, 
   return dialog;
 }
 
-uint16_t messageBox(std::string_view text, uint16_t options) {
-  Application* app = Application::running();
+uint16_t messageBox(View& over, std::string_view text, uint16_t options) {
+  Application* app = over.application();
   if (app == nullptr || app->desktop() == nullptr) return cmCancel;
   auto dialog = makeMessageBox(text, options, app->desktop()->size());
   return app->desktop()->execView(dialog);

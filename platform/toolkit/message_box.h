@@ -30,9 +30,9 @@ inline constexpr uint16_t mfOKCancel = mfOKButton | mfCancelButton;
 // Alt, in either case.
 std::unique_ptr<Dialog> makeMessageBox(std::string_view text, uint16_t options, Point desktopSize);
 
-// Runs the box modally on the running application's desktop (the idle callback
-// keeps running) and returns the command of the chosen button: cmOK, cmYes,
-// cmNo or cmCancel; cmCancel for Esc, and when no application runs.
-uint16_t messageBox(std::string_view text, uint16_t options);
+// Runs the box modally on the desktop of the application `over` is in (the idle
+// callback keeps running) and returns the command of the chosen button: cmOK, cmYes,
+// cmNo or cmCancel; cmCancel for Esc, and when `over` is in no application.
+uint16_t messageBox(View& over, std::string_view text, uint16_t options);
 
 }  // namespace toolkit

@@ -25,7 +25,7 @@ class MessageBoxTest : public testing::ControlTest {
       for (uint16_t k : keys) env.input.key(k);
       app.onIdle = nullptr;
     };
-    return messageBox(text, options);
+    return messageBox(app, text, options);
   }
   // The rows of the box: from its top frame row to its bottom one.
   std::vector<std::string> boxRows() const {
@@ -147,8 +147,8 @@ TEST_F(MessageBoxTest, LongTextIsWrappedAndWithoutApplicationTheBoxCancels) {
   EXPECT_NE(rows[2].find("No frequencies complying with the selected transmission"),
             std::string::npos);
   EXPECT_NE(rows[3].find("mode(s) found."), std::string::npos);
-  Application::clearRunning();
-  EXPECT_EQ(messageBox("x", mfOKButton), cmCancel);
+  View alone({0, 0, 1, 1});
+  EXPECT_EQ(messageBox(alone, "x", mfOKButton), cmCancel);
 }
 
 // A modal dialog that refuses its first OK with an error box, as the presets do
@@ -159,7 +159,7 @@ class RefusingDialog : public Dialog {
   bool valid(uint16_t command) override {
     if (command != cmOK || refused_) return Dialog::valid(command);
     refused_ = true;
-    messageBox("\x03Out of range", mfError | mfOKButton);
+    messageBox(*this, "\x03Out of range", mfError | mfOKButton);
     return false;
   }
   void handleEvent(Event& event) override {

@@ -16,6 +16,12 @@ Session* View::session() const {
   return root->ownSession();
 }
 
+Application* View::application() {
+  View* root = this;
+  while (root->owner_ != nullptr) root = root->owner_;
+  return root->asApplication();
+}
+
 void View::requestScreenUpdate() {
   if (Session* s = session()) s->requestScreenUpdate();
 }

@@ -19,6 +19,7 @@ namespace toolkit {
 class Group;
 class Canvas;
 class Session;
+class Application;
 
 // State flags.
 inline constexpr uint16_t sfVisible = 0x0001;
@@ -155,12 +156,16 @@ class View {
   // True once the session of this view's application must end: modal runs and loops
   // waiting for a release return.
   bool terminationRequested() const;
+  // The application this view is in, or nullptr outside one.
+  Application* application();
 
  protected:
   // What the views of this one's application share, or nullptr outside an application.
   Session* session() const;
   // The session a root view holds: only the application has one.
   virtual Session* ownSession() const { return nullptr; }
+  // A root view that is an application.
+  virtual Application* asApplication() { return nullptr; }
 
  private:
   friend class Group;
