@@ -70,6 +70,7 @@ SF_VIRTUAL_IO virtualIo() {
   return io;
 }
 
+// Never changed: libsndfile takes its virtual I/O table by a pointer to non-const.
 SF_VIRTUAL_IO theIo = virtualIo();
 
 // The library of a file already open: loaded, since the file could be opened.

@@ -341,6 +341,7 @@ void captureThread(std::shared_ptr<AlsaAudioSource::Shared> shared) {
 
 // A handler without SA_RESTART, so that the wake-up ends a plugin's blocking call.
 void installWakeSignal() {
+  // Once per process: a signal's action belongs to the process.
   static std::once_flag once;
   std::call_once(once, [] {
     struct sigaction action {};

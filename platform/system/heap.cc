@@ -13,6 +13,7 @@
 
 namespace {
 
+// Counted by the replaced operator new and delete, which are given no object.
 std::atomic<int64_t> bytesInUse{0};
 
 void* allocate(size_t size, size_t alignment) {
@@ -69,6 +70,8 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 namespace platform {
 namespace {
 
+// The process heap's gauge and reserve, beside operator new's count; tests install
+// others for their length.
 const HeapGauge* installedGauge = nullptr;
 size_t reserveBytes = kDefaultLowMemoryReserve;
 

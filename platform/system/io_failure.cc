@@ -8,6 +8,7 @@
 
 namespace platform {
 namespace {
+// Installed once by main, raised from deep inside calls that are given no handler.
 IoFailureHandler& handler() {
   static IoFailureHandler h;
   return h;

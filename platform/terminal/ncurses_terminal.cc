@@ -37,6 +37,7 @@ using toolkit::InputEvent;
 constexpr const char* kMetaSendsEscapeOn = "\033[?1036h";
 constexpr const char* kMetaSendsEscapeOff = "\033[?1036l";
 
+// The one terminal curses holds for the process, found by the signal and exit hooks.
 std::atomic<NcursesTerminal*> gOpenTerminal{nullptr};
 
 void restoreOpenTerminal() {

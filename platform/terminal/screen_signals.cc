@@ -18,6 +18,7 @@ constexpr std::array<int, 2> kSignals = {SIGWINCH, SIGTSTP};
 volatile sig_atomic_t gWriteFd = -1;
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gStopped = 0;
+// The actions the handlers replaced: signal dispositions belong to the process.
 std::array<struct sigaction, 2> gPrevious;
 std::array<bool, 2> gInstalled{};
 

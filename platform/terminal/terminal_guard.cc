@@ -17,6 +17,7 @@ namespace {
 constexpr std::array<int, 8> kCrashSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
                                               SIGABRT, SIGQUIT, SIGTRAP, SIGSYS};
 
+// Read by the crash handlers and the terminate handler, which are given no object.
 std::atomic<TerminalRestorer> gRestorer{nullptr};
 std::array<struct sigaction, kCrashSignals.size()> gPreviousCrash;
 std::terminate_handler gPreviousTerminate = nullptr;

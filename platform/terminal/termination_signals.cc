@@ -27,6 +27,7 @@ volatile sig_atomic_t gWriteFd = -1;
 // Set by the handler, cleared by takePending(): a look at it costs no system call.
 volatile sig_atomic_t gSignalled = 0;
 
+// The actions the handlers replaced: signal dispositions belong to the process.
 struct Installed {
   int signal;
   struct sigaction previous;
