@@ -86,7 +86,7 @@ std::unique_ptr<FlacFile> FlacFile::create(const std::string& path, int rate, st
   const SndfileLibrary* sndfile = Sndfile(error);
   if (sndfile == nullptr) return nullptr;
   std::unique_ptr<FlacFile> file(new FlacFile());
-  file->write_ = write != nullptr ? write : &::write;
+  file->write_ = write != nullptr ? std::move(write) : WriteFunction(&::write);
   file->path_ = path;
   const std::string folder = std::filesystem::path(path).parent_path().string();
   file->fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0644);

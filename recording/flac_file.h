@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -16,7 +17,7 @@
 namespace pr2250 {
 
 // How the file's bytes reach the disk; tests put a full disk or a failing device here.
-using WriteFunction = ssize_t (*)(int fd, const void* data, size_t size);
+using WriteFunction = std::function<ssize_t(int fd, const void* data, size_t size)>;
 
 class FlacFile {
  public:

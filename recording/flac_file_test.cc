@@ -91,16 +91,17 @@ TEST_F(FlacFileTest, NeverWritesOverAFileOrThroughALink) {
   EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
 }
 
-// The disk fills after this many bytes.
-size_t room = 0;
-ssize_t writeUntilFull(int fd, const void* data, size_t size) {
-  if (room == 0) {
-    errno = ENOSPC;
-    return -1;
-  }
-  const size_t n = std::min(size, room);
-  room -= n;
-  return ::write(fd, data, n);
+// A disk that fills once `room` bytes more are written.
+WriteFunction writeUntilFull(size_t& room) {
+  return [&room](int fd, const void* data, size_t size) -> ssize_t {
+    if (room == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    const size_t n = std::min(size, room);
+    room -= n;
+    return ::write(fd, data, n);
+  };
 }
 
 TEST_F(FlacFileTest, KeepsWhatWasWrittenBeforeTheDiskFilled) {
@@ -113,9 +114,9 @@ TEST_F(FlacFileTest, KeepsWhatWasWrittenBeforeTheDiskFilled) {
   };
   for (const auto [fullAt, atLeast] : {Case{3000, 0}, Case{20011, 4096}, Case{50000, 16384}}) {
     fs::remove(path());
-    room = fullAt;
+    size_t room = fullAt;
     std::string error;
-    auto file = FlacFile::create(path(), 16000, error, &writeUntilFull);
+    auto file = FlacFile::create(path(), 16000, error, writeUntilFull(room));
     ASSERT_NE(file, nullptr) << error;
     bool failed = false;
     for (size_t i = 0; i < samples.size() && !failed; i += 1600) {

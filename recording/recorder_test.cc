@@ -115,20 +115,22 @@ TEST_F(RecorderTest, DeletesTheOldestPastTheLimit) {
   EXPECT_GT(framesIn(dir_ / name), 0);
 }
 
-size_t room = 0;
-ssize_t writeUntilFull(int fd, const void* data, size_t size) {
-  if (room == 0) {
-    errno = ENOSPC;
-    return -1;
-  }
-  const size_t n = std::min(size, room);
-  room -= n;
-  return ::write(fd, data, n);
+// A disk that fills once `room` bytes more are written.
+WriteFunction writeUntilFull(size_t& room) {
+  return [&room](int fd, const void* data, size_t size) -> ssize_t {
+    if (room == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    const size_t n = std::min(size, room);
+    room -= n;
+    return ::write(fd, data, n);
+  };
 }
 
 TEST_F(RecorderTest, TellsAFullDiskAndRecordsAgainWhenThereIsRoom) {
-  room = 8000;
-  Recorder r(dir_, 1 << 30, &writeUntilFull);
+  size_t room = 8000;
+  Recorder r(dir_, 1 << 30, writeUntilFull(room));
   feed(r, 16000, 1000);
   const std::string first = r.start(kStart, 1000, "AM");
   feed(r, 16000, 2000);
