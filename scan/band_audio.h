@@ -503,6 +503,8 @@ class BandReceiver {
       : rate_(rate),
         band_(std::move(band)),
         random_(seed),
+        crashRandom_(seed * 104729 + 3),
+        crashImpulseChance_(std::min(1.0, 2000.0 / rate)),
         keyed_(static_cast<size_t>(std::max<int64_t>(horizonMs, 0)), 0),
         signalPower_(keyed_.size(), 0.0F),
         signalInBand_(speechBand(rate)) {
@@ -646,7 +648,7 @@ class BandReceiver {
       if (t >= static_cast<double>(horizonMs)) break;
       const auto from = static_cast<int64_t>(t);
       crashSpans_.push_back({from, from + kLengths[i % 3]});
-      crashLevelsDb_.push_back(plan.uniform(10, 30));
+      crashAmplitudes_.push_back(std::pow(10, plan.uniform(10, 30) / 20));
     }
   }
   void layOutDips(int64_t horizonMs, Random& plan) {
@@ -698,15 +700,30 @@ class BandReceiver {
     return band_
         .hissStepsDb[static_cast<size_t>(ms / band_.hissStepPeriodMs) % band_.hissStepsDb.size()];
   }
-  // The crashes' extra noise amplitude (against the hiss's) at `ms`, with a crackle.
-  double crashGain(int64_t ms) {
+  // A static crash's impulses at this sample, in phase and in quadrature, against the
+  // hiss's white noise (zero outside a crash): impulses of Gaussian strength at random
+  // instants, so broadband without a period, under the crash's smooth envelope.
+  std::pair<double, double> crashNoise(int64_t ms) {
     while (crashNext_ < crashSpans_.size() && crashSpans_[crashNext_].toMs <= ms) ++crashNext_;
-    if (crashNext_ >= crashSpans_.size() || !crashSpans_[crashNext_].contains(ms)) return 0;
-    if (ms != crackleAtMs_) {
-      crackleAtMs_ = ms;
-      crackle_ = random_.uniform(0.3, 1.7);
-    }
-    return std::pow(10, crashLevelsDb_[crashNext_] / 20) * crackle_;
+    if (crashNext_ >= crashSpans_.size() || !crashSpans_[crashNext_].contains(ms)) return {0, 0};
+    if (crashRandom_.uniform() >= crashImpulseChance_) return {0, 0};
+    const Span& crash = crashSpans_[crashNext_];
+    const double into =
+        static_cast<double>(sample_) / rate_ - static_cast<double>(crash.fromMs) / 1000;
+    const double gain =
+        crashAmplitudes_[crashNext_] * crashEnvelope(into, crash) / std::sqrt(crashImpulseChance_);
+    return {gain * crashRandom_.gaussian(), gain * crashRandom_.gaussian()};
+  }
+  // A crash's envelope `seconds` into it: a quick smooth rise and an exponential decay of
+  // a time constant of half the crash's length, of mean square one over the crash.
+  static double crashEnvelope(double seconds, const Span& crash) {
+    const double length = static_cast<double>(crash.toMs - crash.fromMs) / 1000;
+    const double rise = std::min(0.002, length / 5);
+    const double shape =
+        seconds < rise ? std::pow(std::sin(seconds / rise * std::numbers::pi / 2), 2) : 1.0;
+    // The mean square of exp(-2t/(length/2)) over the crash, without the rise.
+    static const double kMeanSquare = (1 - std::exp(-4.0)) / 4;
+    return shape * std::exp(-2 * seconds / length) / std::sqrt(kMeanSquare);
   }
   double dipGain(int64_t ms) {
     while (dipNext_ < dipSpans_.size() && dipSpans_[dipNext_].toMs <= ms) ++dipNext_;
@@ -738,19 +755,21 @@ class BandReceiver {
       const double inBand = signalInBand_.run(on ? signalAmplitude_ * content : 0);
       signalPower_[static_cast<size_t>(ms)] += static_cast<float>(inBand * inBand * 1000 / rate_);
     }
-    const double noiseGain = hissGain_ * (1 + crashGain(ms));
+    const auto [crashI, crashQ] = crashNoise(ms);
     double audio;
     if (st.entry.am) {
       const double carrier = on ? carrier_ : 0;
       const double envelope = carrier * std::max(0.0, 1 + st.entry.modulationRms * content);
-      const double iSample = envelope + amIf_.run(random_.gaussian() * amNoiseScale_ * noiseGain);
-      const double qSample = amIfQ_.run(random_.gaussian() * amNoiseScale_ * noiseGain);
+      const double noise = amNoiseScale_ * hissGain_;
+      const double iSample = envelope + amIf_.run((random_.gaussian() + crashI) * noise);
+      const double qSample = amIfQ_.run((random_.gaussian() + crashQ) * noise);
       const double power = iSample * iSample + qSample * qSample;
       const double gain = agc(power, amAgcThreshold_);
       audio = amDc_.run(gain * std::sqrt(power));
     } else {
       const double signal = on ? signalAmplitude_ * content : 0;
-      const double x = ssbIf_.run(signal + random_.gaussian() * ssbNoiseScale_ * noiseGain);
+      const double noise = (random_.gaussian() + crashI) * ssbNoiseScale_ * hissGain_;
+      const double x = ssbIf_.run(signal + noise);
       audio = x * agc(x * x, ssbAgcThreshold_);
     }
     return audio * dipGain(ms);
@@ -773,6 +792,8 @@ class BandReceiver {
   int rate_;
   BandConditions band_;
   Random random_;
+  Random crashRandom_;
+  double crashImpulseChance_;       // per sample: some 2,000 impulses a second
   std::vector<uint8_t> keyed_;      // per ms
   std::vector<float> signalPower_;  // per ms, the tuned station's in the speech band
   Filter signalInBand_;
@@ -780,10 +801,8 @@ class BandReceiver {
   size_t tuned_ = 0;
   int64_t sample_ = 0;
   std::vector<Span> crashSpans_;
-  std::vector<double> crashLevelsDb_;
+  std::vector<double> crashAmplitudes_;  // each crash's rms against the hiss's
   size_t crashNext_ = 0;
-  int64_t crackleAtMs_ = -1;
-  double crackle_ = 1;
   std::vector<Span> dipSpans_;
   size_t dipNext_ = 0;
   std::optional<Span> stepDip_;

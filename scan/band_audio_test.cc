@@ -123,6 +123,52 @@ TEST(BandAudioTest, CrashesComeTwelveAMinuteOfTenOneHundredAndThreeHundredMs) {
   EXPECT_GT(levelDbfs(receiver.next(300)), -30.5);
 }
 
+TEST(BandAudioTest, ACrashIsABroadbandBurstThatDecays) {
+  // Static is impulses at random instants under a smooth envelope: on every detector it is
+  // loudest at its start, and on a sideband entry it has the hiss's shape over the band.
+  for (const bool am : {false, true}) {
+    BandConditions band;
+    band.crashesPerMinute = 12;
+    BandEntry idle;
+    idle.am = am;
+    constexpr int64_t kLengthMs = 300'000;
+    BandReceiver receiver(kRate, band, {idle}, kLengthMs, 5);
+    const std::vector<int16_t> audio = receiver.next(kLengthMs);
+    const auto piece = [&](int64_t fromMs, int64_t toMs) {
+      return std::vector<int16_t>(audio.begin() + fromMs * kRate / 1000,
+                                  audio.begin() + toMs * kRate / 1000);
+    };
+    std::vector<double> crash, hiss;
+    BandAnalyser analyser(kRate);
+    const auto addSpectrum = [&](const std::vector<int16_t>& samples, std::vector<double>& sum) {
+      analyser.feed(samples, [&](const BandBlock& b) {
+        sum.resize(b.spectrum.size());
+        for (size_t k = 0; k < b.spectrum.size(); ++k) sum[k] += b.spectrum[k];
+      });
+    };
+    const std::vector<Span>& crashes = receiver.crashes();
+    for (size_t i = 2; i + 1 < crashes.size(); i += 3) {
+      const Span c = crashes[i];
+      if (crashes[i + 1].fromMs < c.toMs + 1000 || crashes[i - 1].toMs > c.fromMs) continue;
+      EXPECT_GT(levelDbfs(piece(c.fromMs, c.fromMs + 100)),
+                levelDbfs(piece(c.toMs - 100, c.toMs)) + 6)
+          << am << " at " << c.fromMs;
+      if (am) continue;
+      addSpectrum(piece(c.fromMs, c.fromMs + 100), crash);
+      addSpectrum(piece(c.toMs + 500, c.toMs + 1000), hiss);
+    }
+    if (am) continue;
+    // Flatness (geometric over arithmetic mean) of the crash's spectrum over the hiss's.
+    double logSum = 0, sum = 0;
+    for (size_t k = 0; k < crash.size(); ++k) {
+      logSum += std::log(crash[k] / hiss[k]);
+      sum += crash[k] / hiss[k];
+    }
+    const auto n = static_cast<double>(crash.size());
+    EXPECT_GT(std::exp(logSum / n) / (sum / n), 0.97);
+  }
+}
+
 TEST(BandAudioTest, CwKeysDotsAndDashesAtItsSpeed) {
   for (const double wpm : {12.0, 25.0}) {
     BandEntry cw = steady(Emission::kCw, 10);
