@@ -23,6 +23,8 @@ class HoldRecorder : public HoldListener {
   void holdGoesOn(const HoldInfo&) override {}
   void holdEnded(const HoldInfo& hold, HoldEnd why) override;
   void audioRead(std::span<const int16_t> samples, int rate, bool afterLoss) override;
+  // A recording begins no earlier than the step that tuned its entry.
+  void retuned() override { recorder_.gap(); }
 
   // The file name (within the folder) of the hold being recorded, from its start on;
   // empty when none is.

@@ -77,6 +77,38 @@ TEST_P(HoldRecorderTest, RecordsEachHoldFromASecondBeforeToTheHangTimesEnd) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
+TEST_P(HoldRecorderTest, BeginsNoEarlierThanTheStepThatTunedItsEntry) {
+  const int rate = GetParam();
+  platform::FakeClock clock;
+  platform::FakeAudioSource source(rate);
+  SyntheticAudio audio(rate, -40);
+  AudioSquelch squelch(source, clock);
+  squelch.setSettings({true, 6, 2, 0});
+  HoldRecorder recorder(dir_.string(), int64_t{1} << 30);
+  squelch.setListener(&recorder);
+  std::string name;
+  auto feed = [&](int ms, bool signal) {
+    for (int t = 0; t < ms; t += 20) {
+      clock.advanceMs(20);
+      source.queue(signal ? audio.tone(20, 20) : audio.noise(20));
+      squelch.service();
+      if (name.empty()) name = recorder.recordingName();
+    }
+  };
+  squelch.tuned({7'000'000, "LSB"});
+  feed(3000, false);
+  clock.setUtcMs(kStartUtcMs);
+  // Heard at once, held once the receiver has settled: the second before the hold
+  // reaches back past the step.
+  squelch.tuned({14'235'670, "USB"});
+  feed(4000, true);
+  feed(4000, false);
+  recorder.recorder().waitIdle();
+  ASSERT_FALSE(name.empty());
+  // From the step: the burst and the hang time, nothing of the entry before.
+  EXPECT_NEAR(secondsIn(dir_ / name), 4 + 2, 0.2);
+}
+
 INSTANTIATE_TEST_SUITE_P(CaptureRates, HoldRecorderTest, testing::Values(8000, 44100, 48000));
 
 }  // namespace

@@ -52,7 +52,8 @@ class Recorder {
   // The samples of one read of the capture at `rate` (8000..48000), in order; a change of
   // rate starts the resampling afresh.
   void feed(std::span<const int16_t> samples, int rate);
-  // The capture was lost: what is before it is no longer just before.
+  // What was heard until now is not of what follows (the capture was lost, the receiver
+  // retuned): no recording begins before this.
   void gap();
   // Starts a recording with the last second heard, named by `utcStart`, `hertz` and
   // `mode`; a recording still open is completed first. Returns its file name.

@@ -76,6 +76,7 @@ void AudioSquelch::keepFloor() {
 
 void AudioSquelch::tuned(const ScanEntryKey& entry, TunedReception reception, std::string comment) {
   endHold(HoldEnd::Left);
+  if (listener_ != nullptr) listener_->retuned();
   keepFloor();
   entry_ = entry;
   comment_ = std::move(comment);
@@ -101,6 +102,7 @@ void AudioSquelch::tuned(const ScanEntryKey& entry, TunedReception reception, st
 
 void AudioSquelch::leave() {
   endHold(HoldEnd::Left);
+  if (listener_ != nullptr) listener_->retuned();
   keepFloor();
   entry_.reset();
   detector_.restart(detector_.floor(), false);

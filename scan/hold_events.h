@@ -48,6 +48,8 @@ class HoldListener {
     (void)rate;
     (void)afterLoss;
   }
+  // The scan tuned another entry, or left: audio read before is not of what follows.
+  virtual void retuned() {}
 };
 
 // Tells each of several listeners, in the order they were added: a listener added after
@@ -68,6 +70,9 @@ class HoldListeners : public HoldListener {
   }
   void audioRead(std::span<const int16_t> samples, int rate, bool afterLoss) override {
     for (HoldListener* l : listeners_) l->audioRead(samples, rate, afterLoss);
+  }
+  void retuned() override {
+    for (HoldListener* l : listeners_) l->retuned();
   }
 
  private:
