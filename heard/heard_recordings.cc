@@ -12,12 +12,6 @@
 namespace pr2250 {
 namespace {
 
-// One entry of a folder, named as our recordings are.
-bool plainRecordingName(const std::string& name) {
-  return name.find('/') == std::string::npos && name.find('\0') == std::string::npos &&
-         recordingStart(name).has_value();
-}
-
 // The folder a recording was made in, for a log in `dataFolder`; none when the row names
 // one that is not absolute.
 std::optional<std::string> recordingFolder(const std::string& dataFolder,
@@ -40,7 +34,7 @@ RecordingsRemoved removeRecordings(const std::string& dataFolder,
                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC | (named ? 0 : O_NOFOLLOW))
                            : -1;
     for (const std::string& name : names) {
-      if (dir >= 0 && plainRecordingName(name) && ::unlinkat(dir, name.c_str(), 0) == 0) {
+      if (dir >= 0 && isRecordingFileName(name) && ::unlinkat(dir, name.c_str(), 0) == 0) {
         ++result.removed;
       } else {
         ++result.missing;

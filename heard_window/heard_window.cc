@@ -20,6 +20,7 @@
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/keys.h"
 #include "platform/toolkit/message_box.h"
+#include "recording/recording_name.h"
 
 namespace pr2250 {
 namespace {
@@ -84,11 +85,6 @@ std::string firstLine(const std::string& text) {
 std::string cutAt(std::string line, int width) {
   if (width >= 0 && static_cast<int>(line.size()) > width) line.resize(static_cast<size_t>(width));
   return line;
-}
-
-// A name the recordings' folder may hold: no path, no folder of its own.
-bool plainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
 std::string keysText() {
@@ -270,7 +266,7 @@ void HeardWindow::tuneFocused() {
 }
 
 std::string HeardWindow::recordingPath(const HeardRow& row) const {
-  if (!row.recording || row.recordingRemoved || !plainName(*row.recording)) return {};
+  if (!row.recording || row.recordingRemoved || !isRecordingFileName(*row.recording)) return {};
   if (row.recordingFolder && !row.recordingFolder->empty() && row.recordingFolder->front() == '/')
     return *row.recordingFolder + "/" + *row.recording;
   return services_.recordings + "/" + *row.recording;

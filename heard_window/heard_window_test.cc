@@ -78,9 +78,10 @@ class HeardWindowTest : public ::testing::Test {
   }
 
   void addTheNight() {
-    add(hold(0, 8'992'000, "USB", "Shannon VOLMET\nevery H+05", 75), "a.flac");
+    add(hold(0, 8'992'000, "USB", "Shannon VOLMET\nevery H+05", 75),
+        "20270104T030000Z_8992000_USB.flac");
     add(hold(5, 5'505'000, "USB", "Dänemark", 4));
-    add(hold(9, 13'264'000, "USB", "Shannon VOLMET", 3725), "c.flac");
+    add(hold(9, 13'264'000, "USB", "Shannon VOLMET", 3725), "20270104T030900Z_13264000_USB.flac");
     add(hold(12, 3'855'000, "FAX", "Hamburg", 600));
   }
 
@@ -164,8 +165,10 @@ TEST_F(HeardWindowTest, PPlaysTheRecordingSpaceStopsItAndTheFooterFollows) {
   EXPECT_EQ(env.screen.text(2, 22, 27), "This hold was not recorded.");
   key(kb::kDown);
   key('P');
-  ASSERT_EQ(player.plays, (std::vector<std::string>{dir.file("heard/c.flac")}));
-  EXPECT_EQ(env.screen.text(2, 22, 29), "Playing c.flac; Space stops  ");
+  ASSERT_EQ(player.plays,
+            (std::vector<std::string>{dir.file("heard/20270104T030900Z_13264000_USB.flac")}));
+  EXPECT_EQ(env.screen.text(2, 22, 57),
+            "Playing 20270104T030900Z_13264000_USB.flac; Space stops  ");
   key(' ');
   EXPECT_EQ(player.stops, 1);
   EXPECT_EQ(env.screen.text(2, 22, 10), "Enter tune");
@@ -181,12 +184,12 @@ TEST_F(HeardWindowTest, PPlaysTheRecordingSpaceStopsItAndTheFooterFollows) {
 TEST_F(HeardWindowTest, ARecordingMadeElsewhereIsPlayedThereAndARemovedOneIsNotMarked) {
   HeardRow elsewhere = hold(1, 8'992'000, "USB", "x", 5);
   elsewhere.recordingFolder = dir.file("night");
-  add(elsewhere, "e.flac");
+  add(elsewhere, "20270104T031500Z_5505000_USB.flac");
   HeardRow removed = hold(2, 5'505'000, "USB", "y", 5);
   removed.recordingRemoved = true;
-  removed.recording = "r.flac";
+  removed.recording = "20270104T030200Z_5505000_USB.flac";
   ASSERT_TRUE(writer->insert(removed));
-  ASSERT_TRUE(writer->recordingRemoved({std::nullopt, "r.flac"}));
+  ASSERT_TRUE(writer->recordingRemoved({std::nullopt, "20270104T030200Z_5505000_USB.flac"}));
   open();
   EXPECT_EQ(line(0).substr(60, 1), " ") << "removed: no mark";
   EXPECT_EQ(line(1).substr(60, 1), "\x0E");
@@ -194,7 +197,8 @@ TEST_F(HeardWindowTest, ARecordingMadeElsewhereIsPlayedThereAndARemovedOneIsNotM
   EXPECT_EQ(env.screen.text(2, 22, 44), "The recording was removed by --record-limit.");
   key(kb::kDown);
   key('p');
-  EXPECT_EQ(player.plays, (std::vector<std::string>{dir.file("night/e.flac")}));
+  EXPECT_EQ(player.plays,
+            (std::vector<std::string>{dir.file("night/20270104T031500Z_5505000_USB.flac")}));
 }
 
 TEST_F(HeardWindowTest, DelAsksThenRemovesTheHoldAndItsRecording) {
@@ -204,13 +208,13 @@ TEST_F(HeardWindowTest, DelAsksThenRemovesTheHoldAndItsRecording) {
   env.input.key(kb::kDel);
   env.input.type("n");
   run();
-  EXPECT_TRUE(std::filesystem::exists(dir.file("heard/c.flac")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("heard/20270104T030900Z_13264000_USB.flac")));
   EXPECT_EQ(window->list->range, 4);
   env.input.key(kb::kDel);
   env.input.type("y");
   run();
-  EXPECT_FALSE(std::filesystem::exists(dir.file("heard/c.flac")));
-  EXPECT_TRUE(std::filesystem::exists(dir.file("heard/a.flac")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("heard/20270104T030900Z_13264000_USB.flac")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("heard/20270104T030000Z_8992000_USB.flac")));
   EXPECT_EQ(window->list->range, 3);
   EXPECT_EQ(line(1).substr(0, 19), "2027-01-04 03:05:00") << "the focus on the hold after it";
   EXPECT_EQ(window->list->focused, 1);
@@ -219,16 +223,38 @@ TEST_F(HeardWindowTest, DelAsksThenRemovesTheHoldAndItsRecording) {
   EXPECT_EQ(rows.size(), 3u);
 }
 
+TEST_F(HeardWindowTest, DelRemovesOnlyAFileNamedAsOurRecordingsAre) {
+  // Names a damaged or hostile log may hold: each row goes, the file stays.
+  for (const char* name : {"notes.txt", "a.flac", "20270104T030000Z_x_USB.flac", ".."}) {
+    HeardRow named = hold(2, 5'505'000, "USB", name, 5);
+    ASSERT_TRUE(writer->insert(named));
+    named.recording = name;
+    ASSERT_TRUE(writer->complete(named));
+  }
+  std::ofstream(dir.file("heard/notes.txt")) << "mine";
+  std::ofstream(dir.file("heard/a.flac")) << "mine";
+  std::ofstream(dir.file("heard/20270104T030000Z_x_USB.flac")) << "mine";
+  open();
+  while (window->list->range > 0) {
+    env.input.key(kb::kDel);
+    env.input.type("y");
+    run();
+  }
+  for (const char* name : {"notes.txt", "a.flac", "20270104T030000Z_x_USB.flac"})
+    EXPECT_TRUE(std::filesystem::exists(dir.file("heard/") + name)) << name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("heard")));
+}
+
 TEST_F(HeardWindowTest, TheQuestionNamesTheHoldAndAHoldThatGoesOnIsNotDeleted) {
   HeardRow recorded = hold(1, 8'992'000, "USB", "x", 5);
   EXPECT_EQ(heardDeleteQuestion(recorded),
             "\x03"
             "Delete the hold 2027-01-04 03:01:00 8.992.000 USB?");
-  recorded.recording = "a.flac";
+  recorded.recording = "20270104T030000Z_8992000_USB.flac";
   EXPECT_EQ(heardDeleteQuestion(recorded),
             "\x03"
             "Delete the hold 2027-01-04 03:01:00 8.992.000 USB and its recording?");
-  add(hold(1, 8'992'000, "USB", "x", 5), "a.flac");
+  add(hold(1, 8'992'000, "USB", "x", 5), "20270104T030000Z_8992000_USB.flac");
   HeardRow open = hold(2, 5'505'000, "USB", "y", 5);
   ASSERT_TRUE(writer->insert(open));
   this->open();
@@ -240,7 +266,7 @@ TEST_F(HeardWindowTest, TheQuestionNamesTheHoldAndAHoldThatGoesOnIsNotDeleted) {
   env.input.key(kb::kDel);
   key(kb::kEsc);
   EXPECT_EQ(window->list->range, 2) << "Esc answers no";
-  EXPECT_TRUE(std::filesystem::exists(dir.file("heard/a.flac")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("heard/20270104T030000Z_8992000_USB.flac")));
 }
 
 TEST_F(HeardWindowTest, FindLooksInModesAndCommentsAndANumberFindsTheNearestHeardFrequency) {

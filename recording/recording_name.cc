@@ -64,4 +64,9 @@ std::optional<std::time_t> recordingStart(std::string_view fileName) {
   return timegm(&t);
 }
 
+bool isRecordingFileName(std::string_view name) {
+  return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos &&
+         recordingStart(name).has_value();
+}
+
 }  // namespace pr2250

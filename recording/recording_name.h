@@ -20,4 +20,8 @@ std::string recordingFileName(std::time_t utcStart, int64_t hertz, std::string_v
 // The UTC start a recording's name tells; none for a name that is not a recording's.
 std::optional<std::time_t> recordingStart(std::string_view fileName);
 
+// Whether `name` may be taken for one of our recordings and removed: one entry of a folder
+// (no '/', no NUL) of a recording's form. A row of the heard log is trusted no further.
+bool isRecordingFileName(std::string_view name);
+
 }  // namespace pr2250
