@@ -366,7 +366,8 @@ TEST_F(NightRunTest, AnHourOfBandAudioIsLoggedRecordedAndSummedUpAsItWasFed) {
     heardSeconds += double(row.endUtcMs - row.startUtcMs) / 1000;
     heardBy[s.hertz].push_back({kNightStartUtcMs + e->firstMs, kNightStartUtcMs + lastMs});
 
-    // The recording: a second before the row to the hold's end.
+    // The recording: a second before the row, but not before the step that tuned the
+    // entry, to the hold's end.
     ASSERT_TRUE(row.recording.has_value());
     bool decodes = false;
     const double length = decodedSeconds(fs::path(folder) / *row.recording, &decodes);
@@ -377,7 +378,8 @@ TEST_F(NightRunTest, AnHourOfBandAudioIsLoggedRecordedAndSummedUpAsItWasFed) {
                                : row.ended == "max-hold" ? kMaxHoldSeconds
                                                          : -1;
     if (holdSeconds >= 0) {
-      const double error = length - (1 + holdSeconds);
+      const double preRoll = std::min(1.0, double(startMs - e->visitFromMs) / 1000);
+      const double error = length - (preRoll + holdSeconds);
       worstRecording = std::max(worstRecording, std::abs(error));
       EXPECT_NEAR(error, 0, 0.3) << *row.recording << " " << row.ended;
     }
