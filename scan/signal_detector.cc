@@ -61,18 +61,29 @@ double noiseFlatnessFloor(double blocks) {
   return std::exp(-0.5 / blocks - 1 / (12 * blocks * blocks) - 0.456 / std::sqrt(blocks));
 }
 
-// The geometric mean over the arithmetic mean of power / shape: 1 when the two agree.
+// A bin carries the noise's power when its shape is at least this part of the shape's
+// peak: outside a narrow filter's passband, where the noise is all but gone, a tone's
+// leakage would look like power spread over the band.
+constexpr double kCarryingShare = 0.15;
+
+// The geometric mean over the arithmetic mean of power / shape, over the bins the shape
+// says carry power (all, without one): 1 when the two agree.
 double flatnessAgainst(const std::vector<float>& power, const std::vector<float>* shape) {
+  const double least =
+      shape != nullptr ? kCarryingShare * *std::max_element(shape->begin(), shape->end()) : 0;
   double logSum = 0;
   double sum = 0;
+  int bins = 0;
   for (size_t i = 0; i < power.size(); ++i) {
+    if (shape != nullptr && (*shape)[i] < least) continue;
     const double s = shape != nullptr ? std::max<double>((*shape)[i], 1e-6) : 1.0;
     const double x = power[i] / s + kTiny;
     logSum += std::log(x);
     sum += x;
+    ++bins;
   }
-  const auto n = static_cast<double>(power.size());
-  return std::exp(logSum / n) / (sum / n);
+  if (bins == 0) return 1;
+  return std::exp(logSum / bins) / (sum / bins);
 }
 
 }  // namespace

@@ -185,12 +185,20 @@ TEST(SignalDetectorTest, SpeechBurstsAreHeardAndTheFloorStaysUnderThem) {
   EXPECT_EQ(signalBlocks(run.feed(audio.noise(3000))), 0);
 }
 
-TEST(SignalDetectorTest, ATonePassingANarrowFilterIsHeardAgainstItsNoise) {
-  SyntheticAudio audio(8000, kNoiseDbfs);
-  Chain run(8000);
-  EXPECT_EQ(signalBlocks(run.feed(throughFilter(audio.noise(20'000), 8000, 800, 300))), 0);
-  const auto verdicts = run.feed(throughFilter(audio.tone(2000, 16, 800), 8000, 800, 300));
-  EXPECT_GT(signalBlocks(verdicts), 90);
+TEST(SignalDetectorTest, ATonePassingANarrowFilterIsHeardAgainstItsNoiseWithin100Ms) {
+  // Out of the filter's passband the noise is all but gone: a tone's leakage there must
+  // not look like power spread over the band.
+  for (const double snrDb : {16.0, 6.0}) {
+    SCOPED_TRACE(snrDb);
+    SyntheticAudio audio(8000, kNoiseDbfs);
+    Chain run(8000);
+    EXPECT_EQ(signalBlocks(run.feed(throughFilter(audio.noise(20'000), 8000, 800, 300))), 0);
+    const auto verdicts = run.feed(throughFilter(audio.tone(2000, snrDb, 800), 8000, 800, 300));
+    const auto first =
+        std::find_if(verdicts.begin(), verdicts.end(), [](auto& b) { return b.signal; });
+    EXPECT_LE(first - verdicts.begin(), 5);
+    EXPECT_GT(signalBlocks(verdicts), 90);
+  }
 }
 
 TEST(SignalDetectorTest, TheFloorFollowsASlowChangeOfTheNoise) {
