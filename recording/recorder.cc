@@ -39,12 +39,23 @@ Recorder::~Recorder() {
 
 void Recorder::feed(std::span<const int16_t> samples, int rate) {
   if (rate != rate_) {
+    handOver();
     rate_ = rate;
     ring_ = SampleRing(size_t(rate) * kPreRollMs / 1000);
   }
   if (samples.empty()) return;
   ring_.push(samples);
-  if (!current_.empty()) queue({samples.begin(), samples.end()}, rate);
+  if (current_.empty()) return;
+  pending_.insert(pending_.end(), samples.begin(), samples.end());
+  if (int64_t(pending_.size()) >= int64_t(rate_) * kWakeEveryMs / 1000) handOver();
+}
+
+void Recorder::handOver() {
+  if (pending_.empty()) return;
+  std::vector<int16_t> samples;
+  samples.reserve(size_t(rate_) * kWakeEveryMs / 1000 + pending_.size());
+  samples.swap(pending_);
+  queue(std::move(samples), rate_);
 }
 
 void Recorder::gap() { ring_.clear(); }
@@ -61,6 +72,7 @@ const std::string& Recorder::start(std::time_t utcStart, int64_t hertz, std::str
 
 void Recorder::stop() {
   if (current_.empty()) return;
+  handOver();
   push({Job::kClose, {}, {}, 0, std::exchange(leftOut_, 0)});
   current_.clear();
 }
@@ -76,7 +88,7 @@ void Recorder::onDeleted(std::function<void(const std::string&)> deleted) {
 }
 
 void Recorder::waitIdle() {
-  wake_.notify_one();  // for samples queued below the writer's wake-up
+  handOver();
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [&] { return jobs_.empty() && !busy_; });
 }
@@ -93,14 +105,12 @@ void Recorder::queue(std::vector<int16_t> samples, int rate) {
 }
 
 void Recorder::push(Job job) {
-  bool wake = job.kind != Job::kSamples;
   {
     std::lock_guard lock(mutex_);
     queuedSamples_ += int64_t(job.samples.size());
-    wake = wake || queuedSamples_ >= int64_t(job.rate) * kWakeEveryMs / 1000;
     jobs_.push_back(std::move(job));
   }
-  if (wake) wake_.notify_one();
+  wake_.notify_one();
 }
 
 void Recorder::run() {

@@ -38,8 +38,9 @@ class Recorder {
   static constexpr int64_t kDefaultLimitMb = 2048;
   static constexpr int kPreRollMs = 1000;
   static constexpr int kQueueLimitMs = 10'000;
-  // The writer is woken when this much audio waits for it (or a recording opens or
-  // closes), not for each read of the capture: a kill loses at most this much more.
+  // The loop gathers this much of a recording's audio before it hands it to the writer
+  // (or the recording closes), not each read of the capture: one job, one lock and one
+  // wake-up for it. A kill loses at most this much more.
   static constexpr int kWakeEveryMs = 250;
 
   // `folder` must exist. `write` replaces write(2) for tests.
@@ -80,6 +81,8 @@ class Recorder {
   };
   // Queues samples at `rate` for the recording, or leaves them out past the bound.
   void queue(std::vector<int16_t> samples, int rate);
+  // Queues what the loop gathered of the recording, if anything.
+  void handOver();
   void push(Job job);
   void run();
   // Writes the job's silence for what was left out, then its samples resampled.
@@ -92,7 +95,8 @@ class Recorder {
   int rate_ = 0;  // the capture's, of the samples in ring_
   SampleRing ring_{0};
   std::string current_;
-  int64_t leftOut_ = 0;  // 16 kHz samples of the recording not queued since the last job
+  int64_t leftOut_ = 0;           // 16 kHz samples of the recording not queued since the last job
+  std::vector<int16_t> pending_;  // of the recording, at rate_, not yet handed over
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;

@@ -174,7 +174,8 @@ TEST_F(RecorderTest, AWriterThatFallsBehindNeverHoldsUpTheLoopAndLeavesSilenceIn
     gate.changed.wait(lock, [] { return gate.waiting; });
   }
   // 20 s while the disk stalls: 10 s are queued for the writer (the second before among
-  // them, unless the writer took it before it stalled), the other 10 or 11 s left out.
+  // them, unless the writer took it before it stalled), the other 10 or 11 s left out,
+  // give or take the quarter of a second the loop gathers before it hands audio over.
   feed(r, 48000, 20'000);
   {
     std::lock_guard lock(gate.mutex);
@@ -190,7 +191,7 @@ TEST_F(RecorderTest, AWriterThatFallsBehindNeverHoldsUpTheLoopAndLeavesSilenceIn
                         &lostSeconds),
             1)
       << r.failure();
-  EXPECT_TRUE(lostSeconds == 10 || lostSeconds == 11) << lostSeconds;
+  EXPECT_TRUE(lostSeconds >= 9.7 && lostSeconds <= 11.3) << lostSeconds;
   SF_INFO info{};
   SNDFILE* f = sf_open((dir_ / name).c_str(), SFM_READ, &info);
   ASSERT_NE(f, nullptr);
@@ -203,7 +204,8 @@ TEST_F(RecorderTest, AWriterThatFallsBehindNeverHoldsUpTheLoopAndLeavesSilenceIn
     run = samples[i] == 0 ? run + 1 : 0;
     if (run > longest) longest = run, longestEnd = i + 1;
   }
-  EXPECT_NEAR(double(longest), lostSeconds * 16000, 50);
+  // The figure said is to a tenth of a second.
+  EXPECT_NEAR(double(longest), lostSeconds * 16000, 0.05 * 16000 + 50);
   EXPECT_NEAR(double(longestEnd), 21 * 16000, 200) << "the silence where the loss was";
 }
 
