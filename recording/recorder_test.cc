@@ -206,7 +206,10 @@ TEST_F(RecorderTest, AWriterThatFallsBehindNeverHoldsUpTheLoopAndLeavesSilenceIn
   }
   // The figure said is to a tenth of a second.
   EXPECT_NEAR(double(longest), lostSeconds * 16000, 0.05 * 16000 + 50);
-  EXPECT_NEAR(double(longestEnd), 21 * 16000, 200) << "the silence where the loss was";
+  // Audio the loop was still gathering when the disk came back is written after the
+  // silence, so the silence ends at most a quarter of a second before the recording does.
+  EXPECT_GE(double(longestEnd), 20.75 * 16000 - 200) << "the silence where the loss was";
+  EXPECT_LE(double(longestEnd), 21 * 16000 + 200) << "the silence where the loss was";
 }
 
 }  // namespace
