@@ -307,13 +307,7 @@ void DatabaseDialog::openEntry(EntryRecord record) {
 }
 
 void DatabaseDialog::openFind() {
-  toolkit::Group* desktop = owner();
-  if (desktop == nullptr) return;
-  const Rect bounds = getBounds();
-  auto field = std::make_unique<FindField>(
-      Rect{bounds.left + 1, bounds.bottom - 4, bounds.right - 1, bounds.bottom - 1}, lastQuery_,
-      [this](const std::string& query) { findNext(query); });
-  desktop->execView(field);
+  RunFindField(*this, lastQuery_, [this](const std::string& query) { findNext(query); });
 }
 
 void DatabaseDialog::findNext(const std::string& query) {

@@ -29,4 +29,14 @@ void FindField::handleEvent(toolkit::Event& event) {
   Dialog::handleEvent(event);
 }
 
+void RunFindField(toolkit::View& window, const std::string& query, FindField::Search search) {
+  toolkit::Group* desktop = window.owner();
+  if (desktop == nullptr) return;
+  const toolkit::Rect bounds = window.getBounds();
+  auto field = std::make_unique<FindField>(
+      toolkit::Rect{bounds.left + 1, bounds.bottom - 4, bounds.right - 1, bounds.bottom - 1}, query,
+      std::move(search));
+  desktop->execView(field);
+}
+
 }  // namespace pr2250

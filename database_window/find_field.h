@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// FindField: the one-line find field the database window opens with Ctrl+F. Enter asks
+// FindField: the one-line find field the database and HEARD windows open with Ctrl+F. Enter asks
 // for the next entry matching the text and keeps the field open; Esc closes it.
 #pragma once
 
@@ -30,5 +30,8 @@ class FindField : public toolkit::Dialog {
   toolkit::InputLine* line_ = nullptr;
   Search search_;
 };
+
+// Runs a find field over the foot of `window`, in the window's owner, until Esc.
+void RunFindField(toolkit::View& window, const std::string& query, FindField::Search search);
 
 }  // namespace pr2250
